@@ -1,0 +1,56 @@
+// Boots the game on an engine: registers the play scenes and prefabs, creates the long-lived
+// objects (tuning, stores, music, fader, ads, analytics) and enters the first scene. Also the
+// headless runner that plays one whole run with the autoplay bot and returns what happened.
+// Deliberately no window, renderer or audio device here: the caller's engine brings those.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pj {
+
+class Engine;
+
+struct GameOptions {
+    // Folder with the shipped data: scenes/*.json, package/, remote/ (default: <repo>/assets).
+    std::string assetsFolder;
+    // The app's private data folder: prefs database, downloaded song files. Created if missing.
+    std::string dataFolder;
+    // Play this song id (catalogue path or local audio path) instead of the current song.
+    std::string songId;
+    // Attach the autoplay bot: it steers through the pointer, as a player would.
+    bool autoplay = false;
+    // Bot aim error in world units (0 = always dead centre); lets demos show non-perfect hops.
+    float botJitter = 0.0f;
+    // 0 = seed the random source from the OS; any other value makes the run repeatable.
+    std::uint32_t randomSeed = 0;
+};
+
+// Registers everything and enters the current song's play scene on first launch (the tutorial
+// run) or the play scene of `songId` when given. Returns at once; the caller steps the engine.
+void BootGame(Engine& engine, const GameOptions& options);
+
+struct RunResult {
+    bool ok = false;          // false: the run could not start (see error)
+    std::string error;
+    int score = 0;            // landings of the last attempt
+    int stars = 0;
+    int landings = 0;         // accepted landings over the whole run, revives included
+    int refused = 0;          // hops refused as off schedule
+    int revives = 0;
+    int playCount = 0;        // the "PlayCount" setting after the run
+    double musicSeconds = 0;  // music time when the run ended
+};
+
+struct HeadlessRunOptions {
+    GameOptions game;
+    double frameSeconds = 1.0 / 60.0;
+    double maxSeconds = 600.0;  // safety cap on simulated time
+    int stopAfterLandings = 0;  // 0 = play until the song's end plus one endless lap
+};
+
+// Builds a headless engine, boots the game with the bot, taps start and plays until the run is
+// over (the bot stops steering after the stop point, the ball falls, the revive is declined).
+RunResult RunHeadlessGame(const HeadlessRunOptions& options);
+
+} // namespace pj
