@@ -1,0 +1,290 @@
+// Validation and recovery of the Prefs file. A bad file is kept under another name rather
+// than repaired in place: what cannot be read today may still be recovered by hand later.
+// Deliberately no attempt at page-level repair; rows SQLite can still read are all we copy.
+#include "engine/prefs_recovery.h"
+
+#include "engine/log.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <vector>
+
+namespace pj::prefs_recovery {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Unusable: an I/O, permission or lock problem. The file may be fine, so it is left alone.
+enum class Verdict { Good, Empty, Foreign, Corrupt, Unusable };
+
+struct Inspection {
+    Verdict verdict = Verdict::Corrupt;
+    std::string reason;
+    bool hasOurTable = false; // a "prefs" table with our columns, worth salvaging from
+};
+
+// One readable setting, kept as SQLite gave it so it goes back in unchanged.
+struct Row {
+    std::string key;
+    std::string type;
+    int valueType = SQLITE_NULL;
+    sqlite3_int64 i = 0;
+    double f = 0;
+    std::string s;
+};
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+Inspection Inspect(sqlite3* db) {
+    Inspection out;
+    sqlite3_stmt* st = nullptr;
+    auto failed = [&] {
+        const int code = sqlite3_extended_errcode(db) & 0xff;
+        out.verdict = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Verdict::Corrupt : Verdict::Unusable;
+        out.reason = sqlite3_errmsg(db);
+        return out;
+    };
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return failed();
+    if (sqlite3_step(st) != SQLITE_ROW) {
+        sqlite3_finalize(st);
+        return failed();
+    }
+    const std::string check = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    const bool sound = check == "ok";
+
+    std::vector<std::string> tables;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    for (const auto& t : tables) {
+        if (t != "prefs") continue;
+        std::set<std::string> columns;
+        if (sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) columns.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            sqlite3_finalize(st);
+        }
+        out.hasOurTable = columns.count("key") && columns.count("type") && columns.count("value");
+    }
+    if (!sound) {
+        out.reason = "integrity check failed: " + check;
+        return out;
+    }
+    if (tables.empty()) {
+        out.verdict = Verdict::Empty;
+    } else if (out.hasOurTable) {
+        out.verdict = Verdict::Good;
+    } else {
+        out.verdict = Verdict::Foreign;
+        out.reason = "not a settings file (tables:";
+        for (const auto& t : tables) out.reason += " " + t;
+        out.reason += ")";
+    }
+    return out;
+}
+
+// Reads rows until SQLite reports an error; a damaged page ends the walk, not the salvage.
+std::vector<Row> Salvage(sqlite3* db) {
+    std::vector<Row> rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) return rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT || sqlite3_column_type(st, 1) != SQLITE_TEXT) continue;
+        Row r;
+        r.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                     static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+        r.type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        r.valueType = sqlite3_column_type(st, 2);
+        switch (r.valueType) {
+        case SQLITE_INTEGER: r.i = sqlite3_column_int64(st, 2); break;
+        case SQLITE_FLOAT: r.f = sqlite3_column_double(st, 2); break;
+        case SQLITE_TEXT:
+            r.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                       static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
+            break;
+        default: continue; // blobs and nulls are nothing Prefs ever wrote
+        }
+        if (ParseType(r.type.c_str()) == Prefs::Type::None) continue;
+        rows.push_back(std::move(r));
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+std::size_t Restore(sqlite3* db, const std::vector<Row>& rows) {
+    if (rows.empty()) return 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1, &st,
+                           nullptr) != SQLITE_OK)
+        return 0;
+    std::size_t n = 0;
+    Exec(db, "BEGIN");
+    for (const auto& r : rows) {
+        sqlite3_bind_text(st, 1, r.key.data(), static_cast<int>(r.key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, r.type.c_str(), -1, SQLITE_STATIC);
+        if (r.valueType == SQLITE_INTEGER) sqlite3_bind_int64(st, 3, r.i);
+        else if (r.valueType == SQLITE_FLOAT) sqlite3_bind_double(st, 3, r.f);
+        else sqlite3_bind_text(st, 3, r.s.data(), static_cast<int>(r.s.size()), SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_DONE) ++n;
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+    Exec(db, "COMMIT");
+    sqlite3_finalize(st);
+    return n;
+}
+
+// WAL journal; NORMAL sync: each commit reaches the journal before Set returns.
+bool Configure(sqlite3* db, const std::string& path) {
+    sqlite3_busy_timeout(db, 250);
+    sqlite3_stmt* st = nullptr;
+    std::string mode;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(st) == SQLITE_ROW) mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    if (mode != "wal") {
+        Log::Warn("Prefs: WAL journal unavailable for " + path + " (journal mode \"" + mode +
+                  "\"); writes still go through at once");
+    }
+    return Exec(db, "PRAGMA synchronous=NORMAL") && CreateSchema(db);
+}
+
+sqlite3* OpenRaw(const std::string& path, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        Log::Error("Prefs: cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return db;
+}
+
+Opened MemoryCopy(const std::vector<Row>& rows) {
+    Opened out;
+    out.db = OpenRaw(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (out.db == nullptr) return out;
+    if (!CreateSchema(out.db)) {
+        sqlite3_close_v2(out.db);
+        out.db = nullptr;
+        return out;
+    }
+    Restore(out.db, rows);
+    return out;
+}
+
+// Moves the file and its journal files aside together: a stale journal left next to a
+// fresh file would be replayed into it.
+bool MoveAside(const std::string& path, std::string& aside) {
+    aside = AsideName(path);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string from = path + suffix;
+        std::error_code ec;
+        if (!fs::exists(from, ec)) continue;
+        fs::rename(from, aside + suffix, ec);
+        if (ec) {
+            Log::Error("Prefs: cannot move " + from + " aside: " + ec.message());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+const char* TypeName(Prefs::Type type) {
+    switch (type) {
+    case Prefs::Type::Int: return "int";
+    case Prefs::Type::Float: return "float";
+    case Prefs::Type::String: return "string";
+    case Prefs::Type::None: break;
+    }
+    return "";
+}
+
+Prefs::Type ParseType(const char* name) {
+    if (name == nullptr) return Prefs::Type::None;
+    if (std::strcmp(name, "int") == 0) return Prefs::Type::Int;
+    if (std::strcmp(name, "float") == 0) return Prefs::Type::Float;
+    if (std::strcmp(name, "string") == 0) return Prefs::Type::String;
+    return Prefs::Type::None;
+}
+
+bool CreateSchema(sqlite3* db) {
+    return Exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) "
+                    "WITHOUT ROWID");
+}
+
+std::string AsideName(const std::string& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    const std::string base = path + ".corrupt-" + stamp;
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(name, ec) || fs::exists(name + "-wal", ec); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
+Opened OpenValidated(const std::string& path) {
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        Log::Error("Prefs: " + path + " is not a file; this session keeps settings in memory only");
+        return MemoryCopy({});
+    }
+    sqlite3* db = OpenRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (db == nullptr) return MemoryCopy({});
+
+    const Inspection seen = Inspect(db);
+    if (seen.verdict == Verdict::Unusable) {
+        Log::Error("Prefs: cannot read " + path + " (" + seen.reason + "); left it in place and keep settings in memory");
+        sqlite3_close_v2(db);
+        return MemoryCopy({});
+    }
+    if (seen.verdict == Verdict::Good || seen.verdict == Verdict::Empty) {
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            Log::Error("Prefs: " + path + " is read-only; this session's changes stay in memory");
+            Opened copy = MemoryCopy(Salvage(db));
+            sqlite3_close_v2(db);
+            return copy;
+        }
+        if (Configure(db, path)) return {db, true};
+        Log::Error("Prefs: cannot set up " + path + ": " + sqlite3_errmsg(db));
+        Opened copy = MemoryCopy(Salvage(db));
+        sqlite3_close_v2(db);
+        return copy;
+    }
+
+    // Corrupt or foreign: keep the file, start afresh with whatever could still be read.
+    const std::vector<Row> rows = seen.hasOurTable ? Salvage(db) : std::vector<Row>{};
+    sqlite3_close_v2(db);
+    std::string aside;
+    if (!MoveAside(path, aside)) {
+        Log::Error("Prefs: settings file " + path + " is unusable (" + seen.reason +
+                   "); left it in place and keep settings in memory");
+        return MemoryCopy(rows);
+    }
+    db = OpenRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (db == nullptr || !Configure(db, path)) {
+        sqlite3_close_v2(db);
+        return MemoryCopy(rows);
+    }
+    const std::size_t restored = Restore(db, rows);
+    Log::Error("Prefs: settings file " + path + " is unusable (" + seen.reason + "); kept it as " + aside +
+               " and started a fresh store" +
+               (restored > 0 ? " with " + std::to_string(restored) + " recovered values" : std::string()));
+    return {db, true};
+}
+
+} // namespace pj::prefs_recovery
