@@ -1,0 +1,144 @@
+// BinaryContentFile: loading the header and the track list, merging tracks, event queries.
+// Track chunks and their events are decoded in binary_content_track_reader.cpp.
+#include "content/binary_content_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+namespace com::Brindle::Synth::BinaryContent {
+namespace {
+
+std::uint16_t ReadBE16(std::span<const std::uint8_t> b) {
+  return static_cast<std::uint16_t>((b[0] << 8) | b[1]);
+}
+
+template <typename List>
+void AddUnique(List& into, std::uint8_t value) {
+  if (std::find(into.begin(), into.end(), value) == into.end()) into.push_back(value);
+}
+
+}  // namespace
+
+BinaryContentFile::BinaryContentFile(std::span<const std::uint8_t> bytes) {
+  ContentStream stream(bytes);
+  try {
+    loadStream(stream);
+  } catch (...) {
+    stream.Close();
+    std::throw_with_nested(MidiLoadError("Midi Failed to Load!"));
+  }
+  stream.Close();
+}
+
+void BinaryContentFile::loadStream(ContentStream& stream) {
+  combinedTrack.reset();
+  tracks.clear();
+  eventStore_.clear();
+  mheader = BinaryContentHeader{};
+
+  const auto tag = stream.Read(4);
+  if (tag.size() != 4 || std::memcmp(tag.data(), "MThd", 4) != 0) throw BinaryContentError("Not a valid midi file!");
+  stream.ReadExact(4);  // chunk length: six header bytes are assumed
+  const auto format = static_cast<std::int16_t>(ReadBE16(stream.ReadExact(2)));
+  const auto trackCount = static_cast<std::int16_t>(ReadBE16(stream.ReadExact(2)));
+  const std::uint16_t division = ReadBE16(stream.ReadExact(2));
+
+  mheader.setMidiFormat(format);
+  mheader.deltaTicksPerQuarterNote = division & 0x7FFF;
+  mheader.TimeFormat = (division & 0x8000) != 0 ? BinaryContentHelper::MidiTimeFormat::FamesPerSecond
+                                                : BinaryContentHelper::MidiTimeFormat::TicksPerBeat;
+  if (trackCount < 0) throw BinaryContentError("Negative track count");
+  if (trackCount < 1) return;
+
+  // Each track chunk needs at least 8 bytes, so a count the data cannot hold reserves no more.
+  tracks.reserve(std::min<std::size_t>(static_cast<std::size_t>(trackCount), stream.Remaining() / 8 + 1));
+  eventStore_.reserve(tracks.capacity());
+  for (int i = 0; i < trackCount; ++i) tracks.push_back(ReadTrack(stream));
+}
+
+void BinaryContentFile::CombineTracks() {
+  if (tracks.size() < 2) return;
+
+  BinaryContentTrack merged;
+  std::size_t eventCount = 0;
+  for (const auto& track : tracks) {
+    for (auto p : track.programs) AddUnique(merged.programs, p);
+    for (auto p : track.drumPrograms) AddUnique(merged.drumPrograms, p);
+    merged.notesPlayed += track.notesPlayed;
+    eventCount += track.midiEvents.size();
+  }
+
+  // Absolute tick of each event from its track's deltas as read, tracks laid end to end.
+  // Each track's run is already in tick order, so merging adjacent runs stably gives the order
+  // of tick buckets: same tick -> track order, then file order within the track.
+  std::vector<std::pair<std::uint64_t, BinaryContentEvent*>> timeline;
+  timeline.reserve(eventCount);
+  std::vector<std::size_t> runStarts;
+  runStarts.reserve(tracks.size() + 1);
+  for (const auto& track : tracks) {
+    runStarts.push_back(timeline.size());
+    std::uint64_t tick = 0;
+    for (auto* event : track.midiEvents) {
+      tick += event->sampleTime;
+      timeline.emplace_back(tick, event);
+    }
+  }
+  runStarts.push_back(timeline.size());
+  const auto byTick = [](const auto& a, const auto& b) { return a.first < b.first; };
+  while (runStarts.size() > 2) {
+    std::vector<std::size_t> next;
+    next.reserve(runStarts.size() / 2 + 2);
+    std::size_t r = 0;
+    for (; r + 2 < runStarts.size(); r += 2) {
+      std::inplace_merge(timeline.begin() + static_cast<std::ptrdiff_t>(runStarts[r]),
+                         timeline.begin() + static_cast<std::ptrdiff_t>(runStarts[r + 1]),
+                         timeline.begin() + static_cast<std::ptrdiff_t>(runStarts[r + 2]), byTick);
+      next.push_back(runStarts[r]);
+    }
+    for (; r < runStarts.size(); ++r) next.push_back(runStarts[r]);
+    runStarts = std::move(next);
+  }
+
+  merged.midiEvents.reserve(timeline.size());
+  std::uint64_t previous = 0;
+  for (const auto& [tick, event] : timeline) {
+    // Consecutive merged events are never further apart than one event's own delta, so this fits.
+    event->sampleTime = static_cast<std::uint32_t>(tick - previous);
+    merged.totalTime += event->sampleTime;
+    previous = tick;
+    merged.midiEvents.push_back(event);
+  }
+  combinedTrack = std::move(merged);
+}
+
+BinaryContentTrack* BinaryContentFile::CombinedTrack() {
+  if (!combinedTrack) CombineTracks();
+  return combinedTrack ? &*combinedTrack : nullptr;
+}
+
+void BinaryContentFile::MicroSecondsPerQuarterNote(std::uint32_t value) {
+  if (value == 0) throw std::domain_error("Tempo of 0 microseconds per quarter note");
+  MPQN = value;
+  BPM = 60000000u / value;
+}
+
+std::vector<BinaryContentEvent*> BinaryContentFile::getAllMidiEventsofType(
+    BinaryContentHelper::MidiChannelEvent eventChannelType, BinaryContentHelper::MidiMetaEvent eventMetaType,
+    bool isRequireOriginal) const {
+  std::vector<BinaryContentEvent*> found;
+  const auto collect = [&](const BinaryContentTrack& track) {
+    for (auto* event : track.midiEvents) {
+      if (event->midiChannelEvent == eventChannelType && event->midiMetaEvent == eventMetaType) found.push_back(event);
+    }
+  };
+  if (combinedTrack && !isRequireOriginal) {
+    collect(*combinedTrack);
+  } else {
+    for (const auto& track : tracks) collect(track);
+  }
+  return found;
+}
+
+}  // namespace com::Brindle::Synth::BinaryContent
