@@ -1,0 +1,96 @@
+// WebRequest: GET and HEAD of http(s)://, file:// and package ("jar:file://...!/assets/<file>")
+// addresses on libcurl's multi interface, pumped once per frame on the main thread; results
+// and completion callbacks therefore only change on the main thread, inside Pump().
+// Deliberately no uploads, cookies or custom headers: the game only fetches files.
+//
+//   auto req = pj::WebRequest::Get(pj::WebRequest::PackageUrl() + "song.mp3");
+//   co_await req;                          // in a routine: resumes once IsDone()
+//   if (req->isNetworkError || req->isHttpError) Log::Warn(req->error); else Use(req->bytes);
+//
+// With an Engine, the pump runs as a frame hook (registered at the first request); without
+// one (tests, tools), call WebRequest::Pump() yourself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pj {
+
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
+public:
+    enum class Method { Get, Head };
+
+    struct Options {
+        double timeoutSeconds = 0; // whole request; 0 = no limit beyond the stall timeout
+    };
+
+    // Start the request at once. Never null; an address that cannot be fetched gives a request
+    // that is already done with isNetworkError and an error text.
+    static std::shared_ptr<WebRequest> Get(std::string url, Options options = {});
+    static std::shared_ptr<WebRequest> Head(std::string url, Options options = {});
+
+    // Results: written only by Pump() (and Abort), read-only for callers.
+    std::string url;
+    Method method = Method::Get;
+    float downloadProgress = 0;   // 0..1; stays 0 while the size is unknown, 1 once complete
+    bool isNetworkError = false;  // no answer: refused, timeout, missing file, bad address
+    bool isHttpError = false;     // an answer with status 400 or above (bytes hold its body)
+    std::string error;            // empty when neither flag is set
+    long responseCode = 0;        // HTTP status; 0 for file and package addresses
+    std::vector<std::uint8_t> bytes;
+    std::map<std::string, std::string> responseHeaders; // names in lower case
+
+    bool IsDone() const { return done_; }
+    std::string_view Text() const { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
+    // Case-insensitive; empty when absent.
+    std::string GetResponseHeader(std::string_view name) const;
+    // The Content-Length header as a number (HEAD of a file or server), -1 when unknown.
+    std::int64_t ContentLength() const;
+
+    // Ends the request with isNetworkError and "Request aborted"; nothing if already done.
+    void Abort();
+    // Runs once on the main thread when the request is done (from the next Pump() if it
+    // already is). Set it right after Get/Head.
+    void OnDone(std::function<void(WebRequest&)> callback);
+
+    // Advances every transfer and runs completion callbacks. Cheap and allocation-free when
+    // nothing is in flight. Reentrant calls (from a callback) return at once.
+    static void Pump();
+    static std::size_t ActiveCount();
+
+    // Folder that package addresses map to. Default: the nearest "assets/package" above the
+    // running program, else "assets/package" under the working folder.
+    static void SetAssetsRoot(std::string folder);
+    static const std::string& AssetsRoot();
+    // "jar:file://" + package path + "!/assets/", the prefix of shipped files.
+    static std::string PackageUrl();
+
+    // Extra certificate bundle for https (a self-signed test server); peers are always verified.
+    static void SetCaFile(std::string path);
+    // Connect timeout, and how long a transfer may deliver nothing before it fails.
+    static void SetTimeouts(double connectSeconds, double stallSeconds);
+    // Largest body kept in memory; a larger answer fails with a clear error.
+    static void SetMaxBodyBytes(std::size_t limit);
+
+    ~WebRequest();
+    WebRequest(const WebRequest&) = delete;
+    WebRequest& operator=(const WebRequest&) = delete;
+
+    struct Transfer; // libcurl state, private to web_request.cpp
+
+private:
+    WebRequest() = default;
+    static std::shared_ptr<WebRequest> Start(std::string url, Method method, Options options);
+    friend struct WebRequestPump;
+
+    bool done_ = false;
+    std::function<void(WebRequest&)> onDone_;
+    std::unique_ptr<Transfer> transfer_;
+};
+
+} // namespace pj
