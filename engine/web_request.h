@@ -21,13 +21,14 @@
 
 namespace pj {
 
+struct WebRequestOptions {
+    double timeoutSeconds = 0; // whole request; 0 = no limit beyond the stall timeout
+};
+
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
 public:
     enum class Method { Get, Head };
-
-    struct Options {
-        double timeoutSeconds = 0; // whole request; 0 = no limit beyond the stall timeout
-    };
+    using Options = WebRequestOptions;
 
     // Start the request at once. Never null; an address that cannot be fetched gives a request
     // that is already done with isNetworkError and an error text.

@@ -1,0 +1,388 @@
+// WebRequest on libcurl's multi interface. One process-wide multi handle; Pump() drives it
+// without blocking, so curl callbacks (body, headers, progress) and our completion callbacks
+// all run on the thread that pumps: the main thread. Redirects may only lead to http(s), so
+// an answer from a server can never make us read a local file.
+#include "engine/web_request.h"
+
+#include "engine/log.h"
+#include "engine/net_url.h"
+
+#include "engine/engine.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace pj {
+
+struct WebRequest::Transfer {
+    CURL* easy = nullptr;
+    char errbuf[CURL_ERROR_SIZE] = {};
+    std::string statusLine;
+    std::string filePath; // file and package addresses: for "File not found" texts
+    double timeoutSeconds = 0;
+    ~Transfer() {
+        if (easy != nullptr) curl_easy_cleanup(easy);
+    }
+};
+
+namespace {
+
+struct Settings {
+    std::string assetsRoot;
+    std::string caFile;
+    long connectMs = 10000;
+    long stallSeconds = 30;
+    std::size_t maxBody = std::size_t{512} << 20;
+};
+
+Settings& Config() {
+    static Settings s;
+    return s;
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    return s;
+}
+
+std::string FindAssetsRoot() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+            const auto candidate = dir / "assets" / "package";
+            if (std::filesystem::is_directory(candidate, ec)) return candidate.string();
+            if (dir == dir.root_path()) break;
+        }
+    }
+    return (std::filesystem::current_path(ec) / "assets" / "package").string();
+}
+
+std::string Seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", s);
+    return buf;
+}
+
+} // namespace
+
+// Owner of the multi handle and of every request in flight (so a request whose caller only
+// kept a callback still completes).
+struct WebRequestPump {
+    CURLM* multi = nullptr;
+    std::vector<std::shared_ptr<WebRequest>> active;
+    std::vector<std::shared_ptr<WebRequest>> callbacks; // done, callback not yet run
+    std::vector<std::shared_ptr<WebRequest>> running;   // scratch, reused across frames
+    bool pumping = false;
+
+    static WebRequestPump& Get() {
+        static WebRequestPump pump;
+        return pump;
+    }
+
+    WebRequestPump() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi = curl_multi_init();
+    }
+    ~WebRequestPump() {
+        for (auto& r : active) {
+            if (r->transfer_ && r->transfer_->easy) curl_multi_remove_handle(multi, r->transfer_->easy);
+            r->transfer_.reset();
+        }
+        curl_multi_cleanup(multi);
+    }
+
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* user) {
+        auto* req = static_cast<WebRequest*>(user);
+        const std::size_t len = size * n;
+        if (req->bytes.size() + len > Config().maxBody) return 0; // curl fails with a write error
+        req->bytes.insert(req->bytes.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + len);
+        return len;
+    }
+
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t n, void* user) {
+        auto* req = static_cast<WebRequest*>(user);
+        const std::size_t len = size * n;
+        const std::string_view line = Trim({data, len});
+        if (line.starts_with("HTTP/")) {
+            // A new status line: the headers of a redirect before it are not this answer's.
+            req->responseHeaders.clear();
+            req->transfer_->statusLine = std::string(line);
+            return len;
+        }
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || colon == 0) return len;
+        std::string name = Lower(Trim(line.substr(0, colon)));
+        const std::string_view value = Trim(line.substr(colon + 1));
+        if (name == "content-length" && req->method == WebRequest::Method::Get) {
+            std::size_t expect = 0;
+            if (std::from_chars(value.data(), value.data() + value.size(), expect).ec == std::errc{})
+                req->bytes.reserve(std::min(expect, Config().maxBody));
+        }
+        req->responseHeaders[std::move(name)] = std::string(value);
+        return len;
+    }
+
+    static int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+        auto* req = static_cast<WebRequest*>(user);
+        if (dltotal > 0) req->downloadProgress = std::min(1.0f, static_cast<float>(static_cast<double>(dlnow) / static_cast<double>(dltotal)));
+        return 0;
+    }
+
+    void Fail(WebRequest& req, std::string text) {
+        req.isNetworkError = true;
+        req.error = std::move(text);
+        Finish(req);
+    }
+
+    void Finish(WebRequest& req) {
+        req.done_ = true;
+        if (req.onDone_) callbacks.push_back(req.shared_from_this());
+    }
+
+    std::shared_ptr<WebRequest> Start(std::shared_ptr<WebRequest> req, WebRequest::Options options) {
+        const net::Target target = net::Resolve(req->url, WebRequest::AssetsRoot());
+        if (target.scheme == net::Scheme::Invalid) {
+            Log::Warn("WebRequest: " + target.error);
+            Fail(*req, target.error);
+            return req;
+        }
+        auto t = std::make_unique<WebRequest::Transfer>();
+        t->easy = curl_easy_init();
+        t->filePath = target.filePath;
+        t->timeoutSeconds = options.timeoutSeconds;
+        if (t->easy == nullptr) {
+            Fail(*req, "Cannot start request: out of memory");
+            return req;
+        }
+        CURL* e = t->easy;
+        const Settings& cfg = Config();
+        const bool http = target.scheme == net::Scheme::Http;
+        curl_easy_setopt(e, CURLOPT_URL, target.transportUrl.c_str());
+        curl_easy_setopt(e, CURLOPT_PRIVATE, req.get());
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, http ? "http,https" : "file");
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WebRequestPump::OnBody);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, req.get());
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &WebRequestPump::OnHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, req.get());
+        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &WebRequestPump::OnProgress);
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, req.get());
+        if (req->method == WebRequest::Method::Head) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        if (http) {
+            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+            curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, cfg.connectMs);
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, cfg.stallSeconds);
+            curl_easy_setopt(e, CURLOPT_USERAGENT, "Pondjump/0.1");
+            if (!cfg.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, cfg.caFile.c_str());
+        }
+        if (options.timeoutSeconds > 0)
+            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(options.timeoutSeconds * 1000)));
+        if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+            Fail(*req, "Cannot start request for " + req->url);
+            return req;
+        }
+        req->transfer_ = std::move(t);
+        active.push_back(req);
+        return req;
+    }
+
+    std::string Describe(const WebRequest& req, CURLcode code, long osErrno) const {
+        const WebRequest::Transfer& t = *req.transfer_;
+        const std::string detail = t.errbuf[0] != '\0' ? std::string(t.errbuf) : std::string(curl_easy_strerror(code));
+        switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST: return "Cannot resolve destination host (" + detail + "): " + req.url;
+        case CURLE_COULDNT_CONNECT:
+            if (osErrno == ECONNREFUSED) return "Cannot connect to destination host: connection refused: " + req.url;
+            return "Cannot connect to destination host (" + detail + "): " + req.url;
+        case CURLE_OPERATION_TIMEDOUT:
+            if (t.timeoutSeconds > 0 && std::strstr(t.errbuf, "Operation timed out") != nullptr)
+                return "Request timeout: no complete answer within " + Seconds(t.timeoutSeconds) + " s: " + req.url;
+            return "Request timeout (" + detail + "): " + req.url;
+        case CURLE_FILE_COULDNT_READ_FILE: {
+            std::error_code ec;
+            if (!std::filesystem::exists(t.filePath, ec)) return "File not found: " + t.filePath;
+            return "Cannot read file: " + t.filePath;
+        }
+        case CURLE_WRITE_ERROR: return "Answer larger than " + std::to_string(Config().maxBody) + " bytes: " + req.url;
+        case CURLE_TOO_MANY_REDIRECTS: return "Too many redirects: " + req.url;
+        case CURLE_UNSUPPORTED_PROTOCOL: return "Redirected to an address that is not http(s): " + req.url;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR: return "Secure connection failed (" + detail + "): " + req.url;
+        default: return std::string(curl_easy_strerror(code)) + " (" + detail + "): " + req.url;
+        }
+    }
+
+    void Complete(WebRequest& req, CURLcode code) {
+        CURL* e = req.transfer_->easy;
+        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &req.responseCode);
+        long osErrno = 0;
+        curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osErrno);
+        if (code != CURLE_OK) {
+            req.isNetworkError = true;
+            req.error = Describe(req, code, osErrno);
+        } else {
+            req.downloadProgress = 1.0f;
+            if (req.responseCode >= 400) {
+                req.isHttpError = true;
+                const std::string& status = req.transfer_->statusLine;
+                req.error = status.empty() ? "HTTP error " + std::to_string(req.responseCode) : status;
+            }
+        }
+        curl_multi_remove_handle(multi, e);
+        req.transfer_.reset();
+        Finish(req);
+    }
+
+    void Pump() {
+        if (pumping || (active.empty() && callbacks.empty())) return;
+        pumping = true;
+        if (!active.empty()) {
+            int still = 0;
+            curl_multi_perform(multi, &still);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                WebRequest* req = nullptr;
+                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &req);
+                const CURLcode code = msg->data.result;
+                auto it = std::find_if(active.begin(), active.end(), [&](const auto& p) { return p.get() == req; });
+                if (it == active.end()) continue;
+                std::shared_ptr<WebRequest> keep = *it; // Finish may queue it for its callback
+                active.erase(it);
+                Complete(*keep, code);
+            }
+        }
+        RunCallbacks();
+        pumping = false;
+    }
+
+    void RunCallbacks() {
+        running.swap(callbacks); // callbacks may start requests, which queue into `callbacks`
+        for (auto& req : running) {
+            auto cb = std::move(req->onDone_);
+            req->onDone_ = nullptr;
+            if (!cb) continue;
+            try {
+                cb(*req);
+            } catch (const std::exception& ex) {
+                Log::Error(std::string("WebRequest: completion handler of ") + req->url + " threw: " + ex.what());
+            }
+        }
+        running.clear();
+    }
+
+    void Abort(WebRequest& req) {
+        if (req.done_) return;
+        auto it = std::find_if(active.begin(), active.end(), [&](const auto& p) { return p.get() == &req; });
+        std::shared_ptr<WebRequest> keep;
+        if (it != active.end()) {
+            keep = *it;
+            active.erase(it);
+        }
+        if (req.transfer_) {
+            curl_multi_remove_handle(multi, req.transfer_->easy);
+            req.transfer_.reset();
+        }
+        Fail(req, "Request aborted: " + req.url);
+    }
+};
+
+WebRequest::~WebRequest() = default;
+
+namespace {
+
+// The hook holds a token; when its engine goes, the token goes with the hook, so the next
+// request hooks the pump into whichever engine is live then (tests make many in turn).
+void HookIntoEngine() {
+    static std::weak_ptr<int> hookAlive;
+    Engine* engine = Engine::TryCurrent();
+    if (engine == nullptr || !hookAlive.expired()) return;
+    auto token = std::make_shared<int>(0);
+    hookAlive = token;
+    engine->AddFrameHook([token] { WebRequest::Pump(); });
+}
+
+} // namespace
+
+std::shared_ptr<WebRequest> WebRequest::Start(std::string url, Method method, Options options) {
+    HookIntoEngine();
+    std::shared_ptr<WebRequest> req(new WebRequest()); // private constructor: make_shared cannot reach it
+    req->url = std::move(url);
+    req->method = method;
+    return WebRequestPump::Get().Start(std::move(req), options);
+}
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Options options) {
+    return Start(std::move(url), Method::Get, options);
+}
+
+std::shared_ptr<WebRequest> WebRequest::Head(std::string url, Options options) {
+    return Start(std::move(url), Method::Head, options);
+}
+
+std::string WebRequest::GetResponseHeader(std::string_view name) const {
+    const auto it = responseHeaders.find(Lower(name));
+    return it == responseHeaders.end() ? std::string() : it->second;
+}
+
+std::int64_t WebRequest::ContentLength() const {
+    const std::string v = GetResponseHeader("content-length");
+    std::int64_t n = -1;
+    if (v.empty() || std::from_chars(v.data(), v.data() + v.size(), n).ec != std::errc{} || n < 0) return -1;
+    return n;
+}
+
+void WebRequest::Abort() { WebRequestPump::Get().Abort(*this); }
+
+void WebRequest::OnDone(std::function<void(WebRequest&)> callback) {
+    const bool queued = static_cast<bool>(onDone_);
+    onDone_ = std::move(callback);
+    if (done_ && onDone_ && !queued) WebRequestPump::Get().callbacks.push_back(shared_from_this());
+}
+
+void WebRequest::Pump() { WebRequestPump::Get().Pump(); }
+
+std::size_t WebRequest::ActiveCount() { return WebRequestPump::Get().active.size(); }
+
+void WebRequest::SetAssetsRoot(std::string folder) { Config().assetsRoot = std::move(folder); }
+
+const std::string& WebRequest::AssetsRoot() {
+    auto& root = Config().assetsRoot;
+    if (root.empty()) root = FindAssetsRoot();
+    return root;
+}
+
+std::string WebRequest::PackageUrl() { return "jar:file://" + AssetsRoot() + "!/assets/"; }
+
+void WebRequest::SetCaFile(std::string path) { Config().caFile = std::move(path); }
+
+void WebRequest::SetTimeouts(double connectSeconds, double stallSeconds) {
+    Config().connectMs = std::max(1L, static_cast<long>(std::lround(connectSeconds * 1000)));
+    Config().stallSeconds = std::max(1L, static_cast<long>(std::lround(stallSeconds)));
+}
+
+void WebRequest::SetMaxBodyBytes(std::size_t limit) { Config().maxBody = limit; }
+
+} // namespace pj
