@@ -1,0 +1,532 @@
+// GlPainter: shaders, meshes and the draw primitives.
+#include "platform/desktop/gl_painter.h"
+
+#include <cmath>
+
+namespace pj::desktop {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+const char* kLitVs = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_model;
+uniform mat4 u_normal;
+uniform mat4 u_viewProj;
+out vec3 v_world;
+out vec3 v_normal;
+void main() {
+    vec4 w = u_model * vec4(a_pos, 1.0);
+    v_world = w.xyz;
+    v_normal = mat3(u_normal) * a_normal;
+    gl_Position = u_viewProj * w;
+}
+)";
+
+const char* kLitFs = R"(
+in vec3 v_world;
+in vec3 v_normal;
+uniform vec4 u_color;
+uniform vec3 u_emission;
+uniform vec3 u_ambient;
+uniform vec3 u_sunDir;
+uniform vec3 u_sun;
+uniform vec4 u_pointPos[4];
+uniform vec4 u_pointColor[4];
+uniform int u_pointCount;
+uniform vec3 u_eye;
+uniform vec4 u_fog;
+uniform vec2 u_fogRange;
+layout(location = 0) out vec4 o_color;
+void main() {
+    vec3 n = normalize(v_normal);
+    vec3 light = u_ambient + u_sun * max(dot(n, -u_sunDir), 0.0);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= u_pointCount) break;
+        vec3 d = u_pointPos[i].xyz - v_world;
+        float dist = length(d);
+        float att = clamp(1.0 - dist / u_pointPos[i].w, 0.0, 1.0);
+        light += u_pointColor[i].rgb * att * att * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-4)), 0.0));
+    }
+    vec3 c = u_color.rgb * light + u_emission;
+    float f = clamp((length(v_world - u_eye) - u_fogRange.x) / max(u_fogRange.y - u_fogRange.x, 1e-3), 0.0, 1.0);
+    c = mix(c, u_fog.rgb, f * u_fog.a);
+    o_color = vec4(c, u_color.a);
+}
+)";
+
+const char* kFlatVs = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_mvp;
+uniform vec4 u_uv;
+out vec2 v_uv;
+out vec2 v_local;
+void main() {
+    v_local = a_uv;
+    v_uv = u_uv.xy + a_uv * u_uv.zw;
+    gl_Position = u_mvp * vec4(a_pos, 1.0);
+}
+)";
+
+const char* kFlatFs = R"(
+in vec2 v_uv;
+in vec2 v_local;
+uniform vec4 u_color;
+uniform vec4 u_color2;
+uniform int u_gradient;
+uniform sampler2D u_tex;
+uniform int u_useTex;
+uniform float u_corner;
+uniform vec2 u_size;
+uniform float u_fill;
+uniform int u_disc;
+layout(location = 0) out vec4 o_color;
+void main() {
+    vec4 c = u_gradient == 1 ? mix(u_color2, u_color, v_local.y) : u_color;
+    if (u_useTex == 1) c *= texture(u_tex, v_uv);
+    vec2 p = (v_local - 0.5) * u_size;
+    float edge = 1.0;
+    if (u_disc == 1) {
+        float r = 0.5 * min(u_size.x, u_size.y);
+        edge = clamp(r - length(p) + 0.5, 0.0, 1.0);
+    } else if (u_corner > 0.0) {
+        vec2 q = abs(p) - (0.5 * u_size - vec2(u_corner));
+        float d = length(max(q, 0.0)) - u_corner;
+        edge = clamp(0.5 - d, 0.0, 1.0);
+    }
+    if (u_fill >= 0.0) {
+        // Clockwise from the top, as a countdown ring empties.
+        float a = atan(p.x, p.y);
+        if (a < 0.0) a += 6.2831853;
+        if (a > u_fill * 6.2831853) discard;
+    }
+    c.a *= edge;
+    if (c.a <= 0.002) discard;
+    o_color = c;
+}
+)";
+
+const char* kPartVs = R"(
+layout(location = 0) in vec2 a_corner;
+layout(location = 3) in vec4 i_center;
+layout(location = 4) in vec4 i_color;
+uniform mat4 u_viewProj;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec2 v_corner;
+out vec4 v_color;
+void main() {
+    v_corner = a_corner;
+    v_color = i_color;
+    vec3 w = i_center.xyz + (u_right * a_corner.x + u_up * a_corner.y) * i_center.w;
+    gl_Position = u_viewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kPartFs = R"(
+in vec2 v_corner;
+in vec4 v_color;
+layout(location = 0) out vec4 o_color;
+void main() {
+    float d = length(v_corner) * 2.0;
+    float a = v_color.a * clamp((1.0 - d) * 3.0, 0.0, 1.0);
+    if (a <= 0.002) discard;
+    o_color = vec4(v_color.rgb, a);
+}
+)";
+
+void Push(std::vector<float>& v, Vector3 p, Vector3 n, float u, float w) {
+    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, u, w});
+}
+
+} // namespace
+
+GlPainter::~GlPainter() {
+    if (gl_ == nullptr) {
+        return;
+    }
+    for (Mesh& m : meshes_) {
+        gl_->DeleteVertexArrays(1, &m.vao);
+        gl_->DeleteBuffers(1, &m.vbo);
+        gl_->DeleteBuffers(1, &m.ebo);
+    }
+    gl_->DeleteVertexArrays(1, &partVao_);
+    gl_->DeleteBuffers(1, &partQuad_);
+    gl_->DeleteBuffers(1, &partInst_);
+    gl_->DeleteProgram(lit_);
+    gl_->DeleteProgram(flat_);
+    gl_->DeleteProgram(particle_);
+}
+
+bool GlPainter::Build(const char* vs, const char* fs, unsigned& program, std::string& error) {
+    const std::string header = gl_->es ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    auto compile = [&](GLenum type, const char* body) -> unsigned {
+        const std::string text = header + body;
+        const char* src = text.c_str();
+        const unsigned s = gl_->CreateShader(type);
+        gl_->ShaderSource(s, 1, &src, nullptr);
+        gl_->CompileShader(s);
+        GLint ok = 0;
+        gl_->GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            gl_->GetShaderInfoLog(s, sizeof log, nullptr, log);
+            error = std::string("shader compile failed: ") + log;
+            gl_->DeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    const unsigned v = compile(GL_VERTEX_SHADER, vs);
+    const unsigned f = v ? compile(GL_FRAGMENT_SHADER, fs) : 0;
+    if (!v || !f) {
+        if (v) {
+            gl_->DeleteShader(v);
+        }
+        return false;
+    }
+    program = gl_->CreateProgram();
+    gl_->AttachShader(program, v);
+    gl_->AttachShader(program, f);
+    gl_->LinkProgram(program);
+    gl_->DeleteShader(v);
+    gl_->DeleteShader(f);
+    GLint ok = 0;
+    gl_->GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl_->GetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("shader link failed: ") + log;
+        return false;
+    }
+    return true;
+}
+
+int GlPainter::U(unsigned program, const char* name) const { return gl_->GetUniformLocation(program, name); }
+
+void GlPainter::Upload(Mesh& mesh, const std::vector<float>& verts, const std::vector<std::uint16_t>& idx) {
+    gl_->GenVertexArrays(1, &mesh.vao);
+    gl_->BindVertexArray(mesh.vao);
+    gl_->GenBuffers(1, &mesh.vbo);
+    gl_->BindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    gl_->BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(), GL_STATIC_DRAW);
+    gl_->GenBuffers(1, &mesh.ebo);
+    gl_->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
+    gl_->BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    gl_->EnableVertexAttribArray(0);
+    gl_->VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    gl_->EnableVertexAttribArray(1);
+    gl_->VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    gl_->EnableVertexAttribArray(2);
+    gl_->VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    mesh.count = static_cast<int>(idx.size());
+    gl_->BindVertexArray(0);
+}
+
+bool GlPainter::Init(const GlApi& gl, std::string& error) {
+    gl_ = &gl;
+    if (!Build(kLitVs, kLitFs, lit_, error) || !Build(kFlatVs, kFlatFs, flat_, error) ||
+        !Build(kPartVs, kPartFs, particle_, error)) {
+        return false;
+    }
+    ul_ = {U(lit_, "u_model"), U(lit_, "u_normal"), U(lit_, "u_viewProj"), U(lit_, "u_color"),
+           U(lit_, "u_emission"), U(lit_, "u_ambient"), U(lit_, "u_sunDir"), U(lit_, "u_sun"),
+           U(lit_, "u_pointPos"), U(lit_, "u_pointColor"), U(lit_, "u_pointCount"), U(lit_, "u_eye"),
+           U(lit_, "u_fog"), U(lit_, "u_fogRange")};
+    uf_ = {U(flat_, "u_mvp"), U(flat_, "u_color"), U(flat_, "u_color2"), U(flat_, "u_gradient"), U(flat_, "u_tex"),
+           U(flat_, "u_useTex"), U(flat_, "u_uv"), U(flat_, "u_corner"), U(flat_, "u_size"), U(flat_, "u_fill"),
+           U(flat_, "u_disc")};
+    up2_ = {U(particle_, "u_viewProj"), U(particle_, "u_right"), U(particle_, "u_up")};
+
+    // Unit cube centred on the origin, one normal per face.
+    {
+        std::vector<float> v;
+        std::vector<std::uint16_t> idx;
+        const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        for (int f = 0; f < 6; ++f) {
+            const Vector3 n = normals[f];
+            const Vector3 a = std::abs(n.y) > 0.5f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
+            const Vector3 b = Vector3::Cross(n, a);
+            const auto base = static_cast<std::uint16_t>(v.size() / 8);
+            for (int c = 0; c < 4; ++c) {
+                const float su = (c == 0 || c == 3) ? -0.5f : 0.5f;
+                const float sv = (c < 2) ? -0.5f : 0.5f;
+                Push(v, n * 0.5f + a * su + b * sv, n, su + 0.5f, sv + 0.5f);
+            }
+            idx.insert(idx.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
+                                   base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
+        }
+        Upload(meshes_[0], v, idx);
+    }
+    // Sphere of diameter 1.
+    {
+        std::vector<float> v;
+        std::vector<std::uint16_t> idx;
+        const int rings = 16, segs = 24;
+        for (int r = 0; r <= rings; ++r) {
+            const float phi = kPi * static_cast<float>(r) / rings;
+            for (int s = 0; s <= segs; ++s) {
+                const float th = 2 * kPi * static_cast<float>(s) / segs;
+                const Vector3 n{std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th)};
+                Push(v, n * 0.5f, n, static_cast<float>(s) / segs, static_cast<float>(r) / rings);
+            }
+        }
+        for (int r = 0; r < rings; ++r) {
+            for (int s = 0; s < segs; ++s) {
+                const auto a = static_cast<std::uint16_t>(r * (segs + 1) + s);
+                const auto b = static_cast<std::uint16_t>(a + segs + 1);
+                idx.insert(idx.end(), {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1), b,
+                                       static_cast<std::uint16_t>(b + 1)});
+            }
+        }
+        Upload(meshes_[1], v, idx);
+    }
+    // Unit quad in the xy plane, facing -z (towards a camera that looks along +z); uv from
+    // the bottom-left corner.
+    {
+        std::vector<float> v;
+        Push(v, {-0.5f, -0.5f, 0}, {0, 0, -1}, 0, 0);
+        Push(v, {0.5f, -0.5f, 0}, {0, 0, -1}, 1, 0);
+        Push(v, {0.5f, 0.5f, 0}, {0, 0, -1}, 1, 1);
+        Push(v, {-0.5f, 0.5f, 0}, {0, 0, -1}, 0, 1);
+        Upload(meshes_[2], v, {0, 1, 2, 0, 2, 3});
+    }
+    // Cylinder along y, height 2 and diameter 1, with caps.
+    {
+        std::vector<float> v;
+        std::vector<std::uint16_t> idx;
+        const int segs = 24;
+        for (int s = 0; s <= segs; ++s) {
+            const float th = 2 * kPi * static_cast<float>(s) / segs;
+            const Vector3 n{std::cos(th), 0, std::sin(th)};
+            Push(v, {n.x * 0.5f, -1, n.z * 0.5f}, n, static_cast<float>(s) / segs, 0);
+            Push(v, {n.x * 0.5f, 1, n.z * 0.5f}, n, static_cast<float>(s) / segs, 1);
+        }
+        for (int s = 0; s < segs; ++s) {
+            const auto a = static_cast<std::uint16_t>(2 * s);
+            idx.insert(idx.end(), {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 2),
+                                   static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 3),
+                                   static_cast<std::uint16_t>(a + 2)});
+        }
+        for (int cap = 0; cap < 2; ++cap) {
+            const float y = cap == 0 ? -1.0f : 1.0f;
+            const Vector3 n{0, y, 0};
+            const auto centre = static_cast<std::uint16_t>(v.size() / 8);
+            Push(v, {0, y, 0}, n, 0.5f, 0.5f);
+            for (int s = 0; s <= segs; ++s) {
+                const float th = 2 * kPi * static_cast<float>(s) / segs;
+                Push(v, {std::cos(th) * 0.5f, y, std::sin(th) * 0.5f}, n, 0.5f + std::cos(th) * 0.5f,
+                     0.5f + std::sin(th) * 0.5f);
+            }
+            for (int s = 0; s < segs; ++s) {
+                idx.insert(idx.end(), {centre, static_cast<std::uint16_t>(centre + 1 + s),
+                                       static_cast<std::uint16_t>(centre + 2 + s)});
+            }
+        }
+        Upload(meshes_[3], v, idx);
+    }
+    // Particles: a corner quad plus a per-instance stream.
+    gl_->GenVertexArrays(1, &partVao_);
+    gl_->BindVertexArray(partVao_);
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    gl_->GenBuffers(1, &partQuad_);
+    gl_->BindBuffer(GL_ARRAY_BUFFER, partQuad_);
+    gl_->BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    gl_->EnableVertexAttribArray(0);
+    gl_->VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl_->GenBuffers(1, &partInst_);
+    gl_->BindBuffer(GL_ARRAY_BUFFER, partInst_);
+    partCapacity_ = 4096;
+    gl_->BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(partCapacity_ * sizeof(Billboard)), nullptr, GL_STREAM_DRAW);
+    gl_->EnableVertexAttribArray(3);
+    gl_->VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Billboard), nullptr);
+    gl_->VertexAttribDivisor(3, 1);
+    gl_->EnableVertexAttribArray(4);
+    gl_->VertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Billboard), reinterpret_cast<void*>(4 * sizeof(float)));
+    gl_->VertexAttribDivisor(4, 1);
+    gl_->BindVertexArray(0);
+    gl_->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_->PixelStorei(GL_PACK_ALIGNMENT, 1);
+    return true;
+}
+
+void GlPainter::BeginFrame(int width, int height, Color clear) {
+    width_ = width;
+    height_ = height;
+    drawCalls_ = 0;
+    gl_->Viewport(0, 0, width, height);
+    gl_->ClearColor(clear.r, clear.g, clear.b, 1);
+    gl_->DepthMask(GL_TRUE);
+    gl_->Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl_->Enable(GL_DEPTH_TEST);
+    gl_->DepthFunc(GL_LEQUAL);
+    gl_->Enable(GL_BLEND);
+    gl_->BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_->Disable(GL_CULL_FACE);
+}
+
+void GlPainter::SetCamera(const Mat4& view, const Mat4& projection, Vector3 eye, Vector3 right, Vector3 up) {
+    viewProj_ = projection * view;
+    eye_ = eye;
+    right_ = right;
+    up_ = up;
+    gl_->Enable(GL_DEPTH_TEST);
+}
+
+void GlPainter::DrawMesh(MeshKind kind, const Mat4& model, Color color, Color emission) {
+    const Mesh& mesh = meshes_[static_cast<int>(kind)];
+    gl_->UseProgram(lit_);
+    gl_->UniformMatrix4fv(ul_.model, 1, GL_FALSE, model.m);
+    gl_->UniformMatrix4fv(ul_.normal, 1, GL_FALSE, model.NormalMatrix().m);
+    gl_->UniformMatrix4fv(ul_.viewProj, 1, GL_FALSE, viewProj_.m);
+    gl_->Uniform4f(ul_.color, color.r, color.g, color.b, color.a);
+    gl_->Uniform3f(ul_.emission, emission.r, emission.g, emission.b);
+    const Lighting& L = lighting_;
+    gl_->Uniform3f(ul_.ambient, L.ambient.r, L.ambient.g, L.ambient.b);
+    const Vector3 sd = L.sunDirection.Normalized();
+    gl_->Uniform3f(ul_.sunDir, sd.x, sd.y, sd.z);
+    gl_->Uniform3f(ul_.sun, L.sun.r, L.sun.g, L.sun.b);
+    float pos[16] = {}, col[16] = {};
+    for (int i = 0; i < L.pointCount && i < 4; ++i) {
+        pos[4 * i] = L.points[i].position.x;
+        pos[4 * i + 1] = L.points[i].position.y;
+        pos[4 * i + 2] = L.points[i].position.z;
+        pos[4 * i + 3] = std::max(L.points[i].range, 0.01f);
+        col[4 * i] = L.points[i].color.r;
+        col[4 * i + 1] = L.points[i].color.g;
+        col[4 * i + 2] = L.points[i].color.b;
+    }
+    gl_->Uniform4fv(ul_.pointPos, 4, pos);
+    gl_->Uniform4fv(ul_.pointColor, 4, col);
+    gl_->Uniform1i(ul_.pointCount, L.pointCount);
+    gl_->Uniform3f(ul_.eye, eye_.x, eye_.y, eye_.z);
+    gl_->Uniform4f(ul_.fog, L.fog.r, L.fog.g, L.fog.b, L.fog.a);
+    gl_->Uniform2f(ul_.fogRange, L.fogStart, L.fogEnd);
+    gl_->DepthMask(color.a >= 0.999f ? GL_TRUE : GL_FALSE);
+    gl_->BindVertexArray(mesh.vao);
+    gl_->DrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
+    gl_->DepthMask(GL_TRUE);
+    ++drawCalls_;
+}
+
+void GlPainter::DrawQuad(const Mat4& model, const QuadStyle& s) {
+    gl_->UseProgram(flat_);
+    const Mat4 mvp = viewProj_ * model;
+    gl_->UniformMatrix4fv(uf_.mvp, 1, GL_FALSE, mvp.m);
+    gl_->Uniform4f(uf_.color, s.color.r, s.color.g, s.color.b, s.color.a);
+    gl_->Uniform4f(uf_.color2, s.colorBottom.r, s.colorBottom.g, s.colorBottom.b, s.colorBottom.a);
+    gl_->Uniform1i(uf_.gradient, s.gradient ? 1 : 0);
+    gl_->Uniform1i(uf_.useTex, s.texture ? 1 : 0);
+    gl_->Uniform1i(uf_.tex, 0);
+    if (s.texture) {
+        gl_->ActiveTexture(GL_TEXTURE0);
+        gl_->BindTexture(GL_TEXTURE_2D, s.texture);
+    }
+    // uv rectangles are in image terms (rows top-down); the quad's v runs bottom-up.
+    gl_->Uniform4f(uf_.uv, s.uv[0], s.uv[1] + s.uv[3], s.uv[2], -s.uv[3]);
+    gl_->Uniform1f(uf_.corner, std::min(s.cornerRadius, 0.5f * std::min(s.width, s.height)));
+    gl_->Uniform2f(uf_.size, s.width, s.height);
+    gl_->Uniform1f(uf_.fill, s.radialFill);
+    gl_->Uniform1i(uf_.disc, s.disc ? 1 : 0);
+    gl_->DepthMask(GL_FALSE);
+    gl_->BindVertexArray(meshes_[2].vao);
+    gl_->DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    gl_->DepthMask(GL_TRUE);
+    ++drawCalls_;
+}
+
+void GlPainter::DrawBillboards(std::span<const Billboard> items, bool additive) {
+    if (items.empty()) {
+        return;
+    }
+    gl_->UseProgram(particle_);
+    gl_->UniformMatrix4fv(up2_.viewProj, 1, GL_FALSE, viewProj_.m);
+    gl_->Uniform3f(up2_.right, right_.x, right_.y, right_.z);
+    gl_->Uniform3f(up2_.up, up_.x, up_.y, up_.z);
+    gl_->BindVertexArray(partVao_);
+    gl_->BindBuffer(GL_ARRAY_BUFFER, partInst_);
+    gl_->DepthMask(GL_FALSE);
+    if (additive) {
+        gl_->BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE);
+    }
+    for (std::size_t first = 0; first < items.size(); first += partCapacity_) {
+        const std::size_t n = std::min(partCapacity_, items.size() - first);
+        gl_->BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(Billboard)), items.data() + first);
+        gl_->DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(n));
+        ++drawCalls_;
+    }
+    gl_->BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_->DepthMask(GL_TRUE);
+}
+
+void GlPainter::Begin2D() {
+    ortho_ = Mat4::Ortho(0, static_cast<float>(width_), static_cast<float>(height_), 0);
+    gl_->Disable(GL_DEPTH_TEST);
+}
+
+void GlPainter::DrawRect(float x, float y, float w, float h, const QuadStyle& style) {
+    // The unit quad's uv origin is bottom-left; on screen y grows down, so flip it.
+    Mat4 model = Mat4::TRS({x + w * 0.5f, y + h * 0.5f, 0}, Quaternion::identity(), {w, -h, 1});
+    const Mat4 saved = viewProj_;
+    viewProj_ = ortho_;
+    QuadStyle s = style;
+    s.width = w;
+    s.height = h;
+    DrawQuad(model, s);
+    viewProj_ = saved;
+}
+
+void GlPainter::DrawBackground(Color top, Color bottom, float alpha) {
+    const Mat4 saved = viewProj_;
+    viewProj_ = Mat4::Ortho(-0.5f, 0.5f, -0.5f, 0.5f);
+    QuadStyle s;
+    s.color = top.WithAlpha(top.a * alpha);
+    s.colorBottom = bottom.WithAlpha(bottom.a * alpha);
+    s.gradient = true;
+    gl_->Disable(GL_DEPTH_TEST);
+    DrawQuad(Mat4{}, s);
+    gl_->Enable(GL_DEPTH_TEST);
+    viewProj_ = saved;
+}
+
+unsigned GlPainter::CreateTexture(int w, int h, const std::uint8_t* rgba) {
+    if (w <= 0 || h <= 0) {
+        return 0;
+    }
+    unsigned tex = 0;
+    gl_->GenTextures(1, &tex);
+    gl_->BindTexture(GL_TEXTURE_2D, tex);
+    gl_->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return tex;
+}
+
+void GlPainter::DeleteTexture(unsigned tex) {
+    if (tex != 0) {
+        gl_->DeleteTextures(1, &tex);
+    }
+}
+
+void GlPainter::ReadPixels(int w, int h, std::uint8_t* rgba) {
+    gl_->Finish();
+    gl_->ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    // GL rows run bottom to top; images run top to bottom.
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < h / 2; ++y) {
+        std::uint8_t* a = rgba + static_cast<std::size_t>(y) * row;
+        std::uint8_t* b = rgba + static_cast<std::size_t>(h - 1 - y) * row;
+        std::copy(a, a + row, tmp.data());
+        std::copy(b, b + row, a);
+        std::copy(tmp.data(), tmp.data() + row, b);
+    }
+}
+
+} // namespace pj::desktop

@@ -1,0 +1,442 @@
+// GlRenderer: walks the engine's render components and UI trees and paints them.
+#include "platform/desktop/gl_renderer.h"
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/text3d.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace pj::desktop {
+
+namespace {
+
+MeshKind KindOf(PrimitiveMesh m) {
+    switch (m) {
+    case PrimitiveMesh::Sphere: return MeshKind::Sphere;
+    case PrimitiveMesh::Quad: return MeshKind::Quad;
+    case PrimitiveMesh::Cylinder: return MeshKind::Cylinder;
+    default: return MeshKind::Cube;
+    }
+}
+
+TextAlign AlignOf(TextAnchor a) {
+    switch (a) {
+    case TextAnchor::UpperLeft:
+    case TextAnchor::MiddleLeft:
+    case TextAnchor::LowerLeft: return TextAlign::Left;
+    case TextAnchor::UpperRight:
+    case TextAnchor::MiddleRight:
+    case TextAnchor::LowerRight: return TextAlign::Right;
+    default: return TextAlign::Center;
+    }
+}
+
+// -1 top/left, 0 middle, +1 bottom/right of the anchor's row and column.
+int Column(TextAnchor a) {
+    const TextAlign al = AlignOf(a);
+    return al == TextAlign::Left ? -1 : al == TextAlign::Right ? 1 : 0;
+}
+int Row(TextAnchor a) {
+    switch (a) {
+    case TextAnchor::UpperLeft:
+    case TextAnchor::UpperCenter:
+    case TextAnchor::UpperRight: return -1;
+    case TextAnchor::LowerLeft:
+    case TextAnchor::LowerCenter:
+    case TextAnchor::LowerRight: return 1;
+    default: return 0;
+    }
+}
+
+void ApplyLook(const SpriteLook& look, QuadStyle& s, float w, float h) {
+    if (look.gradient) {
+        s.gradient = true;
+        s.colorBottom = s.color * look.bottom;
+        s.color = s.color * look.top;
+    }
+    if (look.shape == SpriteLook::Shape::Disc) {
+        s.disc = true;
+    } else if (look.shape == SpriteLook::Shape::Rounded) {
+        s.cornerRadius = 0.22f * std::min(std::abs(w), std::abs(h));
+    }
+}
+
+} // namespace
+
+GlRenderer::GlRenderer() : GlRenderer(Options{}) {}
+
+GlRenderer::GlRenderer(Options options) : options_(std::move(options)), fonts_(options_.fontFolders) {
+    transparent_.reserve(512);
+    billboards_.reserve(4096);
+    canvases_.reserve(16);
+}
+
+GlRenderer::~GlRenderer() {
+    if (ready_) {
+        for (auto& [key, e] : texts_) {
+            painter_.DeleteTexture(e.texture);
+        }
+    }
+}
+
+bool GlRenderer::Init(const GlApi& gl, std::string& error) {
+    ready_ = painter_.Init(gl, error);
+    if (ready_ && !fonts_.HasAnyFont()) {
+        Log::Warn("Text: no usable font; the game runs without texts");
+    }
+    return ready_;
+}
+
+const SpriteLook& GlRenderer::Look(std::string_view sprite) {
+    const std::size_t key = std::hash<std::string_view>{}(sprite);
+    auto it = looks_.find(key);
+    if (it == looks_.end()) {
+        it = looks_.emplace(key, ParseSpriteLook(sprite)).first;
+    }
+    return it->second;
+}
+
+const GlRenderer::TextEntry* GlRenderer::TextTexture(std::string_view text, int pixelSize, bool bold, int wrap,
+                                                     TextAlign align) {
+    if (text.empty() || pixelSize <= 0) {
+        return nullptr;
+    }
+    std::uint64_t key = std::hash<std::string_view>{}(text);
+    key ^= (static_cast<std::uint64_t>(pixelSize) << 1) * 0x9E3779B97F4A7C15ull;
+    key ^= (static_cast<std::uint64_t>(wrap) * 0xC2B2AE3D27D4EB4Full) + (bold ? 0x165667B19E3779F9ull : 0) +
+           static_cast<std::uint64_t>(align) * 0x27D4EB2F165667C5ull;
+    auto it = texts_.find(key);
+    if (it != texts_.end() && it->second.text == text && it->second.size == pixelSize) {
+        it->second.lastFrame = frame_;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    TextEntry entry;
+    entry.text.assign(text);
+    entry.size = pixelSize;
+    entry.lastFrame = frame_;
+    if (fonts_.Render(text, pixelSize, bold, wrap, align, bitmap_)) {
+        entry.texture = painter_.CreateTexture(bitmap_.width, bitmap_.height, bitmap_.rgba.data());
+        entry.width = bitmap_.width;
+        entry.height = bitmap_.height;
+    }
+    if (it != texts_.end()) {
+        painter_.DeleteTexture(it->second.texture);
+        it->second = std::move(entry);
+    } else {
+        it = texts_.emplace(key, std::move(entry)).first;
+    }
+    return it->second.texture ? &it->second : nullptr;
+}
+
+void GlRenderer::EvictTexts() {
+    // Texts not drawn for ten seconds give their texture back (scores change every hop).
+    if (frame_ % 120 != 0 || texts_.size() < 64) {
+        return;
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastFrame > 600) {
+            painter_.DeleteTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::Render(const Engine& engine) {
+    if (!ready_) {
+        return;
+    }
+    ++frame_;
+    const Camera* cam = nullptr;
+    for (Component* c : engine.ComponentsOfType<Camera>()) {
+        auto* k = static_cast<Camera*>(c);
+        if (k->isActiveAndEnabled() && (cam == nullptr || k->depth < cam->depth)) {
+            cam = k;
+        }
+    }
+    painter_.BeginFrame(width_, height_, cam ? cam->backgroundColor : Color::black());
+
+    canvases_.clear();
+    for (Component* c : engine.ComponentsOfType<Canvas>()) {
+        if (c->isActiveAndEnabled()) {
+            canvases_.push_back(static_cast<const Canvas*>(c));
+        }
+    }
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+
+    painter_.Begin2D();
+    for (const Canvas* canvas : canvases_) {
+        if (canvas->sortingOrder < 0) {
+            DrawCanvas(*canvas, true);
+        }
+    }
+    if (cam != nullptr) {
+        const Vector3 eye = cam->transform().Position();
+        const Quaternion rot = cam->transform().Rotation();
+        const float aspect = static_cast<float>(width_) / static_cast<float>(std::max(1, height_));
+        const Mat4 proj = cam->orthographic
+                              ? Mat4::Ortho(-cam->orthographicSize * aspect, cam->orthographicSize * aspect,
+                                            -cam->orthographicSize, cam->orthographicSize, cam->nearClipPlane,
+                                            cam->farClipPlane)
+                              : Mat4::Perspective(cam->fieldOfView, aspect, cam->nearClipPlane, cam->farClipPlane);
+        painter_.SetCamera(Mat4::View(eye, rot), proj, eye, rot * Vector3{1, 0, 0}, rot * Vector3{0, 1, 0});
+        DrawWorld(engine);
+    }
+    painter_.Begin2D();
+    for (const Canvas* canvas : canvases_) {
+        if (canvas->sortingOrder >= 0) {
+            DrawCanvas(*canvas, false);
+        }
+    }
+    EvictTexts();
+}
+
+void GlRenderer::DrawWorld(const Engine& engine) {
+    Lighting lighting;
+    bool haveSun = false;
+    const Camera* cam = Camera::main();
+    const Vector3 eye = cam ? cam->transform().Position() : Vector3{};
+    for (Component* c : engine.ComponentsOfType<Light>()) {
+        auto* l = static_cast<Light*>(c);
+        if (!l->isActiveAndEnabled() || l->intensity <= 0) {
+            continue;
+        }
+        if (l->type == LightType::Directional) {
+            if (!haveSun) {
+                haveSun = true;
+                lighting.sunDirection = l->transform().Forward();
+                lighting.sun = l->color * l->intensity;
+            }
+        } else if (l->range > 0 && lighting.pointCount < 4) {
+            PointLight& p = lighting.points[lighting.pointCount++];
+            p.position = l->transform().Position();
+            p.range = l->range;
+            p.color = l->color * l->intensity;
+        }
+    }
+    if (cam != nullptr) {
+        // A light haze towards the sky colour hides where the track ends.
+        lighting.fog = cam->backgroundColor.WithAlpha(0.85f);
+        lighting.fogStart = 25;
+        lighting.fogEnd = std::max(60.0f, std::min(cam->farClipPlane, 120.0f));
+    }
+    painter_.SetLighting(lighting);
+
+    transparent_.clear();
+    for (Component* c : engine.ComponentsOfType<MeshRenderer>()) {
+        auto* mr = static_cast<MeshRenderer*>(c);
+        if (!mr->visible()) {
+            continue;
+        }
+        const Material* mat = mr->SharedMaterial();
+        const Color color = mat ? mat->color : Color::white();
+        if (color.a <= 0.001f) {
+            continue;
+        }
+        if (color.a < 0.999f || (mat && mat->transparent)) {
+            const float d = (mr->transform().Position() - eye).SqrMagnitude();
+            transparent_.push_back({d, mr->sortingOrder, 0, mr});
+            continue;
+        }
+        const Transform& t = mr->transform();
+        painter_.DrawMesh(KindOf(mr->mesh), Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()), color,
+                          mat ? mat->emissionColor : Color::black());
+    }
+    for (Component* c : engine.ComponentsOfType<SpriteRenderer>()) {
+        auto* sr = static_cast<SpriteRenderer*>(c);
+        if (sr->isActiveAndEnabled() && sr->color.a > 0.001f) {
+            transparent_.push_back({(sr->transform().Position() - eye).SqrMagnitude(), sr->sortingOrder, 1, sr});
+        }
+    }
+    for (Component* c : engine.ComponentsOfType<Text3D>()) {
+        auto* tx = static_cast<Text3D*>(c);
+        if (tx->isActiveAndEnabled() && !tx->text.empty() && tx->color.a > 0.001f) {
+            transparent_.push_back({(tx->transform().Position() - eye).SqrMagnitude(), 0, 2, tx});
+        }
+    }
+    std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) {
+        return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
+    });
+    for (const Item& item : transparent_) {
+        if (item.kind == 0) {
+            const auto* mr = static_cast<const MeshRenderer*>(item.component);
+            const Material* mat = mr->SharedMaterial();
+            const Transform& t = mr->transform();
+            painter_.DrawMesh(KindOf(mr->mesh), Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()),
+                              mat ? mat->color : Color::white(), mat ? mat->emissionColor : Color::black());
+        } else if (item.kind == 1) {
+            const auto* sr = static_cast<const SpriteRenderer*>(item.component);
+            const Transform& t = sr->transform();
+            const SpriteLook& look = Look(sr->sprite);
+            Vector3 scale = t.LossyScale();
+            scale.x *= sr->size.x * (sr->flipX ? -1.0f : 1.0f);
+            scale.y *= sr->size.y;
+            Quaternion rot = t.Rotation();
+            if (look.shape == SpriteLook::Shape::Diamond) {
+                rot = rot * Quaternion::Euler(0, 0, 45);
+                scale = scale * 0.7071f;
+            }
+            QuadStyle s;
+            s.color = sr->color;
+            s.width = scale.x;
+            s.height = scale.y;
+            ApplyLook(look, s, scale.x, scale.y);
+            painter_.DrawQuad(Mat4::TRS(t.Position(), rot, {scale.x, scale.y, 1}), s);
+        } else {
+            DrawText3D(*static_cast<const Text3D*>(item.component));
+        }
+    }
+
+    billboards_.clear();
+    for (Component* c : engine.ComponentsOfType<ParticleSystem>()) {
+        auto* ps = static_cast<ParticleSystem*>(c);
+        if (!ps->gameObject()->activeInHierarchy() || ps->particleCount() == 0) {
+            continue;
+        }
+        const Particle* p = ps->Particles();
+        for (int i = 0; i < ps->particleCount(); ++i) {
+            if (p[i].color.a > 0.002f && p[i].size > 0) {
+                billboards_.push_back({p[i].position.x, p[i].position.y, p[i].position.z, p[i].size, p[i].color.r,
+                                       p[i].color.g, p[i].color.b, p[i].color.a});
+            }
+        }
+    }
+    painter_.DrawBillboards(billboards_, false);
+}
+
+void GlRenderer::DrawText3D(const Text3D& text) {
+    // Render at a size that stays sharp on screen, then scale to characterSize per em.
+    const int px = std::clamp(text.fontSize, 8, 160);
+    const TextEntry* e = TextTexture(text.text, px, text.bold, 0, AlignOf(text.anchor));
+    if (e == nullptr) {
+        return;
+    }
+    const Transform& t = text.transform();
+    const Vector3 ls = t.LossyScale();
+    const float perPixel = text.characterSize / static_cast<float>(px);
+    const float w = static_cast<float>(e->width) * perPixel * ls.x;
+    const float h = static_cast<float>(e->height) * perPixel * ls.y;
+    // Move the quad so the anchor sits at the object's position.
+    const Vector3 offset{-0.5f * w * static_cast<float>(Column(text.anchor)), 0.5f * h * static_cast<float>(Row(text.anchor)), 0};
+    const Quaternion rot = t.Rotation();
+    QuadStyle s;
+    s.color = text.color;
+    s.texture = e->texture;
+    painter_.DrawQuad(Mat4::TRS(t.Position() + rot * offset, rot, {w, h, 1}), s);
+}
+
+void GlRenderer::DrawCanvas(const Canvas& canvas, bool background) {
+    (void)background;
+    DrawUiNode(canvas.transform(), canvas.ScaleFactor());
+}
+
+void GlRenderer::DrawUiNode(const Transform& node, float scale) {
+    const GameObject* go = node.gameObject();
+    if (go == nullptr || !go->activeInHierarchy()) {
+        return;
+    }
+    const auto* rt = go->GetComponent<RectTransform>();
+    for (const auto& comp : go->Components()) {
+        const auto* g = dynamic_cast<const Graphic*>(comp.get());
+        if (g == nullptr || rt == nullptr || !g->isActiveAndEnabled()) {
+            continue;
+        }
+        const float alpha = g->EffectiveAlpha();
+        if (alpha <= 0.002f) {
+            continue;
+        }
+        const Rect r = rt->ScreenRect();
+        float x = r.x, w = r.width, h = r.height;
+        float yTop = static_cast<float>(height_) - (r.y + r.height);
+        if (const auto* img = dynamic_cast<const Image*>(g)) {
+            QuadStyle s;
+            s.color = img->color.WithAlpha(alpha);
+            const SpriteLook& look = Look(img->sprite);
+            if (img->type == ImageType::Filled) {
+                const float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
+                if (fill <= 0) {
+                    continue;
+                }
+                if (img->fillMethod == FillMethod::Horizontal) {
+                    w *= fill;
+                    s.uv[2] = fill;
+                } else if (img->fillMethod == FillMethod::Vertical) {
+                    yTop += h * (1 - fill);
+                    h *= fill;
+                    s.uv[1] = 1 - fill;
+                    s.uv[3] = fill;
+                } else if (fill < 1) {
+                    s.radialFill = fill;
+                }
+            }
+            ApplyLook(look, s, w, h);
+            if (look.shape == SpriteLook::Shape::Diamond) {
+                // A diamond on screen: a rotated square inscribed in the rect.
+                const float side = std::min(w, h) * 0.7071f;
+                Mat4 model = Mat4::TRS({x + w * 0.5f, yTop + h * 0.5f, 0}, Quaternion::Euler(0, 0, 45), {side, -side, 1});
+                s.width = side;
+                s.height = side;
+                const Mat4 ortho = Mat4::Ortho(0, static_cast<float>(width_), static_cast<float>(height_), 0);
+                painter_.SetCamera(Mat4{}, ortho, {}, {1, 0, 0}, {0, 1, 0});
+                painter_.Begin2D();
+                painter_.DrawQuad(model, s);
+                continue;
+            }
+            painter_.DrawRect(x, yTop, w, h, s);
+        } else if (const auto* text = dynamic_cast<const Text*>(g)) {
+            const int px = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale));
+            const TextEntry* e = TextTexture(text->text, px, text->bold, static_cast<int>(std::max(0.0f, w)),
+                                             AlignOf(text->alignment));
+            if (e == nullptr) {
+                continue;
+            }
+            const float tw = static_cast<float>(e->width), th = static_cast<float>(e->height);
+            const int col = Column(text->alignment), row = Row(text->alignment);
+            const float tx = col < 0 ? x : col > 0 ? x + w - tw : x + (w - tw) * 0.5f;
+            const float ty = row < 0 ? yTop : row > 0 ? yTop + h - th : yTop + (h - th) * 0.5f;
+            QuadStyle s;
+            s.color = text->color.WithAlpha(alpha);
+            s.texture = e->texture;
+            painter_.DrawRect(std::round(tx), std::round(ty), tw, th, s);
+        }
+    }
+    for (const Transform* child : node.Children()) {
+        if (child->gameObject() != nullptr && child->gameObject()->GetComponent<Canvas>() == nullptr) {
+            DrawUiNode(*child, scale);
+        }
+    }
+}
+
+void GlRenderer::ReadFrame(std::vector<std::uint8_t>& rgba) {
+    rgba.resize(static_cast<std::size_t>(width_) * height_ * 4);
+    painter_.ReadPixels(width_, height_, rgba.data());
+}
+
+bool GlRenderer::SavePng(const std::string& path) {
+    if (!ready_) {
+        return false;
+    }
+    ReadFrame(readback_);
+    if (stbi_write_png(path.c_str(), width_, height_, 4, readback_.data(), width_ * 4) == 0) {
+        Log::Error("Screenshot: cannot write " + path);
+        return false;
+    }
+    Log::Info("Screenshot: saved " + path);
+    return true;
+}
+
+} // namespace pj::desktop

@@ -1,0 +1,85 @@
+// GlRenderer: the engine's Renderer on GL. Each frame it draws, in order: background canvases
+// (sortingOrder < 0, e.g. the theme backdrops and their cross-fades), the world from the main
+// camera (opaque meshes, then transparent meshes, sprites and 3D captions back to front, then
+// particles, lit by the first directional light and up to four point lights), and the screen
+// canvases (images with fills, texts, buttons) in sortingOrder. Texts become cached textures.
+// Deliberately read-only towards the game: it never changes a component.
+#pragma once
+
+#include "engine/platform/renderer.h"
+#include "platform/desktop/font_library.h"
+#include "platform/desktop/gl_painter.h"
+#include "platform/desktop/sprite_look.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace pj {
+class Canvas;
+class Transform;
+class Text3D;
+} // namespace pj
+
+namespace pj::desktop {
+
+class GlRenderer final : public Renderer {
+public:
+    struct Options {
+        std::vector<std::string> fontFolders = FontLibrary::DefaultFolders();
+    };
+    GlRenderer();
+    explicit GlRenderer(Options options);
+    ~GlRenderer() override;
+
+    // Needs the window's current GL context.
+    bool Init(const GlApi& gl, std::string& error);
+    void SetViewport(int width, int height) { width_ = width; height_ = height; }
+    void Render(const Engine& engine) override;
+
+    // Reads the frame just drawn (before the swap) into a PNG file.
+    bool SavePng(const std::string& path);
+    // The frame just drawn as RGBA rows, top to bottom.
+    void ReadFrame(std::vector<std::uint8_t>& rgba);
+    int DrawCalls() const { return painter_.DrawCalls(); }
+    FontLibrary& Fonts() { return fonts_; }
+
+private:
+    struct TextEntry {
+        unsigned texture = 0;
+        int width = 0, height = 0;
+        std::uint64_t lastFrame = 0;
+        std::string text;
+        int size = 0;
+    };
+    struct Item { // a transparent world item, sorted by distance
+        float distance;
+        int order;
+        int kind; // 0 mesh, 1 sprite, 2 text
+        const void* component;
+    };
+    const TextEntry* TextTexture(std::string_view text, int pixelSize, bool bold, int wrap, TextAlign align);
+    const SpriteLook& Look(std::string_view sprite);
+    void DrawWorld(const Engine& engine);
+    void DrawCanvas(const Canvas& canvas, bool background);
+    void DrawUiNode(const Transform& node, float scale);
+    void DrawText3D(const Text3D& text);
+    void EvictTexts();
+
+    Options options_;
+    GlPainter painter_;
+    FontLibrary fonts_;
+    bool ready_ = false;
+    int width_ = 540, height_ = 960;
+    std::uint64_t frame_ = 0;
+    std::unordered_map<std::uint64_t, TextEntry> texts_;
+    std::unordered_map<std::size_t, SpriteLook> looks_;
+    std::vector<Item> transparent_;
+    std::vector<Billboard> billboards_;
+    std::vector<const Canvas*> canvases_;
+    TextBitmap bitmap_;
+    std::vector<std::uint8_t> readback_;
+};
+
+} // namespace pj::desktop
