@@ -1,0 +1,35 @@
+// GroundMusic: music on the home and song-list screens. Plays the current song through the
+// music player from where it stopped, and catalogue previews on a source of its own.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/component.h"
+
+namespace pj {
+
+class AudioSource;
+
+class GroundMusic : public Component {
+public:
+    static inline std::string songID;
+    static inline float time = 0;
+
+    bool isLoading = false;
+    AudioSource* audioSource = nullptr;
+    bool waitingStop = false;
+
+    void PlayMusic();
+    void StopMusic(bool replayGround);
+    void ResumeMusic();
+    // FIXME(song list): previews need the remote song addresses of the catalogue screens.
+    void PlayMusicOnline(const std::string& songName);
+
+private:
+    Routine Load();
+    Routine FadeOutPreview();
+    RoutineHandle preview_;
+};
+
+} // namespace pj

@@ -1,0 +1,82 @@
+// CoreData: the player progress store (diamonds, current song, best scores and stars, song,
+// ball and theme unlocks, the theme of each song, file versions). Class-level operations read
+// and write Prefs at once; the instance caches only the balance and the theme order.
+// Deliberately no lower bound on the balance: payers check it first.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/song_item_model.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/gradient.h"
+
+namespace pj {
+
+class Material;
+class GameObject;
+
+enum class SONGTYPE { VIDEO = 0, OPEN = 1, LOCK = 2, PUSH = 3, HIDE = 4 };
+const char* SongTypeName(SONGTYPE t);
+// False when the text is none of the five names.
+bool ParseSongType(const std::string& text, SONGTYPE& out);
+
+class CoreData : public Component {
+public:
+    static inline CoreData* instance = nullptr;
+    // Raised after every change of the balance; starts with one empty handler.
+    static Event<>& OnChangeDiamond();
+
+    std::vector<Gradient> ballGradient;
+    std::vector<std::string> ballCharacterPrefabs; // prefab path per ball number ("" = none)
+    std::vector<std::shared_ptr<Material>> _ballMaterials;
+    std::vector<int> themeArray;
+    int _diamond = 15;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    static int GetBestScore(const std::string& id);
+    static void SetBestScore(int score, const std::string& songid);
+    static int GetBestStars(const std::string& id);
+    static void SetBestStars(int stars, const std::string& id);
+    static int GetSongVersion(const std::string& id);
+    static void SetSongVersion(const std::string& id, int version);
+    static void SetCurrentSong(const std::string& id);
+    // An unreadable stored or catalogue state reads as LOCK, so nothing opens by accident.
+    static SONGTYPE GetSongType(const std::string& id, const std::string& def);
+    static int SongUnlockCount();
+    static bool IsOpenBall(int id);
+    static void SetOpenBall(int id, bool achievement);
+    static int GetSelectedBall();
+    static void SetSelectedBall(int id);
+    static bool IsOpenTheme(int id);
+    static void SetOpenTheme(int id, bool achievement);
+    // songID empty = none.
+    static int GetSelectedTheme(const std::string& songID);
+    static bool CheckNewChallenge();
+
+    int Diamond() const { return _diamond; }
+    void SetDiamond(int v);
+    int GetDiamonds() const { return _diamond; }
+    void SetDiamonds(int amount);
+    void IncreaseDiamonds(int change);
+    // The stored current song, else the first catalogue song typed "OPEN", else the first local
+    // song, else the first catalogue song; an empty record when there are no songs at all.
+    SongItemModel GetCurrentSong() const;
+    void SetOpenSong(const std::string& id, bool achievement);
+    void SetSelectedThemeBySong(const std::string& songID, bool isLocal);
+    void SetSelectedTheme(int id);
+    const std::vector<int>& GetThemeArray();
+    GameObject* CreateZibbetCurrent() const;
+    std::shared_ptr<Material> GetBallMaterial() const;
+    void UpdateAchievement() {} // FIXME(challenges): refreshes the challenge list
+
+private:
+    uint32_t songListHandler_ = 0;
+};
+
+} // namespace pj

@@ -1,0 +1,44 @@
+// BallController: the ball's contacts. A tile's trigger starts the next hop, judges the
+// landing (perfect within Block_PerfectSize of the tile's x), counts the score and the streak;
+// a decoy copy shatters. Also the hook the beat-sync report listens on.
+#pragma once
+
+#include <functional>
+
+#include "engine/component.h"
+
+namespace pj {
+
+class BallPhysicalController;
+class MeshRenderer;
+class ParticleSystem;
+class Collider;
+struct Block;
+
+class BallController : public Component {
+public:
+    static inline BallController* instance = nullptr;
+
+    BallPhysicalController* ph = nullptr;
+    MeshRenderer* mr = nullptr;
+    int perfectCount = 0;
+    ParticleSystem* brokenEffect = nullptr;
+    Transform* cTransform = nullptr;
+
+    // Called after every accepted tile landing (tests, the beat-sync report); empty by default.
+    // Arguments: the tile, whether the landing was perfect, the hop's scheduled landing time
+    // (trustTime) it replaced, and the schedule origin (beginTime) that time counts from.
+    std::function<void(const Block&, bool perfect, float landedTrust, float landedBegin)> onLanded;
+    // Called when a landing contact was refused as off schedule.
+    std::function<void(const Block&)> onRefused;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void OnTriggerEnter(Collider& other) override;
+    void Reset() { perfectCount = 0; }
+
+private:
+    void Land(Collider& other);
+};
+
+} // namespace pj

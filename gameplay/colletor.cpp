@@ -1,0 +1,26 @@
+// Colletor: recycling of passed objects.
+#include "gameplay/colletor.h"
+
+#include "engine/physics/collider.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/spawner.h"
+
+namespace pj {
+
+void Colletor::OnTriggerExit(Collider& other) {
+    GameController* gc = GameController::controller;
+    if (!gc || gc->game != GameStatus::LIVE) return;
+    GameObject* obj = other.gameObject();
+    if (obj->CompareTag("Tree")) {
+        obj->transform.SetPosition(obj->transform.Position() + Vector3(0, 0, 120));
+    } else if (obj->CompareTag("Ground")) {
+        Spawner* sp = Spawner::Intance;
+        int n = sp ? static_cast<int>(sp->groundParts.size()) : 1;
+        obj->transform.localPosition.z += Spawner::groundPathLength * static_cast<float>(n - 1);
+    } else if (obj->CompareTag("Block")) {
+        if (Spawner* sp = Spawner::Intance)
+            if (Transform* parent = obj->transform.Parent()) sp->HitByColector(parent->gameObject()->name);
+    }
+}
+
+} // namespace pj

@@ -1,0 +1,38 @@
+// ContinueUI: the revive offer after a fall: pay diamonds (price from an A/B test) or watch a
+// video, within a 3-2-1-0 countdown that declines on its own.
+#pragma once
+
+#include "engine/component.h"
+
+namespace pj {
+
+class Button;
+class Text;
+
+class ContinueUI : public Component {
+public:
+    Button* continueButton = nullptr;
+    Button* continueButtonDiamond = nullptr;
+    Button* cancelButton = nullptr;
+    Text* countDownText = nullptr;
+    Text* continueText = nullptr;
+    Text* priceText = nullptr;
+    int priceContinue = 20;
+    RoutineHandle ie;
+
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void Update() override;
+
+    void Cancel();
+    void ContinueVideo();
+    void ContinueDiamond();
+
+private:
+    Routine CountDown();
+    bool bound_ = false;
+    bool cancelPending_ = false;
+};
+
+} // namespace pj

@@ -1,0 +1,25 @@
+// Diamond: the one pick-up diamond the track moves from tile to tile. Touching it counts it
+// once (its mesh is hidden during the burst), then it hides its parent for the next placement.
+#pragma once
+
+#include "engine/component.h"
+
+namespace pj {
+
+class ParticleSystem;
+class MeshRenderer;
+class Collider;
+
+class Diamond : public Component {
+public:
+    ParticleSystem* effect = nullptr;
+    MeshRenderer* mesh = nullptr;
+    bool x2 = false;
+
+    void OnTriggerEnter(Collider& other) override;
+
+private:
+    Routine Burst();
+};
+
+} // namespace pj

@@ -1,0 +1,28 @@
+// PauseUI: the pause panel (tutorial pause) with an instant resume and a 2-1-0 countdown.
+// Runs on real time: the engine's time scale is 0 while it is shown.
+#pragma once
+
+#include "engine/component.h"
+
+namespace pj {
+
+class Text;
+class Image;
+
+class PauseUI : public Component {
+public:
+    Text* countDownText = nullptr;
+    GameObject* pauseText = nullptr;
+    Image* overlay = nullptr;
+
+    void OnEnable() override;
+    void Update() override;
+    void Resume();
+    void CountDown();
+
+private:
+    Routine CountDownRoutine();
+    bool hidePending_ = false;
+};
+
+} // namespace pj

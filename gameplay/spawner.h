@@ -1,0 +1,153 @@
+// Spawner: the track builder. On creation it loads the song's notes, thins and extends them,
+// derives the timing (hop length, start delay, playable length) and makes the fixed pool of
+// tiles and decoy copies; during a run it places each tile ahead of the ball and recycles the
+// passed ones, repeats the notes in endless mode, starts the music and feeds the ball its hop
+// gaps. It also owns what a landing does to the track (spawner_hit.cpp). Never creates objects
+// once a run is under way.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/note_data.h"
+#include "data/song_item_model.h"
+#include "engine/color.h"
+#include "engine/component.h"
+#include "engine/vector.h"
+#include "gameplay/block.h"
+#include "gameplay/game_subscriber.h"
+
+namespace pj {
+
+class ParticleSystem;
+class Image;
+class SpriteRenderer;
+class Follow;
+
+using com::Brindle::Data::NoteData;
+
+class Spawner : public Component, public GameSubscriber {
+public:
+    static inline Spawner* Intance = nullptr;
+    static inline float groundPathLength = 40;
+
+    // Scene-set.
+    GameObject* block = nullptr;  // the tile template, itself tile 0
+    GameObject* trees = nullptr;  // scenery template (optional)
+    GameObject* diamond = nullptr;
+    Follow* followCamera = nullptr;
+    ParticleSystem* brustEffect = nullptr;
+    ParticleSystem* burnedEffect = nullptr;
+    std::vector<Image*> bgsIm;
+    std::vector<Color> colors;
+    std::vector<Color> colorSub;
+    Image* coloryImage = nullptr;
+    std::vector<GameObject*> groundParts;
+
+    // Song and timing.
+    SongItemModel song;
+    std::vector<NoteData> noteDatas;
+    float bmp = 0;
+    float jumpTime = 0;
+    float delayTime = 0;
+    float firstJumpTime = 0;
+    float fullTime = 0;
+
+    // Pools.
+    std::vector<Block> blockList;
+    std::vector<Block> cloneList;
+    int blockTotal = 0;
+    int cloneTotal = 0;
+
+    // Placement state.
+    int spawnCount = -1;
+    float prevPosX = 0;
+    int currentJumpNote = 0;
+    GAME_PLAY gamePlay = GAME_PLAY::NORMAL;
+    bool endlessMode = false;
+    bool showedEndlessModeText = false;
+    int bestScore = 0;
+    bool isNewChallenge = false;
+    int themeId = 0;
+
+    // Geometry.
+    Vector3 blockPosition;
+    Vector3 blockScale{1, 1, 1};
+    Vector3 scaleTextSize{16, 0.6f, 4};
+    Vector3 textPosition{0, 2, 0.5f};
+    GameObject* cloneTrees = nullptr;
+    std::vector<SpriteRenderer*> colorySprites;
+
+    // Colours.
+    int currentBg = 0;
+    bool onTransition = false;
+    RoutineHandle bgCoroutine;
+    float burnPosition = 0;
+    Color fireColor = Color::black();
+
+    float savedMusicTime = 0;
+    int endlessMark = 0; // tempo mode: whole seconds of music where endless play begins
+
+    // Where endless laps are laid out. The plain rule puts each lap's first tile one beat of
+    // distance beyond where the wrap hop (one first-gap long) comes down, so the ball would miss
+    // it; laps therefore start one first-gap after the last note. False keeps the plain rule.
+    bool alignEndlessLaps = true;
+    // True: when the song restarts for an endless lap, it starts one first-gap earlier, so the
+    // lap's tiles meet their notes as in the first lap. False keeps the plain restart.
+    bool alignEndlessMusic = false;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Run events.
+    void gameStart() override;
+    void gameContinue() override;
+    void gameOver() override;
+    void onGame() override;
+    void offGame() override {}
+
+    void gamePrepare();
+    void generate();
+    void spawn(Block& bl);
+    void ClearText(Block& bl);
+    float GetCurrentJumpTime(bool count);
+    void DecreaseJumpNote();
+    float GetMusicTime() const;
+    void PlayMusic(bool isContinue);
+    // PlayMusic(false) for the restart of an endless lap (see alignEndlessMusic).
+    void RestartForEndless();
+    Block& GetBlockByName(const std::string& name);
+    void HitByColector(Block& b);
+    void HitByColector(const std::string& name);
+
+    // Landing feedback, size changes, copy drops and background changes.
+    void Hit(Block& bl, int perfectCount);
+    void ChangeBlockSize(int perfectCount);
+    void SwitchBackGround();
+
+    // The sideways candidates of the next placement.
+    struct MapPositions {
+        std::array<float, 14> v{};
+        int count = 0;
+    };
+    MapPositions GetMapPositions() const;
+    // True when the music player failed to load the song and nothing was built.
+    bool loadFailed = false;
+
+private:
+    void AddToPool(GameObject* obj, bool asTile);
+    void LayOut();
+    Routine UpdateBlockSize(int perfectCount);
+    Routine HideClone(Block* copy);
+    Routine BackgroundTransition(int current, int next);
+    Routine PlayNextFrame();
+    bool SquareIsCaption(const Block& b) const;
+    bool isTempo() const { return noteDatas.empty(); }
+    bool restartingEndless_ = false;
+};
+
+} // namespace pj

@@ -1,0 +1,23 @@
+// TouchTip: a hint overlay that fades in over 2 s and after 3 s gives way to the run-over panel.
+#pragma once
+
+#include "engine/component.h"
+
+namespace pj {
+
+class Image;
+class Text;
+
+class TouchTip : public Component {
+public:
+    Image* overlay = nullptr;
+    Text* title = nullptr;
+    Text* text = nullptr;
+
+    void OnEnable() override;
+
+private:
+    Routine Show();
+};
+
+} // namespace pj

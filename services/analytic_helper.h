@@ -1,0 +1,64 @@
+// AnalyticHelper: the static facade every screen reports through. Each logged event goes to
+// the engine sink at once and to a cloud queue that is flushed once the cloud services are
+// ready. AppsFlyerInit adds the counted milestone events. Deliberately only the operations
+// the game calls so far; later screens add theirs here.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/location_name.h"
+#include "services/analytic_types.h"
+#include "services/mobile_services.h"
+
+namespace pj {
+
+struct SongItemModel;
+
+class AnalyticHelper {
+public:
+    // The cloud status of the identity layer is "ready" (set by it; false until then).
+    static inline bool cloudReady = false;
+
+    static void FireEvent(FIRE_EVENT type, const EventParams* data);
+    static void ButtonClick(FIRE_EVENT type) { FireEvent(type, nullptr); }
+    static void ChangeBall(int ballid);
+    static void ChangeTheme(int themeid);
+    static void FireString(const std::string& data) { LogEvent(data, nullptr); }
+    static void Rad(Click_Impression ci, VIDEOREWARD type);
+    static void Fad(Click_Impression ci);
+    static void Song(SONG_STATUS st, const SongItemModel& song, float song_time, int count, SONG_PLAY_COST cost);
+    static void Currency_Income(Income_Type income_type, float income_value);
+    static void Item_Buy(Buy_Type item_type, const std::string& item_name, float item_value, const std::string& item_id);
+    static void Item_Usage(Buy_Type item_type, const std::string& item_name);
+    static void Tutorial(const std::string& name, float total_time, int score, int stars, int revival_times, int retry_times);
+    static void Screen(LOCATION_NAME name);
+    static void Start_Session();
+    static void End_Session();
+    static EventParams GetDefaultParam(bool includeScreen);
+    static void LogEvent(const std::string& name, const EventParams* param);
+
+    static const std::vector<std::pair<std::string, EventParams>>& QueueData() { return queueData_; }
+    static void ResetForTests() { queueData_.clear(); cloudReady = false; }
+    // Float as the platform writes it by default: shortest round-trip text.
+    static std::string FloatText(float v);
+
+private:
+    static inline std::vector<std::pair<std::string, EventParams>> queueData_;
+};
+
+// Counted milestone events (names carry a bucketed counter).
+class AppsFlyerInit {
+public:
+    enum class KEY { lvup = 0, video_ads, interstitial_ads, video_ads_click, interstitial_ads_click, banner_ad_click, firstopen, session };
+    static const char* Name(KEY k);
+    static std::string GetCountNumber(const std::string& k, int N, int max);
+    static void TrackAd(KEY k);
+    static void TrackAdBanner(KEY k);
+    static void TrackSession();
+    static void TrackEvent(KEY k);
+    static void TrackLvl();
+};
+
+} // namespace pj

@@ -1,0 +1,71 @@
+// MobileServices: the stand-in for the makers' mobile-services layer (ads, sound effects,
+// network check, leaderboard, analytics back ends, device facts). It has no networks behind
+// it: ads are "not ready" unless a test or demo says otherwise, sound effects and analytics
+// events are recorded (bounded) so tests can read them. Deliberately no real ad SDK.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pj {
+
+using EventParams = std::vector<std::pair<std::string, std::string>>;
+
+struct RecordedEvent {
+    std::string name;
+    EventParams params;
+    bool hasParams = false;
+};
+
+class MobileServices {
+public:
+    static MobileServices& instance();
+
+    // Ads. A shown rewarded video raises exactly one of the three callbacks: at once when
+    // `rewardOutcome` is set (tests and demos), else never (no network here).
+    enum class RewardOutcome { None, Completed, Skipped, Failed };
+    bool rewardAdsReady = false;
+    bool interstitialReady = false;
+    RewardOutcome rewardOutcome = RewardOutcome::Completed;
+    bool IsRewardAdsReady() const { return rewardAdsReady; }
+    void ShowRewardAds();
+    bool IsInterstitialAdsReady() const { return interstitialReady; }
+    void ShowInterstitialAds() { ++interstitialsShown; }
+    void ShowBannerAds() { bannerShown = true; }
+    void HideBannerAds() { bannerShown = false; }
+    std::function<void(std::string)> OnRewardedAdCompleted = [](std::string) {};
+    std::function<void(std::string)> OnRewardedAdSkiped = [](std::string) {};
+    std::function<void(std::string)> OnRewardedAdFailed = [](std::string) {};
+    int rewardAdsShown = 0;
+    int interstitialsShown = 0;
+    bool bannerShown = false;
+
+    // Audio manager: play a named effect once.
+    void PlaySfx(const std::string& name, bool once);
+    const std::deque<std::string>& PlayedSounds() const { return sounds_; }
+
+    // Core service facts.
+    bool internetAvailable = false;
+    bool IsInternetAvailable() const { return internetAvailable; }
+    std::string deviceCountry = "Unknown";
+    std::string deviceModel = "Headless";
+
+    // Analytics back ends (engine events and cloud events), recorded for inspection.
+    void EngineEvent(const std::string& name, const EventParams* params);
+    void CloudEvent(const std::string& name, const EventParams& params);
+    const std::deque<RecordedEvent>& EngineEvents() const { return engineEvents_; }
+    const std::deque<RecordedEvent>& CloudEvents() const { return cloudEvents_; }
+
+    void ResetForTests();
+
+private:
+    static constexpr size_t kKeep = 512; // recorded entries kept per list (oldest dropped)
+    std::deque<std::string> sounds_;
+    std::deque<RecordedEvent> engineEvents_;
+    std::deque<RecordedEvent> cloudEvents_;
+};
+
+} // namespace pj

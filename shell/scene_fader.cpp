@@ -1,0 +1,90 @@
+// SceneFader: song opening and scene activation.
+#include "shell/scene_fader.h"
+
+#include "audio/superpowered_sdk.h"
+#include "data/core_data.h"
+#include "data/localization_manager.h"
+#include "data/remote_files_data.h"
+#include "engine/scene_manager.h"
+#include "engine/time.h"
+#include "services/ads_manager.h"
+#include "shell/util.h"
+
+namespace pj {
+
+void SceneFader::Awake() {
+    if (instance && instance != this) {
+        Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    DontDestroyOnLoad(gameObject());
+}
+
+void SceneFader::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void SceneFader::FadeTo(const std::string& scene, const std::string& song) {
+    if (AdsManager::instance) AdsManager::instance->HideBanner();
+    if (isAnimated) return;
+    isAnimated = true;
+    StartRoutine(FadeOut(scene, song));
+}
+
+void SceneFader::DownloadFailed(const std::string& song) {
+    bool local = RemoteFilesData::instance && RemoteFilesData::instance->IsLocalSong(song);
+    Util::ShowMessage(local ? LocalizationManager::Text("CANT_LOAD_SONG") + ": " + song
+                            : LocalizationManager::Text("DOWNLOAD_FAILED"), 1);
+    isAnimated = false;
+}
+
+Routine SceneFader::FadeOut(std::string scene, std::string song) {
+    RemoteFilesData* files = RemoteFilesData::instance;
+    if (song.empty()) {
+        SceneManager::LoadScene(scene);
+        isAnimated = false;
+        co_return;
+    }
+    CoreData::SetCurrentSong(song);
+    bool local = files && files->IsLocalSong(song);
+    if (!local) {
+        if (!files || !files->songList.Contains(song)) {
+            DownloadFailed(song);
+            co_return;
+        }
+        if (files->IsNewData(song)) {
+            // FIXME(downloads): the song download with its progress bar; until then a song
+            // that is not on the device and not in the package cannot open.
+            DownloadFailed(song);
+            co_return;
+        }
+        startLoadTime = Time::time;
+        while (RemoteFilesData::instance && RemoteFilesData::instance->currentFileStatus != FILE_DATA_STATUS::READY) {
+            if (Time::time - startLoadTime > loadSongTime) {
+                DownloadFailed(song);
+                co_return;
+            }
+            co_await Wait::NextFrame();
+        }
+    }
+    SuperpoweredSDK* music = SuperpoweredSDK::instance;
+    if (!music) {
+        DownloadFailed(song);
+        co_return;
+    }
+    music->LoadMusic(local ? song : RemoteFilesData::LocalPath(song), false, false);
+    startLoadTime = Time::time;
+    while (SuperpoweredSDK::instance && !SuperpoweredSDK::instance->IsReady()) {
+        if (Time::time - startLoadTime > loadSongTime) {
+            if (!local) RemoteFilesData::DeleteLocalFile(song);
+            DownloadFailed(song);
+            co_return;
+        }
+        co_await Wait::NextFrame();
+    }
+    SceneManager::LoadScene(scene);
+    isAnimated = false;
+}
+
+} // namespace pj

@@ -1,0 +1,85 @@
+// TopBar: counting animation and score display.
+#include "shell/top_bar.h"
+
+#include <cstdlib>
+
+#include "audio/sound_manager.h"
+#include "data/core_data.h"
+#include "engine/prefs.h"
+#include "engine/render/animator.h"
+#include "engine/time.h"
+#include "engine/ui/graphic.h"
+#include "gameplay/game_controller.h"
+#include "services/analytic_helper.h"
+
+namespace pj {
+
+void TopBar::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void TopBar::UpdateDiamond(int change, Income_Type type) {
+    if (type != Income_Type::NONE) AnalyticHelper::Currency_Income(type, static_cast<float>(change));
+    if (SoundManager::instance) {
+        if (change < 0) SoundManager::instance->PlaySingleSound("buy");
+        else if (change >= 5) SoundManager::instance->PlaySingleSound("coins");
+    }
+    if (gameObject()->activeInHierarchy()) {
+        StartRoutine(PlusEffect(change));
+        return;
+    }
+    StartCounting(change);
+    if (CoreData::instance) CoreData::instance->_diamond += change;
+    Prefs::instance().SetInt("diamonds", CoreData::instance ? CoreData::instance->_diamond : Prefs::instance().GetInt("diamonds", 15) + change);
+}
+
+Routine TopBar::PlusEffect(int change) {
+    if (diamondPlusText) {
+        diamondPlusText->gameObject()->SetActive(true);
+        diamondPlusText->text = change >= 0 ? "+" + std::to_string(change) : "-" + std::to_string(-change);
+    }
+    if (diamondPlusAnim) diamondPlusAnim->Play("Plus", -1, 0);
+    co_await Wait::Seconds(0.4f);
+    if (diamondPlusText) diamondPlusText->gameObject()->SetActive(false);
+    StartCounting(change);
+    if (CoreData::instance) CoreData::instance->IncreaseDiamonds(change);
+}
+
+void TopBar::StartCounting(int change) {
+    updateSign = change < 0 ? -1 : 1;
+    updateAmount += std::abs(change);
+    int f = static_cast<int>(Time::deltaTime * static_cast<float>(updateAmount));
+    updateAmountFrame = f == 0 ? 1 : 4 * f;
+}
+
+void TopBar::Update() {
+    if (updateAmount <= 0) return;
+    int step = updateAmount - updateAmountFrame < 1 ? updateAmount : updateAmountFrame;
+    updateAmount -= step;
+    if (diamiondText) {
+        shown_ = std::atoi(diamiondText->text.c_str()) + step * updateSign;
+        diamiondText->text = std::to_string(shown_);
+    }
+}
+
+void TopBar::UpdateScore(int score) {
+    std::string s = std::to_string(score);
+    if (scoreTextWhite) scoreTextWhite->text = s;
+    if (scoreTextBlack) scoreTextBlack->text = s;
+    if (scorePlusAnim) scorePlusAnim->Play("Plus", -1, 0);
+}
+
+void TopBar::ToggleDiamond(bool on) {
+    if (diamondContainer) diamondContainer->SetActive(on);
+}
+
+void TopBar::ToggleScore(bool on) {
+    if (scoreContainer) scoreContainer->SetActive(on);
+}
+
+void TopBar::GamePrepare() {
+    ToggleScore(true);
+    UpdateScore(GameController::controller ? GameController::controller->score : 0);
+}
+
+} // namespace pj
