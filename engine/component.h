@@ -57,6 +57,7 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend struct EngineState;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;

@@ -95,11 +95,13 @@ public:
 
 private:
     friend class Engine;
+    friend struct EngineState;
     friend class Transform;
     friend class Prefabs;
     explicit GameObject(std::string name);
     void AttachComponent(std::unique_ptr<Component> c, std::type_index type);
     void RefreshActiveInHierarchy(bool parentActive);
+    bool ParentActive() const;
 
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -22,6 +22,7 @@ public:
 private:
     template <class T> friend class Ref;
     friend class Engine;
+    friend struct EngineState;
     friend class GameObject;
     uint64_t id_;
     bool destroying_ = false;

@@ -23,8 +23,15 @@ public:
 
 private:
     friend class Engine;
+    friend class SceneManager;
+    friend struct EngineState;
     friend class Transform;
     friend class GameObject;
+    void AddRoot(GameObject* obj) { roots_.push_back(obj); }
+    void RemoveRoot(GameObject* obj) {
+        for (size_t i = 0; i < roots_.size(); ++i)
+            if (roots_[i] == obj) { roots_.erase(roots_.begin() + static_cast<long>(i)); return; }
+    }
     std::string name_;
     std::vector<GameObject*> roots_;
     bool loaded_ = false;
@@ -43,6 +50,8 @@ public:
 
 private:
     friend class Engine;
+    friend class SceneManager;
+    friend struct EngineState;
     std::string sceneName_;
 };
 

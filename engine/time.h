@@ -27,6 +27,7 @@ public:
 
 private:
     friend class Engine;
+    friend struct EngineState;
     friend class Physics;
     static inline double subframeOffset_ = 0;
 };

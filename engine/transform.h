@@ -66,6 +66,7 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend struct EngineState;
     GameObject* owner_ = nullptr;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

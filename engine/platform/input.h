@@ -34,6 +34,7 @@ public:
 
 private:
     friend class Engine;
+    friend struct EngineState;
     static inline PointerSample frame_;
 };
 

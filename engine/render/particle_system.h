@@ -5,6 +5,7 @@
 // no noise. Play/Stop/Clear act on child systems too unless withChildren is false.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/animation_curve.h"
@@ -76,8 +77,9 @@ public:
     // Advances this system by dt (the engine calls it every frame with Time::deltaTime).
     void Simulate(float dt);
 
+    // From Play until Stop, or (non-looping) until the duration is over and the last particle died.
     bool isPlaying() const { return playing_; }
-    bool isEmitting() const { return playing_; }
+    bool isEmitting() const { return emitting_; }
     // Playing, or stopped with particles still alive.
     bool IsAlive() const { return playing_ || count_ > 0; }
     int particleCount() const { return count_; }
@@ -95,6 +97,9 @@ private:
     std::vector<Particle> pool_;
     int count_ = 0;
     bool playing_ = false;
+    bool emitting_ = false;
+    uint64_t rng_ = 0;
+    float Rand01();
     float playTime_ = 0;
     float emitAccumulator_ = 0;
     float distanceAccumulator_ = 0;

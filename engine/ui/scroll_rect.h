@@ -32,7 +32,7 @@ public:
 
 private:
     friend class Engine;
-    friend class UiInput;
+    friend struct EngineState;
     bool dragging_ = false;
 };
 
