@@ -70,46 +70,54 @@ void BinaryContentFile::CombineTracks() {
     eventCount += track.midiEvents.size();
   }
 
-  // Absolute tick of each event from its track's deltas as read, tracks laid end to end.
-  // Each track's run is already in tick order, so merging adjacent runs stably gives the order
-  // of tick buckets: same tick -> track order, then file order within the track.
-  std::vector<std::pair<std::uint64_t, BinaryContentEvent*>> timeline;
-  timeline.reserve(eventCount);
+  // Each track's run is already in tick order (deltaTimeFromStart is the running sum of the
+  // deltas as read), so merging adjacent runs stably gives the order of tick buckets: same tick
+  // -> track order, then file order within the track. Bottom-up, one scratch buffer.
+  std::vector<BinaryContentEvent*> order;
+  order.reserve(eventCount);
   std::vector<std::size_t> runStarts;
   runStarts.reserve(tracks.size() + 1);
   for (const auto& track : tracks) {
-    runStarts.push_back(timeline.size());
-    std::uint64_t tick = 0;
-    for (auto* event : track.midiEvents) {
-      tick += event->sampleTime;
-      timeline.emplace_back(tick, event);
-    }
+    runStarts.push_back(order.size());
+    order.insert(order.end(), track.midiEvents.begin(), track.midiEvents.end());
   }
-  runStarts.push_back(timeline.size());
-  const auto byTick = [](const auto& a, const auto& b) { return a.first < b.first; };
-  while (runStarts.size() > 2) {
-    std::vector<std::size_t> next;
-    next.reserve(runStarts.size() / 2 + 2);
-    std::size_t r = 0;
-    for (; r + 2 < runStarts.size(); r += 2) {
-      std::inplace_merge(timeline.begin() + static_cast<std::ptrdiff_t>(runStarts[r]),
-                         timeline.begin() + static_cast<std::ptrdiff_t>(runStarts[r + 1]),
-                         timeline.begin() + static_cast<std::ptrdiff_t>(runStarts[r + 2]), byTick);
-      next.push_back(runStarts[r]);
+  runStarts.push_back(order.size());
+  const auto byTick = [](const BinaryContentEvent* a, const BinaryContentEvent* b) {
+    return a->deltaTimeFromStart < b->deltaTimeFromStart;
+  };
+  if (runStarts.size() > 2) {
+    std::vector<BinaryContentEvent*> scratch(order.size());
+    while (runStarts.size() > 2) {
+      std::vector<std::size_t> next;
+      next.reserve(runStarts.size() / 2 + 2);
+      std::size_t r = 0;
+      for (; r + 2 < runStarts.size(); r += 2) {
+        std::merge(order.begin() + static_cast<std::ptrdiff_t>(runStarts[r]),
+                   order.begin() + static_cast<std::ptrdiff_t>(runStarts[r + 1]),
+                   order.begin() + static_cast<std::ptrdiff_t>(runStarts[r + 1]),
+                   order.begin() + static_cast<std::ptrdiff_t>(runStarts[r + 2]),
+                   scratch.begin() + static_cast<std::ptrdiff_t>(runStarts[r]), byTick);
+        next.push_back(runStarts[r]);
+      }
+      if (r + 1 < runStarts.size()) {  // an odd run left over moves as it is
+        std::copy(order.begin() + static_cast<std::ptrdiff_t>(runStarts[r]), order.end(),
+                  scratch.begin() + static_cast<std::ptrdiff_t>(runStarts[r]));
+        next.push_back(runStarts[r]);
+      }
+      next.push_back(order.size());
+      runStarts = std::move(next);
+      order.swap(scratch);
     }
-    for (; r < runStarts.size(); ++r) next.push_back(runStarts[r]);
-    runStarts = std::move(next);
   }
 
-  merged.midiEvents.reserve(timeline.size());
   std::uint64_t previous = 0;
-  for (const auto& [tick, event] : timeline) {
+  for (auto* event : order) {
     // Consecutive merged events are never further apart than one event's own delta, so this fits.
-    event->sampleTime = static_cast<std::uint32_t>(tick - previous);
+    event->sampleTime = static_cast<std::uint32_t>(event->deltaTimeFromStart - previous);
     merged.totalTime += event->sampleTime;
-    previous = tick;
-    merged.midiEvents.push_back(event);
+    previous = event->deltaTimeFromStart;
   }
+  merged.midiEvents = std::move(order);
   combinedTrack = std::move(merged);
 }
 

@@ -49,8 +49,9 @@ class BinaryContentFile {
   static std::uint32_t ReadDeltaTime(std::span<const std::uint8_t> data, std::size_t index, std::uint16_t& count);
   static std::uint8_t GetChannel(std::uint8_t status) { return status & 0x0F; }
 
-  // Merges the tracks into combinedTrack (nothing with fewer than two tracks). Rewrites the
-  // events' sampleTime to merged deltas, so it runs once per file.
+  // Merges the tracks into combinedTrack (nothing with fewer than two tracks), ordered by
+  // absolute tick, then track, then file order. Rewrites each event's sampleTime to its delta in
+  // the merged sequence; deltaTime and deltaTimeFromStart stay as read.
   void CombineTracks();
 
   // The merged track, merging first when it is absent; null for files with fewer than two tracks.

@@ -41,7 +41,7 @@ void ContentNoteGenerator::GenerateNotes(const std::any& source, Difficulty diff
 
   // One tempo for the whole song: the first tempo event in file order, before any merge.
   const auto tempos = file.getAllMidiEventsofType(Channel::None, Meta::Tempo, false);
-  if (!tempos.empty()) file.MicroSecondsPerQuarterNote(std::get<std::uint32_t>(tempos.front()->Parameters[0]));
+  if (!tempos.empty()) file.MicroSecondsPerQuarterNote(tempos.front()->Parameters[0].Get<std::uint32_t>());
 
   const std::int32_t ticksPerQuarter = file.MidiHeader().deltaTicksPerQuarterNote;
   if (ticksPerQuarter == 0) {

@@ -12,11 +12,9 @@ using namespace com::Brindle::Synth::BinaryContent;
 using Ch = BinaryContentHelper::MidiChannelEvent;
 using Meta = BinaryContentHelper::MidiMetaEvent;
 
-std::uint32_t U(const BinaryContentEvent& ev, int slot) { return std::get<std::uint32_t>(ev.Parameters[slot]); }
-const std::string& S(const BinaryContentEvent& ev, int slot) { return std::get<std::string>(ev.Parameters[slot]); }
-bool Empty(const BinaryContentEvent& ev, int slot) {
-  return std::holds_alternative<std::monostate>(ev.Parameters[slot]);
-}
+std::uint32_t U(const BinaryContentEvent& ev, int slot) { return ev.Parameters[slot].Get<std::uint32_t>(); }
+const std::string& S(const BinaryContentEvent& ev, int slot) { return ev.Parameters[slot].Get<std::string>(); }
+bool Empty(const BinaryContentEvent& ev, int slot) { return ev.Parameters[slot].IsEmpty(); }
 
 // The outer failure text and the text of the failure nested inside it.
 std::pair<std::string, std::string> LoadFailure(const Bytes& bytes) {
@@ -122,7 +120,7 @@ TEST(BinaryContentEventTest, PitchBendIsANormalisedDouble) {
     const auto& ev = *file.tracks[0].midiEvents[0];
     EXPECT_EQ(ev.midiChannelEvent, Ch::Pitch_Bend);
     EXPECT_EQ(U(ev, 0), 1u);
-    EXPECT_DOUBLE_EQ(std::get<double>(ev.Parameters[1]), c.bend);
+    EXPECT_DOUBLE_EQ(ev.Parameters[1].Get<double>(), c.bend);
     EXPECT_EQ(ev.parameter1, c.lsb);
     EXPECT_EQ(ev.parameter2, c.msb);
   }
@@ -230,7 +228,7 @@ TEST(BinaryContentEventTest, MetaEventsWithOneByteLengths) {
   EXPECT_EQ(U(*ev[10], 3), 8u);
   EXPECT_EQ(U(*ev[11], 0), 0xFDu);
   EXPECT_TRUE(Empty(*ev[11], 2));
-  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(ev[12]->Parameters[0]), B({0x41, 0x00, 0xFF}));
+  EXPECT_EQ(ev[12]->Parameters[0].Get<std::vector<std::uint8_t>>(), B({0x41, 0x00, 0xFF}));
   EXPECT_EQ(U(*ev[12], 4), 3u);
   EXPECT_TRUE(Empty(*ev[13], 0));
   EXPECT_EQ(ev[14]->parameter1, 200);
@@ -324,6 +322,23 @@ TEST(BinaryContentFileTest, LoadFailuresKeepTheFirstFailureAsCause) {
     }
     EXPECT_FALSE(inner.empty()) << c.name;
   }
+}
+
+TEST(ParameterValueTest, HoldsOneKindAndCopiesDeeply) {
+  ParameterValue text(std::string("lead"));
+  ParameterValue copy = text;
+  EXPECT_TRUE(copy.Holds<std::string>());
+  EXPECT_EQ(copy.Get<std::string>(), "lead");
+  EXPECT_NE(&copy.Get<std::string>(), &text.Get<std::string>());
+  ParameterValue bytes(B({1, 2}));
+  copy = bytes;
+  EXPECT_EQ(copy.Get<std::vector<std::uint8_t>>(), B({1, 2}));
+  EXPECT_FALSE(copy.Holds<std::string>());
+  EXPECT_THROW(copy.Get<std::uint32_t>(), std::bad_variant_access);
+  EXPECT_TRUE(ParameterValue().IsEmpty());
+  EXPECT_EQ(ParameterValue(std::uint32_t{7}).Get<std::uint32_t>(), 7u);
+  EXPECT_EQ(ParameterValue(0.5).Get<double>(), 0.5);
+  EXPECT_EQ(sizeof(ParameterValue), 16u);  // a song holds tens of thousands of slots
 }
 
 TEST(BinaryContentFileTest, TempoSetterKeepsBpmInIntegerDivision) {

@@ -57,7 +57,7 @@ TEST(BinaryContentMergeTest, EventQueriesFollowTheMergeUnlessOriginalIsAsked) {
   BinaryContentFile file(ThreeTracks());
   const auto before = file.getAllMidiEventsofType(Ch::None, Meta::Tempo, false);
   ASSERT_EQ(before.size(), 2u);
-  EXPECT_EQ(std::get<std::uint32_t>(before[0]->Parameters[0]), 500000u);
+  EXPECT_EQ(before[0]->Parameters[0].Get<std::uint32_t>(), 500000u);
   EXPECT_FALSE(file.combinedTrack.has_value());  // a query never merges
 
   // Notes at tick 480: in the merged sequence track 0's come first, then 11, then 20.

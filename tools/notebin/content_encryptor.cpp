@@ -28,14 +28,25 @@ std::vector<std::uint8_t> ContentEncryptor::EnCryptContentFile(std::span<const s
 
 std::vector<std::uint8_t> ContentEncryptor::AES_Encrypt(std::span<const std::uint8_t> bytesToBeEncrypted,
                                                         std::span<const std::uint8_t> passwordBytes) {
+  ContentKeyIv keyIv = DeriveContentKeyIv(passwordBytes);
+  try {
+    auto out = AES_Encrypt(bytesToBeEncrypted, keyIv);
+    OPENSSL_cleanse(&keyIv, sizeof keyIv);
+    return out;
+  } catch (...) {
+    OPENSSL_cleanse(&keyIv, sizeof keyIv);
+    throw;
+  }
+}
+
+std::vector<std::uint8_t> ContentEncryptor::AES_Encrypt(std::span<const std::uint8_t> bytesToBeEncrypted,
+                                                        const ContentKeyIv& keyIv) {
   if (bytesToBeEncrypted.size() > static_cast<std::size_t>(INT32_MAX) - 32) {
     throw std::runtime_error("Input is too large to encrypt");
   }
-  ContentKeyIv keyIv = DeriveContentKeyIv(passwordBytes);
   std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
   if (!ctx) throw std::runtime_error("Cipher context could not be created");
   const int init = EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, keyIv.key.data(), keyIv.iv.data());
-  OPENSSL_cleanse(&keyIv, sizeof keyIv);
   if (init != 1) throw std::runtime_error("Cipher could not be initialised");
 
   std::vector<std::uint8_t> out(bytesToBeEncrypted.size() + 16);
