@@ -164,13 +164,24 @@ TEST_F(WebRequestTest, HttpErrorKeepsTheBody) {
     EXPECT_EQ(req->Text(), "no such song");
 }
 
-TEST_F(WebRequestTest, TimeoutEndsASilentServer) {
-    const auto start = std::chrono::steady_clock::now();
+TEST_F(WebRequestTest, TimeoutsEndASilentServer) {
+    auto start = std::chrono::steady_clock::now();
     auto req = WebRequest::Get(server->Url("/slow"), {.timeoutSeconds = 0.3});
     ASSERT_TRUE(PumpUntilDone(*req, 5));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_TRUE(req->isNetworkError);
     EXPECT_NE(req->error.find("Request timeout: no complete answer within 0.3 s"), std::string::npos) << req->error;
+
+    // Requests without their own limit (all the game makes) still end when nothing arrives.
+    WebRequest::SetTimeouts(10, 1);
+    start = std::chrono::steady_clock::now();
+    auto stalled = WebRequest::Get(server->Url("/slow"));
+    const bool done = PumpUntilDone(*stalled, 5);
+    WebRequest::SetTimeouts(10, 30);
+    ASSERT_TRUE(done);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900)) << "before the server answers";
+    EXPECT_TRUE(stalled->isNetworkError);
+    EXPECT_NE(stalled->error.find("Request timeout"), std::string::npos) << stalled->error;
 }
 
 TEST_F(WebRequestTest, FileAddressesReadLocalFilesAsWritten) {
