@@ -10,7 +10,6 @@
 #include "engine/engine.h"
 
 #include <curl/curl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
