@@ -3,6 +3,9 @@
 // MThd then MTrk chunks only, one-byte meta lengths, system-exclusive data skipped.
 // Loading either succeeds whole or throws MidiLoadError ("Midi Failed to Load!") with the first
 // failure nested inside (std::rethrow_if_nested). No tempo map: one tempo is picked by the caller.
+// Damaged input: a track chunk claiming more bytes than the file holds is rejected (never padded);
+// a data byte where a status is due, with no status to reuse yet, is kept as one event with both
+// kinds None and stepped over, so reading always moves forward.
 #pragma once
 
 #include <cstdint>

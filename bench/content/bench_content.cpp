@@ -1,6 +1,9 @@
 // Load path of one catalogue song's note file: a generated 3-minute song at 120 BPM with five
 // difficulty tracks (about 5000 notes, some held). Reading and generation are measured apart from
-// the fixed key-derivation cost, which does not depend on the song.
+// the fixed key-derivation cost, which does not depend on the song (PBKDF2 needs three HMAC-SHA1
+// blocks for 48 bytes: 3000 HMACs). Each load touches about 1.3 MB of fresh event memory; with
+// glibc returning it to the kernel after every iteration, page faults are a large share of the
+// time (compare a run with MALLOC_TRIM_THRESHOLD_ and MALLOC_MMAP_THRESHOLD_ set high).
 #include <benchmark/benchmark.h>
 
 #include <any>
