@@ -70,7 +70,10 @@ class BuildError(Exception):
 
 
 def run(cmd):
-    res = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        res = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    except OSError as e:
+        raise BuildError("cannot run %s: %s" % (cmd[0], e))
     if res.returncode != 0:
         raise BuildError("%s failed (%d): %s" % (cmd[0], res.returncode, res.stderr.decode(errors="replace")))
     return res.stdout
