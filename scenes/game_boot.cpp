@@ -1,13 +1,173 @@
-// Placeholder boot until the scene builders land: keeps callers linking.
+// Game boot: long-lived objects, scene registration, the way into the first run, and the
+// headless runner that plays one whole run with the bot.
 #include "scenes/game_boot.h"
+
+#include "audio/sound_manager.h"
+#include "audio/superpowered_sdk.h"
+#include "data/configuration.h"
+#include "data/core_data.h"
+#include "data/remote_files_data.h"
+#include "engine/audio/audio_source.h"
+#include "engine/engine.h"
+#include "engine/file_system.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/web_request.h"
+#include "gameplay/autoplay_bot.h"
+#include "gameplay/ball_controller.h"
+#include "gameplay/ball_physical_controller.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/remote_variables.h"
+#include "gameplay/spawner.h"
+#include "gameplay/ui_controller.h"
+#include "platform/headless/headless_backend.h"
+#include "scenes/scene_values.h"
+#include "scenes/theme_scene.h"
+#include "services/ads_manager.h"
+#include "shell/scene_fader.h"
+
+#ifndef PONDJUMP_ASSETS_DIR
+#define PONDJUMP_ASSETS_DIR "assets"
+#endif
 
 namespace pj {
 
-void BootGame(Engine&, const GameOptions&) {}
+namespace {
 
-RunResult RunHeadlessGame(const HeadlessRunOptions&) {
+// Waits for the tuning values and the catalogue, then opens the first song, as the loading
+// screen does: the tutorial run on first launch, else the chosen or current song.
+class GameBoot : public Component {
+public:
+    std::string songId;
+    void Start() override { StartRoutine(Run()); }
+
+private:
+    Routine Run() {
+        co_await Wait::Until([] { return RemoteFilesData::instance && RemoteFilesData::instance->IsReady(); });
+        if (Configuration::instance) Configuration::instance->gameloaded = true;
+        if (!songId.empty()) CoreData::SetCurrentSong(songId);
+        SongItemModel song = CoreData::instance ? CoreData::instance->GetCurrentSong() : SongItemModel{};
+        if (Configuration::IntroIsOn()) {
+            if (Configuration::instance) Configuration::instance->isTutorial = true;
+            if (CoreData::instance) CoreData::instance->SetSelectedThemeBySong(song.path, false);
+            Log::Info("StartTheme_" + std::to_string(CoreData::GetSelectedTheme(song.path)));
+            Configuration::SetIntroOff();
+            Configuration::ScheduleNotification();
+        }
+        // FIXME(home screen): later launches go to "Home"; until it exists they go straight in.
+        if (SceneFader::instance) SceneFader::instance->FadeTo("Theme" + std::to_string(CoreData::GetSelectedTheme(song.path)), song.path);
+    }
+};
+
+template <class T>
+T* LongLived(const char* name) {
+    GameObject* o = GameObject::Create(name);
+    return o->AddComponent<T>();
+}
+
+// The headless scripted pointer, seen by the bot.
+class HeadlessBotPointer : public BotPointer {
+public:
+    explicit HeadlessBotPointer(HeadlessInput& in) : in_(in) {}
+    void PressAt(float x, float y) override { in_.PressAt(x, y); }
+    void DragTo(float x, float y) override { in_.DragTo(x, y); }
+    void Release() override { in_.Release(); }
+    bool IsHeld() const override { return in_.IsHeld(); }
+
+private:
+    HeadlessInput& in_;
+};
+
+} // namespace
+
+AutoplayBot* BootGame(Engine&, const GameOptions& options) {
+    std::string assets = options.assetsFolder.empty() ? std::string(PONDJUMP_ASSETS_DIR) : options.assetsFolder;
+    if (!options.dataFolder.empty()) FileSystem::SetPersistentDataPath(options.dataFolder);
+    Prefs::Open(FileSystem::DataFile("prefs.sqlite"));
+    if (options.randomSeed != 0) Random::InitState(options.randomSeed);
+    WebRequest::SetAssetsRoot(assets + "/package");
+
+    const SceneValues& v = SceneValues::Get(assets);
+    Configuration::defaultCurve = v.defaultCurve;
+    RemoteFilesData::packageFolder = assets + "/package";
+    for (const char* p : {"/package/songconfig.json", "/remote/songconfig.json"})
+        if (auto text = FileSystem::ReadAllText(assets + p)) {
+            RemoteFilesData::builtInCatalogue = *text;
+            break;
+        }
+    RegisterPlayScenes(assets);
+
+    if (options.skipTutorial) Configuration::SetIntroOff();
+    // Long-lived objects, each on its own object that survives scene changes.
+    auto* rv = LongLived<RemoteVariables>("RemoteVariables");
+    rv->DefaultDistance_MinMax1 = v.distancePairs[0];
+    rv->DefaultDistance_MinMax2 = v.distancePairs[1];
+    rv->DefaultDistance_MinMax3 = v.distancePairs[2];
+    rv->DefaultDistance_MinMax4 = v.distancePairs[3];
+    rv->DefaultCammeraFollowSpeed = v.cameraFollowSpeed;
+    rv->DefaultConfigPath = v.configPath;
+    rv->DefaultDataPath = v.dataPath;
+    DontDestroyOnLoad(rv->gameObject());
+    LongLived<Configuration>("Configuration");
+    auto* core = LongLived<CoreData>("CoreData");
+    core->ballGradient = v.ballGradients;
+    LongLived<RemoteFilesData>("RemoteFilesData");
+    GameObject* musicObj = GameObject::Create("SuperpoweredSDK");
+    musicObj->AddComponent<AudioSource>();
+    musicObj->AddComponent<SuperpoweredSDK>();
+    LongLived<SoundManager>("SoundManager");
+    LongLived<SceneFader>("SceneFader");
+    LongLived<AdsManager>("AdsManager");
+    auto* boot = LongLived<GameBoot>("GameBoot");
+    boot->songId = options.songId;
+    DontDestroyOnLoad(boot->gameObject());
+
+    if (!options.autoplay || !options.botPointer) return nullptr;
+    auto* bot = LongLived<AutoplayBot>("AutoplayBot");
+    bot->pointer = options.botPointer;
+    bot->stopAfterLandings = options.botStopAfterLandings;
+    bot->revivesWithDiamonds = options.botRevivesWithDiamonds;
+    DontDestroyOnLoad(bot->gameObject());
+    return bot;
+}
+
+RunResult RunHeadlessGame(const HeadlessRunOptions& options) {
     RunResult r;
-    r.error = "game not built yet";
+    HeadlessOptions ho;
+    ho.frameTime = options.frameSeconds;
+    ho.dataPath = options.game.dataFolder;
+    ho.seed = options.game.randomSeed ? options.game.randomSeed : 12345;
+    HeadlessBackend hb(ho);
+    HeadlessBotPointer pointer(hb.input());
+    GameOptions go = options.game;
+    if (go.dataFolder.empty()) go.dataFolder = hb.services().dataPath;
+    go.autoplay = true;
+    go.botPointer = &pointer;
+    AutoplayBot* bot = BootGame(hb.engine(), go);
+    // Into the run: the play scene is up once the track exists and the ball is placed.
+    bool up = hb.StepUntil([] { return GameController::controller && Spawner::Intance && BallController::instance; }, 30);
+    if (!up || Spawner::Intance->loadFailed) {
+        r.error = up ? "the song could not be loaded" : "the play scene did not open";
+        return r;
+    }
+    Spawner* sp = Spawner::Intance;
+    if (bot && bot->stopAfterLandings == 0) {
+        int n = static_cast<int>(sp->noteDatas.size());
+        bot->stopAfterLandings = options.stopAfterLandings > 0 ? options.stopAfterLandings : (n > 0 ? 2 * n : 400);
+    }
+    UIController* ui = UIController::ui;
+    bool over = hb.StepUntil([&] { return ui->gameover && ui->gameover->activeInHierarchy(); }, options.maxSeconds);
+    GameController* gc = GameController::controller;
+    r.ok = over;
+    if (!over) r.error = "the run did not end within the time limit";
+    r.score = gc->score;
+    r.stars = gc->GetStars();
+    r.landings = bot ? bot->landings : gc->score;
+    r.refused = BallController::instance && BallController::instance->ph ? BallController::instance->ph->refusedJumps : 0;
+    r.revives = gc->replayCount;
+    r.playCount = Prefs::instance().GetInt("PlayCount", 0);
+    r.musicSeconds = SuperpoweredSDK::instance ? SuperpoweredSDK::instance->GetPosition() : 0;
     return r;
 }
 

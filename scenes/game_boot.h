@@ -10,6 +10,8 @@
 namespace pj {
 
 class Engine;
+class BotPointer;
+class AutoplayBot;
 
 struct GameOptions {
     // Folder with the shipped data: scenes/*.json, package/, remote/ (default: <repo>/assets).
@@ -18,17 +20,23 @@ struct GameOptions {
     std::string dataFolder;
     // Play this song id (catalogue path or local audio path) instead of the current song.
     std::string songId;
-    // Attach the autoplay bot: it steers through the pointer, as a player would.
+    // Attach the autoplay bot: it steers through the pointer, as a player would. Its presses
+    // go to `botPointer`; on the desktop pass an AutoplayInput (gameplay/autoplay_bot.h) that
+    // wraps the window's input and was given to the Engine as its input.
     bool autoplay = false;
-    // Bot aim error in world units (0 = always dead centre); lets demos show non-perfect hops.
-    float botJitter = 0.0f;
+    BotPointer* botPointer = nullptr;
+    int botStopAfterLandings = 0;   // the bot lets the ball fall after this many (0 = never)
+    int botRevivesWithDiamonds = 1; // revive offers the bot takes by paying diamonds
+    // Not the first launch: skip the tutorial run (the intro flag is turned off first).
+    bool skipTutorial = false;
     // 0 = seed the random source from the OS; any other value makes the run repeatable.
     std::uint32_t randomSeed = 0;
 };
 
 // Registers everything and enters the current song's play scene on first launch (the tutorial
 // run) or the play scene of `songId` when given. Returns at once; the caller steps the engine.
-void BootGame(Engine& engine, const GameOptions& options);
+// Returns the bot when one was attached (it lives as long as the game).
+AutoplayBot* BootGame(Engine& engine, const GameOptions& options);
 
 struct RunResult {
     bool ok = false;          // false: the run could not start (see error)

@@ -1,0 +1,99 @@
+// A whole run, headless, through the pointer: start, every tile landed through the song,
+// the wrap into endless mode, speed-up, streak growth and shrinking, background changes,
+// a fall, the revive from the last landing, the second fall and the run-over panel.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "audio/superpowered_sdk.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/render/text3d.h"
+#include "gameplay/ball_controller.h"
+#include "gameplay/ball_physical_controller.h"
+#include "gameplay/continue_ui.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/line_break.h"
+#include "gameplay/spawner.h"
+#include "gameplay/ui_controller.h"
+#include "engine/ui/graphic.h"
+#include "tests/gameplay/game_fixture.h"
+
+namespace pj::test {
+namespace {
+
+bool SceneUp() { return GameController::controller && Spawner::Intance && BallController::instance && UIController::ui; }
+
+TEST(RunIntegration, WholeRunThroughThePointer) {
+    Game g("short");
+    ASSERT_TRUE(g.bot);
+    ASSERT_TRUE(g.hb->StepUntil(SceneUp, 20));
+    Spawner* sp = Spawner::Intance;
+    GameController* gc = GameController::controller;
+    ASSERT_FALSE(sp->loadFailed);
+    const int N = static_cast<int>(sp->noteDatas.size());
+    ASSERT_GT(N, 30);
+    EXPECT_EQ(sp->jumpTime, 0.5f);
+
+    // Bad streak first: five off-centre landings shrink the tiles; then perfect ones grow them.
+    g.bot->aimOffset = [](int landing) { return landing >= 3 && landing < 8 ? 0.3f : 0.0f; };
+    // Land every tile of the song and a lap of endless play, then let the ball fall.
+    g.bot->stopAfterLandings = N + 12;
+    g.bot->revivesWithDiamonds = 1;
+    MobileServices::instance().rewardAdsReady = true; // 15 diamonds < price 20: the video pays
+    float lastLandZ = 0;
+    BallController::instance->onLanded = [&](const Block& b, bool, float, float) { lastLandZ = b.obj->transform.Position().z; };
+
+    std::set<int> bgSeen;
+    float minWidth = 100, maxWidth = 0, maxScale = 1;
+    bool endlessCaption = false, revived = false;
+    int refusedBefore = 0, landedAfterRevive = -1, reviveScore = -1;
+    float reviveZ = 0, reviveLandZ = 0;
+    int objectsAtStart = -1;
+    ASSERT_TRUE(g.hb->StepUntil([&] {
+        if (gc->game == GameStatus::LIVE && objectsAtStart < 0) objectsAtStart = static_cast<int>(g.hb->engine().Objects().size());
+        for (size_t i = 0; i < sp->bgsIm.size(); ++i)
+            if (sp->bgsIm[i]->gameObject()->activeSelf()) bgSeen.insert(static_cast<int>(i));
+        float w = sp->blockList[0].sq->transform.localScale.x;
+        if (w < 10) {
+            minWidth = std::min(minWidth, w);
+            maxWidth = std::max(maxWidth, w);
+        }
+        maxScale = std::max(maxScale, BallController::instance->ph->timeScale);
+        for (const Block& b : sp->blockList)
+            if (b.text && b.text->gameObject()->activeSelf() && b.text->text && b.text->text->text == "ENDLESS MODE") endlessCaption = true;
+        if (UIController::ui->continueui->gameObject()->activeSelf() && !revived) {
+            reviveScore = gc->score;
+            refusedBefore = BallController::instance->ph->refusedJumps;
+            landedAfterRevive = 0;
+            reviveLandZ = lastLandZ;
+        }
+        if (gc->replayCount == 1 && !revived && gc->game == GameStatus::LIVE) {
+            revived = true;
+            reviveZ = BallController::instance->cTransform->Position().z;
+        }
+        return UIController::ui->gameover->activeSelf();
+    }, 200));
+
+    // Every tile of the song and the endless lap was landed, none refused before the stop.
+    EXPECT_EQ(refusedBefore, 0);
+    EXPECT_GE(reviveScore, N + 12);
+    EXPECT_TRUE(endlessCaption);
+    EXPECT_GE(BallController::instance->ph->endlessMode, 1);
+    EXPECT_GT(maxScale, 1.0f) << "the speed-up after UpSpeedScore never started";
+    EXPECT_LT(minWidth, sp->blockScale.x) << "the bad streak did not shrink the tiles";
+    EXPECT_GT(maxWidth, sp->blockScale.x) << "perfect streaks did not grow the tiles";
+    EXPECT_GE(bgSeen.size(), 2u) << "the background never changed";
+    // Revived once (score above 10), resumed on the tile of the last landing, fell again.
+    EXPECT_TRUE(revived);
+    EXPECT_EQ(gc->replayCount, 1);
+    EXPECT_NEAR(reviveZ, reviveLandZ, 0.3f) << "the revive did not resume on the last landing's tile";
+    (void)landedAfterRevive;
+    EXPECT_FALSE(UIController::ui->continueui->gameObject()->activeSelf());
+    EXPECT_EQ(gc->game, GameStatus::DIE);
+    EXPECT_EQ(Prefs::instance().GetInt("PlayCount", 0), 1) << "a revive is not a fresh run";
+    EXPECT_EQ(objectsAtStart, static_cast<int>(g.hb->engine().Objects().size())) << "objects were created or destroyed during play";
+}
+
+} // namespace
+} // namespace pj::test
