@@ -78,6 +78,40 @@ TEST(BinaryContentMergeTest, OneTrackHasNoMergedTrackAndQueriesThatTrack) {
   EXPECT_EQ(file.tracks[0].totalTime, 10u);
 }
 
+TEST(BinaryContentMergeTest, ManyTracksMatchAStableSortByTick) {
+  // Track counts that give odd and even numbers of runs at every merge pass, with empty tracks
+  // among them; ticks repeat across tracks so ties are common.
+  for (int trackCount : {2, 3, 4, 5, 7, 8, 9}) {
+    Bytes file = Header(1, trackCount, 96);
+    std::uint32_t seed = 12345u + std::uint32_t(trackCount);
+    for (int t = 0; t < trackCount; ++t) {
+      Bytes events;
+      const int count = (t % 3 == 1) ? 0 : 5 + t;  // every third track is empty
+      for (int i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        events.push_back(std::uint8_t((seed >> 16) % 3 * 10));  // deltas 0, 10 or 20
+        events.insert(events.end(), {0x90, std::uint8_t(t), std::uint8_t(i + 1)});
+      }
+      auto chunk = Track(events);
+      file.insert(file.end(), chunk.begin(), chunk.end());
+    }
+    BinaryContentFile loaded(file);
+    std::vector<BinaryContentEvent*> want;
+    for (const auto& track : loaded.tracks) want.insert(want.end(), track.midiEvents.begin(), track.midiEvents.end());
+    std::stable_sort(want.begin(), want.end(),
+                     [](auto* a, auto* b) { return a->deltaTimeFromStart < b->deltaTimeFromStart; });
+    auto* merged = loaded.CombinedTrack();
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->midiEvents, want) << trackCount << " tracks";
+    std::uint64_t tick = 0;
+    for (auto* e : merged->midiEvents) {
+      tick += e->sampleTime;
+      EXPECT_EQ(tick, e->deltaTimeFromStart);
+    }
+    EXPECT_EQ(merged->totalTime, tick);
+  }
+}
+
 TEST(BinaryContentMergeTest, LongGapsAcrossTracksStayExact) {
   // Deltas near the largest var int in both tracks: absolute ticks pass 2^32 without wrapping.
   Bytes longTrack;
