@@ -3,6 +3,7 @@
 // short still reports the whole length from its header).
 #include "engine/audio/audio_clip.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -15,9 +16,11 @@ std::shared_ptr<AudioClip> AudioClip::FromMp3(std::string name, std::vector<uint
     Mp3Decoder dec;
     if (!dec.Open(shared, error)) return nullptr;
     int64_t decodable = dec.CountDecodableFrames();
-    if (decodable < dec.LengthFrames()) {
+    // The scan counts the frames present; only a length tag remembers what the whole file had.
+    int64_t expected = dec.HasLengthTag() ? std::max(dec.HeaderLengthFrames(), dec.LengthFrames()) : dec.LengthFrames();
+    if (decodable < expected) {
         if (error)
-            *error = "truncated or damaged MP3: decodes " + std::to_string(decodable) + " of " + std::to_string(dec.LengthFrames()) +
+            *error = "truncated or damaged MP3: decodes " + std::to_string(decodable) + " of " + std::to_string(expected) +
                      " samples" + (dec.LastError().empty() ? "" : " (" + dec.LastError() + ")");
         return nullptr;
     }

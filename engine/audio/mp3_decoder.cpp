@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace pj {
 
@@ -85,18 +86,35 @@ Mp3Decoder::~Mp3Decoder() = default;
 Mp3Decoder::Mp3Decoder(Mp3Decoder&&) noexcept = default;
 Mp3Decoder& Mp3Decoder::operator=(Mp3Decoder&&) noexcept = default;
 
-bool Mp3Decoder::HasMp3Magic(std::span<const uint8_t> b) {
+namespace {
+// Offset of the first frame header after any ID3v2 tag (and zero padding); npos if none.
+size_t FirstFrameOffset(std::span<const uint8_t> b) {
     size_t off = 0;
     if (b.size() >= 10 && b[0] == 'I' && b[1] == 'D' && b[2] == '3') {
-        if (b[3] == 0xFF || b[4] == 0xFF || ((b[6] | b[7] | b[8] | b[9]) & 0x80)) return false;
+        if (b[3] == 0xFF || b[4] == 0xFF || ((b[6] | b[7] | b[8] | b[9]) & 0x80)) return std::string::npos;
         size_t size = (static_cast<size_t>(b[6]) << 21) | (static_cast<size_t>(b[7]) << 14) | (static_cast<size_t>(b[8]) << 7) | b[9];
         off = 10 + size + ((b[5] & 0x10) ? 10 : 0);
         // Some taggers pad with zeros after the tag.
         while (off < b.size() && off < 10 + size + 4096 && b[off] == 0) ++off;
     }
-    if (off + 4 > b.size()) return false;
+    if (off + 4 > b.size() || FrameLength(b.data() + off) == 0) return std::string::npos;
+    return off;
+}
+
+bool FirstFrameHasLengthTag(std::span<const uint8_t> b) {
+    size_t off = FirstFrameOffset(b);
+    if (off == std::string::npos) return false;
+    size_t end = std::min(b.size(), off + FrameLength(b.data() + off));
+    for (size_t i = off + 4; i + 4 <= end; ++i)
+        if (!std::memcmp(&b[i], "Xing", 4) || !std::memcmp(&b[i], "Info", 4) || !std::memcmp(&b[i], "VBRI", 4)) return true;
+    return false;
+}
+} // namespace
+
+bool Mp3Decoder::HasMp3Magic(std::span<const uint8_t> b) {
+    size_t off = FirstFrameOffset(b);
+    if (off == std::string::npos) return false;
     size_t len = FrameLength(b.data() + off);
-    if (len == 0) return false;
     // A second header where the first frame ends rules out noise that starts like a sync word.
     if (off + len + 4 <= b.size()) return FrameLength(b.data() + off + len) != 0;
     return true; // a single-frame file
@@ -133,6 +151,7 @@ bool Mp3Decoder::Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::st
         return fail("no audio frames");
     mpg123_format_none(h->mh);
     mpg123_format(h->mh, rate, ch, MPG123_ENC_FLOAT_32); // keep one output format throughout
+    off_t headerLen = mpg123_length(h->mh);
     if (mpg123_scan(h->mh) != MPG123_OK) return fail(std::string("scan: ") + mpg123_strerror(h->mh));
     off_t len = mpg123_length(h->mh);
     if (len <= 0) return fail("no audio frames");
@@ -141,6 +160,8 @@ bool Mp3Decoder::Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::st
     rate_ = static_cast<int>(rate);
     channels_ = ch;
     length_ = static_cast<int64_t>(len);
+    headerLength_ = headerLen > 0 ? static_cast<int64_t>(headerLen) : length_;
+    hasLengthTag_ = FirstFrameHasLengthTag(*bytes_);
     position_ = 0;
     atEnd_ = false;
     lastError_.clear();
@@ -152,7 +173,8 @@ void Mp3Decoder::Close() {
     h_.reset();
     bytes_.reset();
     rate_ = channels_ = 0;
-    length_ = position_ = 0;
+    length_ = headerLength_ = position_ = 0;
+    hasLengthTag_ = false;
     atEnd_ = false;
 }
 

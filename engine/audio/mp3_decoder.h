@@ -38,6 +38,11 @@ public:
     // Frames (samples per channel) the stream claims to have, after a full scan (gapless).
     int64_t LengthFrames() const { return length_; }
     double LengthSeconds() const { return rate_ > 0 ? static_cast<double>(length_) / rate_ : 0; }
+    // Frames the file's header claims before scanning: exact from an Info/Xing tag (which
+    // a cut-off download still carries), else an estimate from the file size.
+    int64_t HeaderLengthFrames() const { return headerLength_; }
+    // True when the first frame carries a Xing/Info/VBRI tag, so HeaderLengthFrames is exact.
+    bool HasLengthTag() const { return hasLengthTag_; }
 
     // Decodes up to `frames` frames into out (frames x channels values). Returns the frames
     // written; 0 at the end of the stream or on a decode error (see LastError()).
@@ -59,6 +64,8 @@ private:
     int rate_ = 0;
     int channels_ = 0;
     int64_t length_ = 0;
+    int64_t headerLength_ = 0;
+    bool hasLengthTag_ = false;
     int64_t position_ = 0;
     bool atEnd_ = false;
     std::string lastError_;

@@ -1,0 +1,127 @@
+// Scenes: switch at the end of the frame, objects surviving a change, and async loads held
+// back until activation is allowed.
+#include <gtest/gtest.h>
+
+#include "engine/component.h"
+#include "engine/log.h"
+#include "engine/scene_manager.h"
+#include "platform/headless/headless_backend.h"
+#include "test_components.h"
+
+using namespace pj;
+using pj::test::CallLog;
+using pj::test::Recorder;
+
+namespace {
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneManager::Register("Home", [this] {
+            GameObject* root = GameObject::Create("HomeRoot");
+            root->AddComponent<Recorder>(&log, "home");
+            GameObject::Create("Panel", &root->transform);
+        });
+        SceneManager::Register("Theme0", [this] {
+            GameObject::Create("Ball")->AddComponent<Recorder>(&log, "ball");
+            GameObject* hidden = GameObject::Create("Hidden");
+            hidden->SetActive(false);
+            hidden->AddComponent<Recorder>(&log, "hidden");
+        });
+    }
+    void TearDown() override { SceneManager::ClearRegistry(); }
+    CallLog log;
+};
+
+} // namespace
+
+TEST_F(SceneTest, LoadSceneSwitchesAtTheEndOfTheFrameAndKeepsDontDestroyOnLoad) {
+    HeadlessBackend hb;
+    GameObject* keeper = GameObject::Create("Keeper");
+    keeper->AddComponent<Recorder>(&log, "keeper");
+    DontDestroyOnLoad(keeper);
+    Ref<GameObject> loose(GameObject::Create("Loose"));
+
+    SceneManager::LoadScene("Home");
+    EXPECT_NE(GameObject::FindInScene("Loose"), nullptr) << "nothing changes before the frame ends";
+    hb.Step();
+    EXPECT_EQ(SceneManager::GetActiveSceneName(), "Home");
+    EXPECT_FALSE(loose);
+    ASSERT_NE(GameObject::FindInScene("HomeRoot"), nullptr);
+    EXPECT_NE(GameObject::FindInScene("Keeper"), nullptr);
+    EXPECT_EQ(log.Count("home.Awake"), 1);
+
+    log.calls.clear();
+    SceneManager::LoadScene("Theme0");
+    hb.Step();
+    EXPECT_EQ(SceneManager::GetActiveSceneName(), "Theme0");
+    EXPECT_EQ(GameObject::FindInScene("HomeRoot"), nullptr);
+    EXPECT_EQ(log.Count("home.OnDestroy"), 1);
+    EXPECT_EQ(log.Count("keeper.OnDestroy"), 0);
+    EXPECT_EQ(log.Count("ball.Awake"), 1);
+    EXPECT_EQ(log.Count("hidden.Awake"), 0) << "inactive objects of a new scene stay asleep";
+    hb.Step();
+    EXPECT_GE(log.Count("keeper.Update"), 2) << "the survivor keeps updating across the change";
+
+    LogCapture cap;
+    SceneManager::LoadScene("Nowhere");
+    hb.Step();
+    EXPECT_EQ(SceneManager::GetActiveSceneName(), "Theme0");
+    EXPECT_TRUE(cap.Contains("Nowhere"));
+}
+
+TEST_F(SceneTest, AsyncLoadIsHeldBackUntilActivationIsAllowed) {
+    HeadlessBackend hb;
+    SceneManager::LoadScene("Home");
+    hb.Step();
+    log.calls.clear();
+
+    auto op = SceneManager::LoadSceneAsync("Theme0");
+    ASSERT_NE(op, nullptr);
+    op->allowSceneActivation = false;
+    hb.StepFrames(5);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_EQ(SceneManager::GetActiveSceneName(), "Home");
+    EXPECT_EQ(log.Count("ball.Awake"), 0) << "built but asleep while held back";
+    EXPECT_EQ(log.Count("ball.Update"), 0);
+    GameObject* ball = nullptr;
+    for (GameObject* o : hb.engine().Objects())
+        if (o->name == "Ball") ball = o;
+    ASSERT_NE(ball, nullptr) << "the scene's objects exist while held";
+    EXPECT_FALSE(ball->activeInHierarchy());
+    EXPECT_NE(GameObject::FindInScene("HomeRoot"), nullptr);
+
+    op->allowSceneActivation = true;
+    hb.Step();
+    EXPECT_TRUE(op->isDone);
+    EXPECT_FLOAT_EQ(op->progress, 1.0f);
+    EXPECT_EQ(SceneManager::GetActiveSceneName(), "Theme0");
+    EXPECT_EQ(GameObject::FindInScene("HomeRoot"), nullptr);
+    EXPECT_EQ(log.Count("ball.Awake"), 1);
+    EXPECT_TRUE(ball->activeInHierarchy());
+}
+
+TEST_F(SceneTest, RoutineCanAwaitAnAsyncLoad) {
+    HeadlessBackend hb;
+    struct Loader : Component {
+        bool done = false;
+        float progressSeen = 0;
+        Routine Go() {
+            DontDestroyOnLoad(gameObject());
+            auto op = SceneManager::LoadSceneAsync("Theme0");
+            op->allowSceneActivation = false;
+            co_await Wait::Until([op] { return op->progress >= 0.9f; });
+            progressSeen = op->progress;
+            op->allowSceneActivation = true;
+            co_await op;
+            done = true;
+        }
+    };
+    auto* l = GameObject::Create("Loader")->AddComponent<Loader>();
+    l->StartRoutine(l->Go());
+    hb.StepFrames(5);
+    EXPECT_TRUE(l->done);
+    EXPECT_FLOAT_EQ(l->progressSeen, 0.9f);
+    EXPECT_EQ(SceneManager::GetActiveSceneName(), "Theme0");
+}
