@@ -186,12 +186,14 @@ double AudioMixer::LengthSeconds(int voice) const {
     return Valid(voice) ? static_cast<double>(voices_[voice].length) / voices_[voice].srcRate : 0.0;
 }
 
-double AudioMixer::Position(int voice) {
+double AudioMixer::Position(int voice) { return PositionAt(voice, now_()); }
+
+double AudioMixer::PositionAt(int voice, double now) {
     // No mixer lock: the clock has its own, so the game never waits for a decode.
     if (voice < 0 || voice >= kVoices) {
         return 0;
     }
-    return std::max(0.0, voices_[voice].clock.Position(now_()));
+    return std::max(0.0, voices_[voice].clock.Position(now));
 }
 
 double AudioMixer::TruePosition(int voice) const {
@@ -205,6 +207,12 @@ double AudioMixer::DevicePace(int voice) const {
 
 double AudioMixer::PositionOf(const Voice& v) const {
     return (static_cast<double>(v.frame) + v.frac) / v.srcRate;
+}
+
+void AudioMixer::SetBlockObserver(int voice, BlockObserver observer) {
+    std::lock_guard lock(mutex_);
+    observedVoice_ = voice;
+    observer_ = std::move(observer);
 }
 
 void AudioMixer::SetMasterVolume(float v) {
@@ -316,9 +324,15 @@ void AudioMixer::Render(float* out, int frames) {
     std::fill(out, out + 2 * static_cast<std::size_t>(frames), 0.0f);
     const double now = now_();
     std::lock_guard lock(mutex_);
-    for (Voice& v : voices_) {
-        if (v.used && v.playing && v.stream) {
+    for (int i = 0; i < kVoices; ++i) {
+        Voice& v = voices_[i];
+        const double before = PositionOf(v);
+        const bool playing = v.used && v.playing && v.stream;
+        if (playing) {
             RenderVoice(v, out, frames, now);
+        }
+        if (i == observedVoice_ && observer_) {
+            observer_(now, before, PositionOf(v), playing);
         }
     }
     for (OneShot& s : oneShots_) {
@@ -350,6 +364,7 @@ void AudioMixer::Render(float* out, int frames) {
     for (int i = 0; i < 2 * frames; ++i) {
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
     }
+    framesRendered_ += frames;
 }
 
 } // namespace pj::desktop

@@ -9,6 +9,7 @@
 #include "platform/desktop/pcm_stream.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,8 @@ public:
     double LengthSeconds(int voice) const;
     // The smooth clock for game code (monotonic while playing).
     double Position(int voice);
+    // The same at a given instant of the time source (a contact inside the frame).
+    double PositionAt(int voice, double now);
     // The exact sample position after the last mixed block, in song seconds.
     double TruePosition(int voice) const;
     double DevicePace(int voice) const;
@@ -52,6 +55,13 @@ public:
 
     // Audio thread: fills `frames` stereo frames.
     void Render(float* out, int frames);
+
+    // Test hook, called on the audio thread after each block with the wall time the block was
+    // stamped at and the exact position of `voice` at the block's start and end (song seconds).
+    using BlockObserver = std::function<void(double now, double startPos, double endPos, bool playing)>;
+    void SetBlockObserver(int voice, BlockObserver observer);
+    // Device frames mixed so far (inside an observer: before the current block).
+    std::int64_t FramesRendered() const { return framesRendered_.load(); }
 
     // Master volume for everything (0..1).
     void SetMasterVolume(float v);
@@ -100,6 +110,9 @@ private:
     std::array<OneShot, kOneShots> oneShots_;
     std::uint64_t serial_ = 0;
     float master_ = 1;
+    int observedVoice_ = -1;
+    std::atomic<std::int64_t> framesRendered_{0};
+    BlockObserver observer_;
 };
 
 } // namespace pj::desktop

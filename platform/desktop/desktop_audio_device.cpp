@@ -3,6 +3,9 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/log.h"
+#include "engine/time.h"
+
+#include <algorithm>
 #include "platform/desktop/clip_streams.h"
 
 namespace pj::desktop {
@@ -101,9 +104,20 @@ void DesktopAudioDevice::Seek(VoiceId voice, double seconds) {
     }
 }
 
+void DesktopAudioDevice::BeginFrame() { frameWall_ = SdlAudioOutput::Now(); }
+
 double DesktopAudioDevice::Position(VoiceId voice) const {
     const int i = Find(voice);
-    return i >= 0 ? output_.MixerShared().Position(i) : 0.0;
+    if (i < 0) {
+        return 0.0;
+    }
+    if (frameWall_ < 0) {
+        return output_.MixerShared().Position(i);
+    }
+    // The frame simulates the interval that ends at frameWall_; a contact inside it happened
+    // (unscaledDeltaTime - SubframeOffset) seconds before that end.
+    const double back = std::max(0.0, static_cast<double>(Time::unscaledDeltaTime) - Time::SubframeOffset());
+    return output_.MixerShared().PositionAt(i, frameWall_ - back);
 }
 
 void DesktopAudioDevice::SetRate(VoiceId voice, float rate) {

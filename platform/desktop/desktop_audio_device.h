@@ -28,6 +28,9 @@ public:
     void SetLoop(VoiceId voice, bool loop) override;
     bool IsPlaying(VoiceId voice) const override;
     bool Exists(VoiceId voice) const override;
+    // Stamps the frame: positions read during the frame are taken at the frame's instant, or at
+    // the contact instant inside a physics split (Time::SubframeOffset), as the headless device does.
+    void BeginFrame() override;
 
     SdlAudioOutput& Output() { return output_; }
     AudioMixer& Mixer() { return output_.Mixer(); }
@@ -44,6 +47,7 @@ private:
     SdlAudioOutput output_;
     std::array<Slot, AudioMixer::kVoices> slots_{};
     VoiceId nextId_ = 1;
+    double frameWall_ = -1; // wall time of BeginFrame; < 0: read positions at "now"
     std::uint64_t serial_ = 0;
 };
 

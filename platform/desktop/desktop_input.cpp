@@ -16,7 +16,7 @@ PointerSample DesktopInput::Poll() {
     s.wentDown = p.pressedThisFrame;
     s.wentUp = p.releasedThisFrame;
     s.position = {p.x, static_cast<float>(window_.DrawableHeight()) - p.y};
-    s.backPressed = back_;
+    s.backPressed = back_ || p.backPressed;
     back_ = false;
     return s;
 }

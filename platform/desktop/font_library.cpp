@@ -95,10 +95,12 @@ std::string FontLibrary::Locate(const std::string& file) const {
     return {};
 }
 
-std::string FontLibrary::AnyInstalledFont() const {
-    // Last resort: the first .ttf/.otf under our folders, then anywhere under the system fonts.
+std::vector<std::string> FontLibrary::InstalledFonts() const {
+    // Last resort: every .ttf/.otf under our folders, then under the system fonts, in a fixed
+    // order so every start makes the same choice.
     std::vector<std::string> roots = folders_;
     roots.push_back("/usr/share/fonts");
+    std::vector<std::string> all;
     std::error_code ec;
     for (const std::string& root : roots) {
         std::vector<std::string> found;
@@ -109,12 +111,11 @@ std::string FontLibrary::AnyInstalledFont() const {
                 found.push_back(it->path().string());
             }
         }
-        if (!found.empty()) {
-            std::sort(found.begin(), found.end()); // the same choice on every start
-            return found.front();
-        }
+        std::sort(found.begin(), found.end());
+        all.insert(all.end(), found.begin(), found.end());
+        ec.clear();
     }
-    return {};
+    return all;
 }
 
 std::vector<FontLibrary::Face> FontLibrary::Candidates(std::string_view utf8, bool bold) const {
@@ -157,7 +158,7 @@ std::vector<FontLibrary::Face> FontLibrary::Candidates(std::string_view utf8, bo
 TTF_Font* FontLibrary::Open(const Face& face, int size, std::string& path) {
     auto [loc, inserted] = located_.try_emplace(face.file);
     if (inserted) {
-        loc->second = Locate(face.file);
+        loc->second = face.file.find('/') != std::string::npos ? face.file : Locate(face.file);
     }
     path = loc->second;
     if (path.empty()) {
@@ -190,8 +191,8 @@ std::string FontLibrary::FontFor(std::string_view utf8, bool bold) {
             return std::filesystem::path(p).filename().string();
         }
     }
-    const std::string any = AnyInstalledFont();
-    return any.empty() ? std::string() : std::filesystem::path(any).filename().string();
+    const std::vector<std::string> all = InstalledFonts();
+    return all.empty() ? std::string() : std::filesystem::path(all.front()).filename().string();
 }
 
 bool FontLibrary::HasAnyFont() {
@@ -219,9 +220,16 @@ bool FontLibrary::Render(std::string_view utf8, int pixelSize, bool bold, int wr
         }
     }
     if (font == nullptr) {
+        // None of the faces for this script: take the first installed font that opens.
         if (!searchedAny_) {
             searchedAny_ = true;
-            anyFont_ = AnyInstalledFont();
+            for (const std::string& p : InstalledFonts()) {
+                std::string opened;
+                if (Open({p, 0}, pixelSize, opened) != nullptr) {
+                    anyFont_ = p;
+                    break;
+                }
+            }
             if (anyFont_.empty()) {
                 Log::Error("Text: no font found (install fonts-noto-core); texts are not drawn");
             } else {
@@ -231,14 +239,8 @@ bool FontLibrary::Render(std::string_view utf8, int pixelSize, bool bold, int wr
         if (anyFont_.empty()) {
             return false;
         }
-        font = Open({std::filesystem::path(anyFont_).filename().string(), 0}, pixelSize, path);
+        font = Open({anyFont_, 0}, pixelSize, path);
         if (font == nullptr) {
-            folders_.push_back(std::filesystem::path(anyFont_).parent_path().string());
-            located_.erase(std::filesystem::path(anyFont_).filename().string());
-            font = Open({std::filesystem::path(anyFont_).filename().string(), 0}, pixelSize, path);
-        }
-        if (font == nullptr) {
-            anyFont_.clear();
             return false;
         }
     }

@@ -44,7 +44,7 @@ public:
 
 private:
     struct Face {
-        std::string file; // file name, e.g. "NotoSansThai-Regular.ttf"
+        std::string file; // file name, e.g. "NotoSansThai-Regular.ttf", or a full path
         int index = 0;    // face index inside a .ttc collection
         bool rtl = false;
         const char* script = nullptr; // HarfBuzz script tag, nullptr = let it guess
@@ -52,7 +52,7 @@ private:
     std::vector<Face> Candidates(std::string_view utf8, bool bold) const;
     TTF_Font* Open(const Face& face, int size, std::string& path);
     std::string Locate(const std::string& file) const;
-    std::string AnyInstalledFont() const;
+    std::vector<std::string> InstalledFonts() const;
 
     std::vector<std::string> folders_;
     bool ttfInited_ = false;

@@ -29,7 +29,8 @@ SdlAudioOutput::SdlAudioOutput(const Options& options) {
         const char* asked = SDL_GetHint(SDL_HINT_AUDIODRIVER);
         if (asked == nullptr || std::strcmp(asked, "dummy") != 0) {
             Log::Warn("Audio: no sound device (" + first + "); falling back to the dummy driver");
-            SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            overrodeDriver_ = true;
             if (OpenDevice(options)) {
                 mode_ = Mode::Dummy;
                 return;
@@ -90,6 +91,9 @@ SdlAudioOutput::~SdlAudioOutput() {
     stop_ = true;
     if (silent_.joinable()) {
         silent_.join();
+    }
+    if (overrodeDriver_) {
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
 }
 

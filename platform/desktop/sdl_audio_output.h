@@ -51,6 +51,7 @@ private:
     std::string driver_;
     unsigned device_ = 0;
     bool audioInited_ = false;
+    bool overrodeDriver_ = false;
     int rate_ = 48000;
     int block_ = 512;
     std::atomic<bool> stop_{false};

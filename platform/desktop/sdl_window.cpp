@@ -19,6 +19,9 @@ SdlWindow::~SdlWindow() {
     if (videoInited_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+    if (overrodeDriver_) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER); // the next window tries the display again
+    }
 }
 
 bool SdlWindow::Open(const Options& options, std::string& error) {
@@ -36,7 +39,8 @@ bool SdlWindow::Open(const Options& options, std::string& error) {
         }
         Log::Warn("Display: cannot open a display (" + first +
                   "); drawing offscreen, without input (use --headless on machines without a display)");
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        overrodeDriver_ = true;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = "cannot open a display (" + first + ") nor draw offscreen (" + SDL_GetError() + ")";
             return false;
@@ -44,6 +48,12 @@ bool SdlWindow::Open(const Options& options, std::string& error) {
     }
     videoInited_ = true;
     videoDriver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (videoDriver_ == "offscreen" && !overrodeDriver_ && (asked == nullptr || std::strcmp(asked, "offscreen") != 0)) {
+        // SDL found no display by itself and chose offscreen: say so, the player sees nothing.
+        Log::Warn("Display: cannot open a display; drawing offscreen, without input "
+                  "(use --headless on machines without a display)");
+    }
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) {
@@ -126,6 +136,7 @@ void SdlWindow::PointerUp(float x, float y) {
 bool SdlWindow::PumpEvents() {
     pointer_.pressedThisFrame = false;
     pointer_.releasedThisFrame = false;
+    pointer_.backPressed = false;
     bool open = true;
     // Window pixels -> drawable pixels (they differ on high-density screens).
     const float sx = winW_ > 0 ? static_cast<float>(drawW_) / winW_ : 1.0f;
@@ -140,8 +151,8 @@ bool SdlWindow::PumpEvents() {
             }
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE) {
-                open = false;
+            if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && e.key.repeat == 0) {
+                pointer_.backPressed = true;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

@@ -18,6 +18,7 @@ struct PointerState {
     bool pressedThisFrame = false;
     bool releasedThisFrame = false;
     float x = 0, y = 0;
+    bool backPressed = false; // Escape / the back button since the last pump
 };
 
 class SdlWindow {
@@ -61,6 +62,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool videoInited_ = false;
+    bool overrodeDriver_ = false;
     GlApi gl_;
     std::string glVersion_;
     std::string videoDriver_;

@@ -1,0 +1,113 @@
+// AppOptions parsing: strict numbers, known switches only.
+#include "app/app_options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace pj::app {
+
+namespace {
+
+bool ToInt(const std::string& s, int lo, int hi, int& out) {
+    int v = 0;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool ToSeconds(const std::string& s, double& out) {
+    try {
+        std::size_t used = 0;
+        const double v = std::stod(s, &used);
+        if (used != s.size() || !std::isfinite(v) || v < 0 || v > 86400) {
+            return false;
+        }
+        out = v;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+const char* Usage() {
+    return "usage: pondjump [options]\n"
+           "  --headless            play one run with the autoplay bot, no window; print the result\n"
+           "  --screenshot FILE     save a PNG of the window after --after seconds, then exit\n"
+           "  --after SECONDS       when to take the screenshot (default 3)\n"
+           "  --frames N            exit after N frames\n"
+           "  --fps N               target frame rate (default 60)\n"
+           "  --fullscreen          fill the screen\n"
+           "  --size WxH            window size (default 540x960)\n"
+           "  --autoplay            let the bot play in the window\n"
+           "  --song ID             play this song id\n"
+           "  --seed N              fix the random seed (repeatable runs)\n"
+           "  --data DIR            data folder (default: the user's data directory)\n"
+           "  --assets DIR          assets folder\n"
+           "  --help                this text\n";
+}
+
+AppOptions ParseOptions(const std::vector<std::string>& args) {
+    AppOptions o;
+    auto fail = [&o](std::string why) {
+        o.ok = false;
+        o.error = std::move(why);
+        return o;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file name");
+        } else if (a == "--after") {
+            if (!value(v) || !ToSeconds(v, o.after)) return fail("--after needs seconds (0 to 86400), got '" + v + "'");
+        } else if (a == "--frames") {
+            if (!value(v) || !ToInt(v, 1, 100000000, o.frames)) return fail("--frames needs a positive whole number, got '" + v + "'");
+        } else if (a == "--fps") {
+            if (!value(v) || !ToInt(v, 1, 1000, o.fps)) return fail("--fps needs a whole number from 1 to 1000, got '" + v + "'");
+        } else if (a == "--size") {
+            const auto x = (value(v) ? v.find('x') : std::string::npos);
+            if (x == std::string::npos || !ToInt(v.substr(0, x), 90, 8192, o.width) ||
+                !ToInt(v.substr(x + 1), 160, 8192, o.height)) {
+                return fail("--size needs WIDTHxHEIGHT, e.g. 540x960, got '" + v + "'");
+            }
+        } else if (a == "--song") {
+            if (!value(o.song) || o.song.empty()) return fail("--song needs a song id");
+        } else if (a == "--seed") {
+            int s = 0;
+            if (!value(v) || !ToInt(v, 0, 2147483647, s)) return fail("--seed needs a whole number, got '" + v + "'");
+            o.seed = static_cast<std::uint32_t>(s);
+        } else if (a == "--data") {
+            if (!value(o.dataFolder) || o.dataFolder.empty()) return fail("--data needs a folder");
+        } else if (a == "--assets") {
+            if (!value(o.assetsFolder) || o.assetsFolder.empty()) return fail("--assets needs a folder");
+        } else {
+            return fail("unknown option '" + a + "'");
+        }
+    }
+    if (o.headless && !o.screenshot.empty()) {
+        return fail("--screenshot needs the window; it cannot be combined with --headless");
+    }
+    return o;
+}
+
+} // namespace pj::app

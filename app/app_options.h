@@ -1,0 +1,33 @@
+// AppOptions: the pondjump command line. Parsing never exits: bad input gives a message and
+// `ok == false`, so main decides what to print and the tests can check every case.
+// Deliberately no config file: every switch is on the command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pj::app {
+
+struct AppOptions {
+    bool ok = true;
+    std::string error;        // why parsing failed
+    bool help = false;
+    bool headless = false;    // run one game with the autoplay bot and print the result
+    std::string screenshot;   // PNG path, saved after `after` seconds, then exit
+    double after = 3.0;
+    int frames = 0;           // stop after this many frames (0 = run until closed)
+    int fps = 60;
+    bool fullscreen = false;
+    int width = 540, height = 960;
+    bool autoplay = false;    // desktop: let the bot play (demos, screenshots)
+    std::string song;         // song id to play instead of the current one
+    std::uint32_t seed = 0;
+    std::string dataFolder;   // "" = the user's data folder
+    std::string assetsFolder; // "" = the assets next to the program's sources
+};
+
+AppOptions ParseOptions(const std::vector<std::string>& args);
+const char* Usage();
+
+} // namespace pj::app

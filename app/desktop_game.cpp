@@ -1,0 +1,101 @@
+// Desktop run: platform objects, engine, boot, main loop, screenshot.
+#include "app/desktop_game.h"
+
+#include "app/headless_game.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/platform/clock.h"
+#include "engine/platform/platform_services.h"
+#include "engine/time.h"
+#include "platform/desktop/desktop_audio_device.h"
+#include "platform/desktop/desktop_input.h"
+#include "platform/desktop/frame_pacer.h"
+#include "platform/desktop/gl_renderer.h"
+#include "platform/desktop/sdl_window.h"
+#include "platform/desktop/sound_bank.h"
+#include "scenes/game_boot.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace pj::app {
+
+namespace {
+const auto kProcessStart = std::chrono::steady_clock::now();
+}
+
+int RunDesktop(const AppOptions& options) {
+    using namespace pj::desktop;
+    SdlWindow window;
+    SdlWindow::Options wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.fullscreen = options.fullscreen;
+    std::string error;
+    if (!window.Open(wo, error)) {
+        std::fprintf(stderr, "pondjump: no window: %s\n  (run 'pondjump --headless' on machines without a display)\n",
+                     error.c_str());
+        return 3;
+    }
+    GlRenderer renderer;
+    if (!renderer.Init(window.Gl(), error)) {
+        std::fprintf(stderr, "pondjump: cannot draw: %s\n  (run 'pondjump --headless' instead)\n", error.c_str());
+        return 3;
+    }
+    renderer.SetViewport(window.DrawableWidth(), window.DrawableHeight());
+    DesktopAudioDevice audio;
+    RegisterSynthEffects(audio.Output().Rate());
+    DesktopInput input(window);
+    const std::string assets = AssetsFolder(options);
+    DesktopPlatformServices services(assets + "/package", options.dataFolder);
+    SteadyClock clock;
+
+    Engine engine(EnginePlatform{&audio, &renderer, &input, &clock, &services});
+    Time::targetFrameRate = options.fps;
+    GameOptions game;
+    game.assetsFolder = assets;
+    game.dataFolder = services.DataPath();
+    game.songId = options.song;
+    game.autoplay = options.autoplay;
+    game.randomSeed = options.seed;
+    BootGame(engine, game);
+
+    FramePacer pacer(Time::targetFrameRate);
+    int pacedFps = Time::targetFrameRate;
+    double dt = 1.0 / std::max(1, Time::targetFrameRate);
+    double elapsed = 0;
+    int frame = 0;
+    int exitCode = 0;
+    while (window.PumpEvents() && !Application::quitRequested()) {
+        renderer.SetViewport(window.DrawableWidth(), window.DrawableHeight());
+        engine.Step(dt);
+        ++frame;
+        elapsed += dt;
+        if (frame == 1) {
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+            Log::Info("Display: first frame drawn " + std::to_string(static_cast<int>(ms)) + " ms after start");
+        }
+        if (!options.screenshot.empty() && elapsed >= options.after) {
+            std::error_code ec;
+            const auto parent = std::filesystem::path(options.screenshot).parent_path();
+            if (!parent.empty()) {
+                std::filesystem::create_directories(parent, ec);
+            }
+            exitCode = renderer.SavePng(options.screenshot) ? 0 : 1;
+            break;
+        }
+        window.Swap();
+        if (options.frames > 0 && frame >= options.frames) {
+            break;
+        }
+        if (Time::targetFrameRate != pacedFps) { // game code may change the target
+            pacedFps = Time::targetFrameRate;
+            pacer.SetTarget(pacedFps);
+        }
+        dt = pacer.Wait();
+    }
+    return exitCode;
+}
+
+} // namespace pj::app

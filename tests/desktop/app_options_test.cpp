@@ -1,0 +1,61 @@
+// The pondjump command line: every switch, and clear errors for bad values.
+#include "app/app_options.h"
+
+#include <gtest/gtest.h>
+
+namespace pj::app {
+namespace {
+
+TEST(AppOptions, SwitchesAreRead) {
+    const AppOptions o = ParseOptions({"--screenshot", "out/a.png", "--after", "2.5", "--frames", "90", "--fps", "30",
+                                       "--fullscreen", "--size", "720x1280", "--autoplay", "--song", "s1.mp3",
+                                       "--seed", "42", "--data", "/tmp/d", "--assets", "/tmp/a"});
+    ASSERT_TRUE(o.ok) << o.error;
+    EXPECT_EQ(o.screenshot, "out/a.png");
+    EXPECT_DOUBLE_EQ(o.after, 2.5);
+    EXPECT_EQ(o.frames, 90);
+    EXPECT_EQ(o.fps, 30);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.width, 720);
+    EXPECT_EQ(o.height, 1280);
+    EXPECT_TRUE(o.autoplay);
+    EXPECT_EQ(o.song, "s1.mp3");
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.dataFolder, "/tmp/d");
+    EXPECT_EQ(o.assetsFolder, "/tmp/a");
+    EXPECT_FALSE(o.headless);
+    const AppOptions d = ParseOptions({});
+    EXPECT_TRUE(d.ok);
+    EXPECT_EQ(d.width, 540);
+    EXPECT_EQ(d.height, 960);
+    EXPECT_EQ(d.fps, 60);
+    EXPECT_TRUE(ParseOptions({"--headless"}).headless);
+}
+
+TEST(AppOptions, BadInputSaysWhat) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--fps"}, "--fps"},
+        {{"--fps", "0"}, "--fps"},
+        {{"--fps", "60x"}, "--fps"},
+        {{"--frames", "-3"}, "--frames"},
+        {{"--after", "soon"}, "--after"},
+        {{"--after", "nan"}, "--after"},
+        {{"--size", "540"}, "--size"},
+        {{"--size", "10x10"}, "--size"},
+        {{"--screenshot"}, "--screenshot"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--warp"}, "unknown option '--warp'"},
+        {{"--headless", "--screenshot", "a.png"}, "cannot be combined"},
+    };
+    for (const auto& c : cases) {
+        const AppOptions o = ParseOptions(c.args);
+        EXPECT_FALSE(o.ok) << c.args[0];
+        EXPECT_NE(o.error.find(c.says), std::string::npos) << o.error;
+    }
+}
+
+} // namespace
+} // namespace pj::app

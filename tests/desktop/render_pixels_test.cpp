@@ -1,0 +1,125 @@
+// Rendered pixels of real frames: the ball and the tile under it appear where the camera's own
+// projection puts them, in their colours; the ball's point light brightens the tile; UI fills
+// cut where they should; texts put ink inside their rects.
+#include "demo_scene.h"
+#include "engine/engine_all.h"
+#include "gl_fixture.h"
+
+#include <cmath>
+
+namespace pj::desktop::testing {
+namespace {
+
+class RenderPixels : public GlFixture {};
+
+// Screen pixel (top-left origin) of a world point, from the engine camera.
+std::pair<int, int> ScreenOf(GameObject* cam, Vector3 world, int h) {
+    const Vector3 s = cam->GetComponent<Camera>()->WorldToScreenPoint(world);
+    return {static_cast<int>(std::lround(s.x)), h - 1 - static_cast<int>(std::lround(s.y))};
+}
+
+TEST_F(RenderPixels, BallAndTileWhereTheCameraPutsThem) {
+    DemoScene scene = BuildDemoScene({.simple = true});
+    Frame();
+    ASSERT_EQ(W(), 540);
+    ASSERT_EQ(H(), 960);
+    // The ball (red) at its centre.
+    auto [bx, by] = ScreenOf(scene.camera, scene.ball->transform.Position(), H());
+    Rgb ball = At(bx, by);
+    EXPECT_GT(ball.r, 150) << bx << "," << by;
+    EXPECT_LT(ball.g, ball.r / 2);
+    EXPECT_LT(ball.b, ball.r / 2);
+    // The tile (blue) on its top face in front of the ball, and under the ball's shadow side.
+    auto [tx, ty] = ScreenOf(scene.camera, {0.0f, 0.15f, -0.7f}, H());
+    Rgb tile = At(tx, ty);
+    EXPECT_GT(tile.b, 120) << tx << "," << ty;
+    EXPECT_GT(tile.b, tile.r + 40);
+    EXPECT_GT(tile.b, tile.g + 20);
+    // Sky (the camera's clear colour, green) above both, and beside the tile.
+    Rgb sky = At(W() / 2, 40);
+    EXPECT_NEAR(sky.r, 26, 3);
+    EXPECT_NEAR(sky.g, 153, 3);
+    EXPECT_NEAR(sky.b, 51, 3);
+    auto [sx, sy] = ScreenOf(scene.camera, {3.0f, 0.15f, 0.0f}, H());
+    Rgb side = At(sx, sy);
+    EXPECT_GT(side.g, side.b);
+    // Just outside the ball's silhouette the tile or sky shows, not the ball.
+    const Vector3 edge = scene.ball->transform.Position() + Vector3{0.6f, 0, 0};
+    auto [ex, ey] = ScreenOf(scene.camera, edge, H());
+    EXPECT_LT(At(ex, ey).r, 120);
+}
+
+TEST_F(RenderPixels, ThePointLightBrightensTheTileUnderTheBall) {
+    DemoScene scene = BuildDemoScene({.simple = true});
+    auto [tx, ty] = ScreenOf(scene.camera, {0.0f, 0.15f, -0.6f}, H());
+    Frame();
+    const Rgb lit = At(tx, ty);
+    scene.ball->GetComponentInChildren<Light>()->range = 0; // how the game switches it off
+    Frame();
+    const Rgb dark = At(tx, ty);
+    EXPECT_GT(lit.r + lit.g + lit.b, dark.r + dark.g + dark.b + 30);
+}
+
+TEST_F(RenderPixels, ImageFillsAndTexts) {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->AddComponent<Camera>()->backgroundColor = Color::black();
+    GameObject* root = GameObject::Create("Canvas");
+    root->AddComponent<Canvas>();
+    root->AddComponent<RectTransform>()->Stretch();
+    auto box = [&](const char* name, Vector2 pos, Vector2 size) {
+        GameObject* g = GameObject::Create(name, &root->transform);
+        auto* rt = g->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 1};
+        rt->pivot = {0, 1};
+        rt->anchoredPosition = pos;
+        rt->sizeDelta = size;
+        return g;
+    };
+    const float k = static_cast<float>(H()) / 1280.0f; // canvas scale: reference 720x1280
+    auto* bar = box("Bar", {40, -40}, {400, 40})->AddComponent<Image>();
+    bar->type = ImageType::Filled;
+    bar->fillAmount = 0.5f;
+    bar->color = Color(1, 0, 0);
+    auto* up = box("Up", {40, -140}, {100, 200})->AddComponent<Image>();
+    up->type = ImageType::Filled;
+    up->fillMethod = FillMethod::Vertical;
+    up->fillAmount = 0.25f;
+    up->color = Color(0, 1, 0);
+    auto* text = box("Text", {40, -400}, {600, 120})->AddComponent<Text>();
+    text->text = "Pondjump 分数";
+    text->fontSize = 60;
+    text->color = Color(1, 1, 1);
+    Frame();
+    auto px = [&](float x, float y) { return At(static_cast<int>(x * k), static_cast<int>(y * k)); };
+    EXPECT_GT(px(40 + 100, 60).r, 200);  // inside the filled half
+    EXPECT_LT(px(40 + 300, 60).r, 30);   // the empty half
+    EXPECT_GT(px(90, 140 + 180).g, 200); // the bottom quarter of the vertical fill
+    EXPECT_LT(px(90, 140 + 100).g, 30);
+    int ink = 0;
+    for (int y = static_cast<int>(400 * k); y < static_cast<int>(520 * k); ++y) {
+        for (int x = static_cast<int>(40 * k); x < static_cast<int>(640 * k); ++x) {
+            const Rgb p = At(x, y);
+            ink += (p.r > 128 && p.g > 128 && p.b > 128) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 300); // Latin and Han glyphs both drew
+}
+
+TEST_F(RenderPixels, TheSameFrameTwiceIsByteIdentical) {
+    BuildDemoScene({.theme = 2, .ui = true});
+    Frame();
+    const std::vector<std::uint8_t> first = pixels_;
+    // Particles move; compare two fresh frames of a still scene instead.
+    engine_.reset();
+    engine_ = std::make_unique<Engine>(EnginePlatform{nullptr, &renderer_, input_.get(), nullptr, nullptr});
+    DemoScene still = BuildDemoScene({.simple = true});
+    (void)still;
+    Frame();
+    const std::vector<std::uint8_t> a = pixels_;
+    Frame();
+    EXPECT_EQ(a, pixels_);
+    EXPECT_NE(first, a);
+}
+
+} // namespace
+} // namespace pj::desktop::testing
