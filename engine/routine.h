@@ -15,6 +15,9 @@
 // A routine stops when its component or object is destroyed or the object is deactivated.
 // An exception escaping a routine is logged and ends that routine only.
 // Do not keep raw pointers to other objects across a co_await; use Ref<T>.
+// GCC 12 bug: a lambda written inside a co_await expression has its by-value captures
+// destroyed twice. Capture by reference ([&], [this]) there, or name the lambda first:
+//   auto loaded = [op] { return op->progress >= 0.9f; };  co_await Wait::Until(loaded);
 #pragma once
 
 #include <concepts>
@@ -103,16 +106,18 @@ struct RoutinePromise {
         return PollAwaiter{&obj, [](const void* p) { return static_cast<bool>(static_cast<const T*>(p)->IsDone()); }};
     }
     // co_await of a shared_ptr to a pollable object: the awaiter keeps it alive.
+    // (Taken by const reference: GCC 12 destroys by-value await_transform arguments twice.)
     template <Pollable T>
-    auto await_transform(std::shared_ptr<T> obj) {
-        return SharedPollAwaiter<T>{std::move(obj)};
+    auto await_transform(const std::shared_ptr<T>& obj) {
+        return SharedPollAwaiter<T>{obj};
     }
     // co_await OtherRoutine(): runs the nested routine to its end.
     Routine::ChildAwaiter await_transform(Routine&& r);
     // Wait::* awaiters pass through unchanged.
+    // Returned by value: GCC 12 mishandles references to temporaries kept across a suspension.
     template <class A>
         requires requires(A a) { a.await_ready(); }
-    A&& await_transform(A&& a) { return std::forward<A>(a); }
+    std::decay_t<A> await_transform(A&& a) { return std::forward<A>(a); }
 
     struct PollAwaiter {
         const void* obj;

@@ -111,7 +111,8 @@ TEST_F(SceneTest, RoutineCanAwaitAnAsyncLoad) {
             DontDestroyOnLoad(gameObject());
             auto op = SceneManager::LoadSceneAsync("Theme0");
             op->allowSceneActivation = false;
-            co_await Wait::Until([op] { return op->progress >= 0.9f; });
+            auto built = [op] { return op->progress >= 0.9f; }; // named: see routine.h on GCC 12
+            co_await Wait::Until(built);
             progressSeen = op->progress;
             op->allowSceneActivation = true;
             co_await op;
