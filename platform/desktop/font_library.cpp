@@ -200,12 +200,7 @@ bool FontLibrary::HasAnyFont() {
     return Render("A", 16, false, 0, TextAlign::Left, probe);
 }
 
-bool FontLibrary::Render(std::string_view utf8, int pixelSize, bool bold, int wrapWidth, TextAlign align,
-                         TextBitmap& out) {
-    if (!ttfInited_ || utf8.empty()) {
-        return false;
-    }
-    pixelSize = std::clamp(pixelSize, 4, 512);
+TTF_Font* FontLibrary::Select(std::string_view utf8, bool bold, int pixelSize) {
     const std::vector<Face> faces = Candidates(utf8, bold);
     TTF_Font* font = nullptr;
     std::string path;
@@ -219,38 +214,32 @@ bool FontLibrary::Render(std::string_view utf8, int pixelSize, bool bold, int wr
             }
         }
     }
-    if (font == nullptr) {
-        // None of the faces for this script: take the first installed font that opens.
-        if (!searchedAny_) {
-            searchedAny_ = true;
-            for (const std::string& p : InstalledFonts()) {
-                std::string opened;
-                if (Open({p, 0}, pixelSize, opened) != nullptr) {
-                    anyFont_ = p;
-                    break;
-                }
-            }
-            if (anyFont_.empty()) {
-                Log::Error("Text: no font found (install fonts-noto-core); texts are not drawn");
-            } else {
-                Log::Warn("Text: no Noto or DejaVu font found; using " + anyFont_);
+    if (font != nullptr) {
+        return font;
+    }
+    // None of the faces for this script: take the first installed font that opens.
+    if (!searchedAny_) {
+        searchedAny_ = true;
+        for (const std::string& p : InstalledFonts()) {
+            std::string opened;
+            if (Open({p, 0}, pixelSize, opened) != nullptr) {
+                anyFont_ = p;
+                break;
             }
         }
         if (anyFont_.empty()) {
-            return false;
-        }
-        font = Open({anyFont_, 0}, pixelSize, path);
-        if (font == nullptr) {
-            return false;
+            Log::Error("Text: no font found (install fonts-noto-core); texts are not drawn");
+        } else {
+            Log::Warn("Text: no Noto or DejaVu font found; using " + anyFont_);
         }
     }
-    TTF_SetFontWrappedAlign(font, align == TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                                  : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                              : TTF_WRAPPED_ALIGN_LEFT);
-    scratch_.assign(utf8.data(), utf8.size());
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(font, scratch_.c_str(), white,
-                                                       static_cast<Uint32>(std::max(0, wrapWidth)));
+    return anyFont_.empty() ? nullptr : Open({anyFont_, 0}, pixelSize, path);
+}
+
+namespace {
+
+// Copies an SDL surface into straight RGBA rows.
+bool ToBitmap(SDL_Surface* surf, TextBitmap& out) {
     if (surf == nullptr) {
         return false;
     }
@@ -261,16 +250,117 @@ bool FontLibrary::Render(std::string_view utf8, int pixelSize, bool bold, int wr
     }
     out.width = rgba->w;
     out.height = rgba->h;
-    out.rgba.resize(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
+    out.rgba.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) * 4);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(out.rgba.data() + static_cast<std::size_t>(y) * rgba->w * 4,
-                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+        std::memcpy(out.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) * 4,
+                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch),
                     static_cast<std::size_t>(rgba->w) * 4);
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return out.width > 0 && out.height > 0;
+}
+
+// Which face family a script needs (0 = any face will do).
+int Family(Script s) {
+    switch (s) {
+    case Script::Common: return 0;
+    case Script::Cjk:
+    case Script::Japanese:
+    case Script::Korean: return 1;
+    case Script::Thai: return 2;
+    case Script::Arabic: return 3;
+    case Script::Hebrew: return 4;
+    case Script::Devanagari: return 5;
+    default: return 6;
+    }
+}
+
+} // namespace
+
+bool FontLibrary::Render(std::string_view utf8, int pixelSize, bool bold, int wrapWidth, TextAlign align,
+                         TextBitmap& out) {
+    if (!ttfInited_ || utf8.empty()) {
+        return false;
+    }
+    pixelSize = std::clamp(pixelSize, 4, 512);
+    // Split into runs that need different faces (SDL_ttf has no fallback of its own); spaces and
+    // punctuation stay with the run they are in.
+    runs_.clear();
+    int family = 0;
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t at = i;
+        const int f = Family(ScriptOf(NextCodePoint(utf8, i)));
+        if (f != 0 && family != 0 && f != family) {
+            runs_.push_back(utf8.substr(runStart, at - runStart));
+            runStart = at;
+        }
+        if (f != 0) {
+            family = f;
+        }
+    }
+    runs_.push_back(utf8.substr(runStart));
+    const SDL_Color white{255, 255, 255, 255};
+    if (runs_.size() == 1) {
+        TTF_Font* font = Select(utf8, bold, pixelSize);
+        if (font == nullptr) {
+            return false;
+        }
+        TTF_SetFontWrappedAlign(font, align == TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                      : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                  : TTF_WRAPPED_ALIGN_LEFT);
+        scratch_.assign(utf8.data(), utf8.size());
+        return ToBitmap(TTF_RenderUTF8_Blended_Wrapped(font, scratch_.c_str(), white,
+                                                       static_cast<Uint32>(std::max(0, wrapWidth))),
+                        out);
+    }
+    // Mixed scripts: one line, each run in its own face, on a shared baseline.
+    // FIXME(mixed-script wrap): such texts do not wrap; localised strings are one script each.
+    struct Piece {
+        TextBitmap bmp;
+        int ascent;
+    };
+    std::vector<Piece> pieces;
+    int width = 0, above = 0, below = 0;
+    for (std::string_view run : runs_) {
+        TTF_Font* font = Select(run, bold, pixelSize);
+        if (font == nullptr) {
+            continue;
+        }
+        scratch_.assign(run.data(), run.size());
+        Piece p;
+        if (!ToBitmap(TTF_RenderUTF8_Blended(font, scratch_.c_str(), white), p.bmp)) {
+            continue;
+        }
+        p.ascent = TTF_FontAscent(font);
+        width += p.bmp.width;
+        above = std::max(above, p.ascent);
+        below = std::max(below, p.bmp.height - p.ascent);
+        pieces.push_back(std::move(p));
+    }
+    if (pieces.empty() || width <= 0) {
+        return false;
+    }
+    out.width = width;
+    out.height = above + below;
+    out.rgba.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4, 0);
+    int x = 0;
+    for (const Piece& p : pieces) {
+        const int top = above - p.ascent;
+        for (int y = 0; y < p.bmp.height; ++y) {
+            const int row = top + y;
+            if (row < 0 || row >= out.height) {
+                continue;
+            }
+            std::memcpy(out.rgba.data() + (static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) + static_cast<std::size_t>(x)) * 4,
+                        p.bmp.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.bmp.width) * 4,
+                        static_cast<std::size_t>(p.bmp.width) * 4);
+        }
+        x += p.bmp.width;
+    }
+    return true;
 }
 
 } // namespace pj::desktop

@@ -51,6 +51,7 @@ private:
     };
     std::vector<Face> Candidates(std::string_view utf8, bool bold) const;
     TTF_Font* Open(const Face& face, int size, std::string& path);
+    TTF_Font* Select(std::string_view utf8, bool bold, int pixelSize);
     std::string Locate(const std::string& file) const;
     std::vector<std::string> InstalledFonts() const;
 
@@ -62,6 +63,7 @@ private:
     std::string anyFont_;
     bool searchedAny_ = false;
     std::string scratch_;
+    std::vector<std::string_view> runs_;
 };
 
 } // namespace pj::desktop

@@ -52,6 +52,14 @@ TEST(Fonts, EveryScriptGetsAFaceThatDrawsIt) {
     ASSERT_TRUE(fonts.Render("a few words that wrap", 32, false, 0, TextAlign::Center, one));
     ASSERT_TRUE(fonts.Render("a few words that wrap", 32, false, 120, TextAlign::Center, wrapped));
     EXPECT_GT(wrapped.height, 2 * one.height);
+    // A text mixing scripts draws each run in its own face: as wide as its parts together.
+    TextBitmap mixed, han, thai, arabic;
+    ASSERT_TRUE(fonts.Render("分数สวัสดีمرحبا", 32, false, 0, TextAlign::Left, mixed));
+    ASSERT_TRUE(fonts.Render("分数", 32, false, 0, TextAlign::Left, han));
+    ASSERT_TRUE(fonts.Render("สวัสดี", 32, false, 0, TextAlign::Left, thai));
+    ASSERT_TRUE(fonts.Render("مرحبا", 32, false, 0, TextAlign::Left, arabic));
+    EXPECT_EQ(mixed.width, han.width + thai.width + arabic.width);
+    EXPECT_EQ(Ink(mixed), Ink(han) + Ink(thai) + Ink(arabic));
     TextBitmap none;
     EXPECT_FALSE(fonts.Render("", 32, false, 0, TextAlign::Left, none));
 }
