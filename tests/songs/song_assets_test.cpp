@@ -77,7 +77,7 @@ TEST(SongCatalogue, EveryCatalogueSongHasItsAudioAndNoteFileAndNoStrayFilesExist
     named.insert(s.path);
   }
   EXPECT_TRUE(inPackage >= 1 && inPackage <= 2);
-  for (const char* folder : {"assets/package", "assets/remote"}) {
+  for (const char* folder : {"assets/package", "assets/remote", "assets/remote/Preview"}) {
     for (const auto& entry : std::filesystem::directory_iterator(RepoPath(folder))) {
       const std::string name = entry.path().filename().string();
       if (!name.ends_with(".mp3") && !name.ends_with(".bin")) continue;
@@ -87,6 +87,26 @@ TEST(SongCatalogue, EveryCatalogueSongHasItsAudioAndNoteFileAndNoStrayFilesExist
 }
 
 class SongNotes : public ::testing::TestWithParam<std::string> {};
+
+TEST(SongAudio, EverySongAndPreviewDecodesWithoutClipping) {
+  for (const auto& s : Catalogue()) {
+    SCOPED_TRACE(s.path);
+    const std::string preview = RepoPath("assets/remote/Preview/" + s.path);
+    ASSERT_TRUE(FileExists(preview)) << "the song list streams Preview/ + path";
+    const DecodedSong& p = Decoded(preview);
+    EXPECT_EQ(p.rate, 44100);
+    EXPECT_GT(p.musicLength, 15.0f);
+    EXPECT_LT(p.musicLength, 25.0f);
+    const DecodedSong& full = Decoded(FindSongFile(s.path));
+    EXPECT_EQ(full.rate, 44100);
+    EXPECT_GT(full.musicLength, 90.0f);
+    EXPECT_LT(full.musicLength, 190.0f);
+    for (const DecodedSong* d : {&p, &full}) {
+      EXPECT_LT(d->peak, 0.999f) << "decoded audio clips";
+      EXPECT_GT(d->peak, 0.5f) << "rendered too quietly";
+    }
+  }
+}
 
 TEST_P(SongNotes, EveryDifficultyHasNotesInItsRangeAndEasierIsSparser) {
   const auto& songs = Catalogue();

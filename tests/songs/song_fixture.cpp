@@ -3,6 +3,8 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -95,7 +97,11 @@ DecodedSong Decode(const std::string& path) {
     size_t n = done / sizeof(std::int16_t);
     for (size_t i = 0; i + channels <= n; i += channels) {
       float sum = 0;
-      for (int c = 0; c < channels; ++c) sum += buf[i + c] / 32768.0f;
+      for (int c = 0; c < channels; ++c) {
+        const float x = buf[i + c] / 32768.0f;
+        d.peak = std::max(d.peak, std::abs(x));
+        sum += x;
+      }
       d.mono.push_back(sum / channels);
     }
     if (err == MPG123_DONE) break;

@@ -28,6 +28,7 @@ struct DecodedSong {
   std::vector<float> mono;
   std::vector<double> onsets;
   float musicLength = 0;  // seconds, as the music player reports it
+  float peak = 0;         // largest absolute sample of any channel, 1 = full scale
 };
 
 std::string RepoPath(const std::string& rel);

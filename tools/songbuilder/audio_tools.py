@@ -56,6 +56,22 @@ def cut_with_fade(frames16, end_s, fade_s):
     return bytes(out)
 
 
+def excerpt(frames16, start_s, length_s, fade_in_s, fade_out_s):
+    """length_s seconds from start_s, faded in and out (for the song list's previews)."""
+    a = int(round(start_s * RATE))
+    clip = frames16[a * 4:(a + int(round(length_s * RATE))) * 4]
+    clip = cut_with_fade(clip, len(clip) / 4.0 / RATE, fade_out_s)
+    out = bytearray(clip)
+    n_in = int(round(fade_in_s * RATE))
+    pos = 0
+    while pos < n_in:
+        n = min(44, n_in - pos)
+        g = (pos + n / 2.0) / float(n_in)
+        out[pos * 4:(pos + n) * 4] = audioop.mul(bytes(out[pos * 4:(pos + n) * 4]), 2, g)
+        pos += n
+    return bytes(out)
+
+
 def last_sound_s(frames16, threshold=8):
     """Time just after the last sample louder than threshold (16-bit units)."""
     n = len(frames16) // 4

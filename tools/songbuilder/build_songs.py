@@ -248,6 +248,16 @@ def chart_midi(song, levels, downbeats, melody, lat_ms):
 
 
 # ------------------------------------------------------------------------------ one song
+PREVIEW_S = 20.0
+
+
+def song_preview_start(song):
+    """Beat where the first section after the intro begins."""
+    bq = F(song["beat_quarters"]).limit_denominator()
+    first = song["sections"][0]
+    _, length = arrange.parse_notes(first["melody"])
+    return PRE_ROLL_BEATS + length / bq
+
 def f32(x):
     return struct.unpack("f", struct.pack("f", x))[0]
 
@@ -316,6 +326,17 @@ def build_song(song, notebin, onsets_tool, work):
     start_time = round((PRE_ROLL_BEATS * float(beat_s)) + lat_ms / 1000.0, 3)
     easy_times = [f32(ms * f32(0.001)) for ms in times[1]]
     lap_check(easy_times, f32(60.0 / song["bmp"]), length_s, sid)
+    # Preview for the song list: from the first melody section, faded at both ends.
+    preview_start = float(song_preview_start(song) * beat_s)
+    preview_wav = os.path.join(work, sid + ".preview.wav")
+    audio_tools.write_wav16(preview_wav, audio_tools.excerpt(pcm, preview_start, PREVIEW_S, 0.3, 1.5))
+    preview_mp3 = os.path.join(work, sid + ".preview.mp3")
+    run(["lame", "--silent", "-V6", "--noreplaygain", "--id3v2-only",
+         "--tt", ascii_tag(song["title"]) + " (preview)", "--ta", ascii_tag(song["composer"]),
+         "--tl", "Pondjump", "--ty", song["year"], "--tc", "Arrangement for Pondjump",
+         preview_wav, preview_mp3])
+    with open(preview_mp3, "rb") as f:
+        preview_bytes = f.read()
     with open(mp3, "rb") as f:
         mp3_bytes = f.read()
     with open(binp, "rb") as f:
@@ -324,9 +345,9 @@ def build_song(song, notebin, onsets_tool, work):
         "id": sid, "length_s": length_s, "latency_ms": lat_ms,
         "easy_residual_median_ms": statistics.median(residual), "easy_residual_max_ms": max(residual),
         "counts": [len(t) for t in times], "mp3_bytes": len(mp3_bytes), "bin_bytes": len(bin_bytes),
-        "startTime": start_time,
+        "startTime": start_time, "preview_bytes": len(preview_bytes),
     }
-    return mp3_bytes, bin_bytes, stats
+    return mp3_bytes, bin_bytes, preview_bytes, stats
 
 
 def check_with_notebin(notebin, binp, times, sid):
@@ -387,14 +408,16 @@ def outputs(notebin, onsets_tool, work, only=None):
     for song in SONGS:
         if only and song["id"] != only:
             continue
-        mp3, binb, st = build_song(song, notebin, onsets_tool, work)
+        mp3, binb, preview, st = build_song(song, notebin, onsets_tool, work)
         folder = "assets/package" if song["package"] else "assets/remote"
         files[folder + "/" + song["id"] + ".mp3"] = mp3
         files[folder + "/" + song["id"] + ".bin"] = binb
+        # Previews are fetched as "Preview/" + the song's path from the remote store.
+        files["assets/remote/Preview/" + song["id"] + ".mp3"] = preview
         stats[song["id"]] = st
-        print("%-20s %6.1f s  latency %d ms  Easy residual median %.2f max %.2f ms  notes %s  mp3 %d  bin %d"
+        print("%-20s %6.1f s  latency %d ms  Easy residual median %.2f max %.2f ms  notes %s  mp3 %d  bin %d  preview %d"
               % (song["id"], st["length_s"], st["latency_ms"], st["easy_residual_median_ms"],
-                 st["easy_residual_max_ms"], st["counts"], st["mp3_bytes"], st["bin_bytes"]), flush=True)
+                 st["easy_residual_max_ms"], st["counts"], st["mp3_bytes"], st["bin_bytes"], st["preview_bytes"]), flush=True)
     if not only:
         cat = catalogue(stats)
         files["assets/remote/songconfig.json"] = cat
