@@ -5,8 +5,10 @@
 // Time::SubframeOffset() read the contact instant), handlers may change gravity and velocity,
 // and the rest of the step is integrated with the new values (at most maxSplitsPerStep splits,
 // then the rest is checked at the step's end). Box bodies are checked at step ends only.
-// Event order is fixed: by time, then body creation order, then collider creation order; for
-// each pair the body's components get the event first, then the other object's components.
+// Event order is fixed: bodies in creation order (of their collider), each body's events in
+// time order, events at one instant in collider creation order; for each pair the body's
+// components get the event first, then the other object's. Disabling or destroying a
+// collider drops its pairs without exit events.
 #pragma once
 
 #include "engine/vector.h"

@@ -218,3 +218,31 @@ TEST(ContactTiming, RotatedAndScaledBoxesUseTheirWorldShape) {
     other->transform.localPosition = {0, 0, 2.3f};
     EXPECT_FALSE(Physics::Overlaps(*other->GetComponent<BoxCollider>(), *bc));
 }
+
+TEST(ContactTiming, SolidsRaiseCollisionEventsAndChildCollidersReachTheBody) {
+    HeadlessBackend hb;
+    Physics::gravity = {0, -10, 0};
+    struct Solid : Component {
+        std::vector<std::string> log;
+        float speed = 0;
+        void OnCollisionEnter(const Collision& c) override {
+            log.push_back("hit:" + c.gameObject->name);
+            speed = c.relativeVelocity.y;
+        }
+        void OnTriggerEnter(Collider& other) override { log.push_back("trigger:" + other.gameObject()->name); }
+    };
+    MakeBox("Ground", {0, 0, 0}, {4, 1, 4}, false);
+    MakeBox("Zone", {0, 3, 0}, {4, 0.5f, 4}, true);
+    // Rigidbody on the root, the collider on a child: both objects hear the events.
+    GameObject* ball = GameObject::Create("Ball");
+    ball->transform.localPosition = {0, 5, 0};
+    ball->AddComponent<Rigidbody>();
+    auto* rootLog = ball->AddComponent<Solid>();
+    GameObject* shape = GameObject::Create("Shape", &ball->transform);
+    shape->AddComponent<SphereCollider>()->radius = 0.5f;
+    auto* childLog = shape->AddComponent<Solid>();
+    hb.StepFor(1.2);
+    EXPECT_EQ(rootLog->log, (std::vector<std::string>{"trigger:Zone", "hit:Ground"}));
+    EXPECT_EQ(childLog->log, rootLog->log);
+    EXPECT_NEAR(rootLog->speed, -10 * std::sqrt(0.8), 1e-3) << "relative velocity at the contact instant";
+}
