@@ -57,8 +57,9 @@ Routine SuperpoweredSDK::LoadRoutine(std::string path) {
         Log::Error("Pondjump SuperpoweredSDK.LoadMusic ex:" + req->error);
         co_return;
     }
-    std::string error;
-    auto clip = AudioClip::FromMp3(path, std::move(req->bytes), &error);
+    std::string error = "empty file";
+    // An empty answer is not an MP3; never hand it to the decoder.
+    auto clip = req->bytes.empty() ? nullptr : AudioClip::FromMp3(path, std::move(req->bytes), &error);
     if (!clip) {
         Log::Error("Pondjump SuperpoweredSDK.LoadMusic ex:" + error);
         co_return;

@@ -60,6 +60,7 @@ void AutoplayBot::Update() {
     if (!gc || !ui || !SuperpoweredSDK::instance || !SuperpoweredSDK::instance->IsReady()) return;
     if (gc->game != GameStatus::LIVE) {
         lastScore_ = -1;
+        if (BallController::instance) lastLandZ_ = BallController::instance->cTransform->Position().z;
         if (ui->continueui && ui->continueui->gameObject()->activeInHierarchy()) {
             // Pay with diamonds when the button is there, else watch the video.
             if (revivesTaken < revivesWithDiamonds &&
@@ -75,9 +76,11 @@ void AutoplayBot::Update() {
         }
         return;
     }
-    if (gc->score != lastScore_) {
+    if (gc->score != lastScore_ && BallController::instance) {
         if (lastScore_ >= 0 && gc->score > lastScore_) landings += gc->score - lastScore_;
         lastScore_ = gc->score;
+        // A landing snaps the ball onto the tile: aim beyond this one from now on.
+        lastLandZ_ = BallController::instance->cTransform->Position().z;
     }
     Steer();
 }
@@ -91,14 +94,14 @@ void AutoplayBot::Steer() {
         pointer->PressAt(Screen::width * 0.5f, Screen::height * 0.4f);
         return; // the game takes pos and centerX from this press next frame
     }
-    Vector3 bp = ball->cTransform->Position();
-    // The tile aimed at: the nearest tile ahead of the ball.
+    // The tile aimed at: the nearest tile beyond the last landing (the ball may already be a
+    // little past its centre when it comes down on it).
     const Block* next = nullptr;
     float best = 1e30f;
     for (const Block& b : sp->blockList) {
         if (!b.obj->activeInHierarchy()) continue;
         float z = b.obj->transform.Position().z;
-        if (z > bp.z + 0.05f && z < best) {
+        if (z > lastLandZ_ + 0.05f && z < best) {
             best = z;
             next = &b;
         }

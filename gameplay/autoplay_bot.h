@@ -62,6 +62,7 @@ private:
     bool TapButton(Button* b);
     int tapFrames_ = 0;     // frames left of a tap in progress (press, then release)
     int lastScore_ = -1;
+    float lastLandZ_ = 0;
 };
 
 } // namespace pj

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "audio/sound_manager.h"
+#include "audio/superpowered_sdk.h"
 #include "data/core_data.h"
 #include "engine/log.h"
 #include "engine/physics/collider.h"
@@ -62,8 +63,10 @@ void BallController::Land(Collider& other) {
         Transform* parent = vol->transform.Parent();
         if (!parent) throw std::runtime_error("tile volume without a tile");
         Block& bl = sp->GetBlockByName(parent->gameObject()->name);
+        if (lastLandedIndex >= 0 && bl.index != lastLandedIndex + 1) return;
         const float begin = ph->beginTime;
         const float before = ph->trustTime;
+        const double contactMusic = SuperpoweredSDK::instance ? SuperpoweredSDK::instance->GetPositionAsDouble() : 0.0;
         if (!ph->Jump()) {
             if (onRefused) onRefused(bl);
             return;
@@ -76,6 +79,7 @@ void BallController::Land(Collider& other) {
         bool perfect = std::fabs(bp.x - vp.x) <= RemoteVariables::Block_PerfectSize();
         if (perfect) perfectCount = perfectCount < 0 ? 1 : perfectCount + 1;
         else perfectCount = perfectCount > 0 ? -1 : perfectCount - 1;
+        lastLandedIndex = bl.index;
         gc->score += 1;
         if (TopBar::instance) TopBar::instance->UpdateScore(gc->score);
         if (sp->spawnCount == RemoteVariables::UpSpeedScore()) ph->UpSpeed();
@@ -89,7 +93,7 @@ void BallController::Land(Collider& other) {
             sp->ChangeBlockSize(perfectCount);
             perfectCount = 0;
         }
-        if (onLanded) onLanded(bl, perfect, before, begin);
+        if (onLanded) onLanded(bl, perfect, before, begin, contactMusic);
     } else if (vol->CompareTag("BlockClone")) {
         if (SoundManager::instance) SoundManager::instance->PlaySingleSound("diamond");
         if (brokenEffect) {

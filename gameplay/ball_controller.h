@@ -24,11 +24,16 @@ public:
     int perfectCount = 0;
     ParticleSystem* brokenEffect = nullptr;
     Transform* cTransform = nullptr;
+    // Track index of the tile the ball last stood on; only the next one counts as a landing.
+    // Grown or caption tiles can reach into their neighbours' space, and one touch-down would
+    // otherwise land on two tiles at once and snap the ball back (or ahead) a tile. -1 = any.
+    int lastLandedIndex = -1;
 
     // Called after every accepted tile landing (tests, the beat-sync report); empty by default.
     // Arguments: the tile, whether the landing was perfect, the hop's scheduled landing time
-    // (trustTime) it replaced, and the schedule origin (beginTime) that time counts from.
-    std::function<void(const Block&, bool perfect, float landedTrust, float landedBegin)> onLanded;
+    // (trustTime) it replaced, the schedule origin (beginTime) that time counts from, and the
+    // music position at the contact (read before the new hop, which may restart the music).
+    std::function<void(const Block&, bool perfect, float landedTrust, float landedBegin, double contactMusic)> onLanded;
     // Called when a landing contact was refused as off schedule.
     std::function<void(const Block&)> onRefused;
 

@@ -167,7 +167,10 @@ void GameController::GameStart() {
         if (ball->ph->rb) ball->ph->rb->useGravity = true;
         ball->ph->Jump();
     }
-    if (Spawner* sp = Spawner::Intance; sp && !sp->blockList.empty()) sp->Hit(sp->blockList[0], 0);
+    if (Spawner* sp = Spawner::Intance; sp && !sp->blockList.empty()) {
+        sp->Hit(sp->blockList[0], 0);
+        if (ball) ball->lastLandedIndex = sp->blockList[0].index; // the tile the ball stands on
+    }
     if (streakPs) streakPs->Play();
     if (replayCount == 0) Prefs::instance().SetInt("PlayCount", Prefs::instance().GetInt("PlayCount", 0) + 1);
 }

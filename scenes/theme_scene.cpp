@@ -179,6 +179,9 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     GameObject* tile = Prefabs::Create("Prefabs/Tile" + std::to_string(theme));
     tile->transform.localPosition = Vector3(0, 0, 0);
     sp->block = tile;
+    // A caption tile is full width but as deep and thick as a tile: deeper slabs would reach
+    // into the neighbouring tiles' space at our spacing (one beat = 2.25 units at 120 bpm).
+    sp->scaleTextSize = Vector3(16, v.tileScale.y, v.tileScale.z);
     sp->colors = tv.tiles;
     sp->colorSub = tv.sub;
     if (tv.trees) {

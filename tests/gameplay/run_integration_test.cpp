@@ -42,7 +42,7 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
     g.bot->revivesWithDiamonds = 1;
     MobileServices::instance().rewardAdsReady = true; // 15 diamonds < price 20: the video pays
     float lastLandZ = 0;
-    BallController::instance->onLanded = [&](const Block& b, bool, float, float) { lastLandZ = b.obj->transform.Position().z; };
+    BallController::instance->onLanded = [&](const Block& b, bool, float, float, double) { lastLandZ = b.obj->transform.Position().z; };
 
     std::set<int> bgSeen;
     float minWidth = 100, maxWidth = 0, maxScale = 1;

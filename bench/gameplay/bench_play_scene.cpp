@@ -1,0 +1,118 @@
+// Play-scene benchmarks, headless: one frame of a running play scene (engine step with the
+// whole game logic, the bot steering through the pointer) and the creation of the play scene
+// (note file decryption and generation, timing, the tile pool), with the song already loaded.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "audio/superpowered_sdk.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/scene_manager.h"
+#include "gameplay/autoplay_bot.h"
+#include "gameplay/ball_controller.h"
+#include "gameplay/ball_physical_controller.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/remote_variables.h"
+#include "gameplay/spawner.h"
+#include "gameplay/ui_controller.h"
+#include "platform/headless/headless_backend.h"
+#include "scenes/game_boot.h"
+#include "services/analytic_helper.h"
+#include "services/mobile_services.h"
+#include "services/remote_config.h"
+
+using namespace pj;
+
+namespace {
+
+class Pointer : public BotPointer {
+public:
+    explicit Pointer(HeadlessInput& in) : in_(in) {}
+    void PressAt(float x, float y) override { in_.PressAt(x, y); }
+    void DragTo(float x, float y) override { in_.DragTo(x, y); }
+    void Release() override { in_.Release(); }
+    bool IsHeld() const override { return in_.IsHeld(); }
+
+private:
+    HeadlessInput& in_;
+};
+
+struct World {
+    std::string dir;
+    std::unique_ptr<HeadlessBackend> hb;
+    std::unique_ptr<Pointer> pointer;
+    AutoplayBot* bot = nullptr;
+
+    World() {
+        Log::SetSink([](LogLevel, std::string_view) {});
+        RemoteVariables::ResetForTests();
+        RemoteConfig::instance().ResetForTests();
+        MobileServices::instance().ResetForTests();
+        AnalyticHelper::ResetForTests();
+        Prefs::Close();
+        dir = (std::filesystem::temp_directory_path() / ("pj-bench-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::string fx = std::string(PONDJUMP_SOURCE_DIR) + "/tests/gameplay/fixtures/";
+        std::filesystem::copy_file(fx + "long.mp3", dir + "/long.mp3");
+        std::filesystem::copy_file(fx + "long.bin", dir + "/long.bin");
+        FILE* f = std::fopen((dir + "/songconfig.json").c_str(), "w");
+        std::fputs("[{\"path\":\"long.mp3\",\"name\":\"long\",\"bmp\":120,\"startTime\":0,\"type\":\"OPEN\",\"version\":0}]", f);
+        std::fclose(f);
+        HeadlessOptions ho;
+        ho.dataPath = dir;
+        hb = std::make_unique<HeadlessBackend>(ho);
+        pointer = std::make_unique<Pointer>(hb->input());
+        GameOptions go;
+        go.dataFolder = dir;
+        go.songId = "long.mp3";
+        go.skipTutorial = true;
+        go.autoplay = true;
+        go.botPointer = pointer.get();
+        go.botStopAfterLandings = 1 << 30;
+        bot = BootGame(hb->engine(), go);
+        hb->StepUntil([] { return GameController::controller && Spawner::Intance && UIController::ui; }, 20);
+    }
+    ~World() {
+        hb.reset();
+        std::filesystem::remove_all(dir);
+        Log::SetSink({});
+    }
+};
+
+void BM_PlaySceneFrame(benchmark::State& state) {
+    World w;
+    // Into the run and past the first seconds (speed-up, background changes under way).
+    w.hb->StepUntil([] { return GameController::controller->game == GameStatus::LIVE; }, 5);
+    w.hb->StepFor(20);
+    for (auto _ : state) {
+        w.hb->Step();
+        if (GameController::controller->game != GameStatus::LIVE) {
+            std::fprintf(stderr, "ended at score %d ts %.3f endless %d\n", GameController::controller->score,
+                         BallController::instance->ph->timeScale, BallController::instance->ph->endlessMode);
+            state.SkipWithError("the run ended");
+            break;
+        }
+    }
+    state.counters["score"] = GameController::controller->score;
+}
+BENCHMARK(BM_PlaySceneFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_PlaySceneCreation(benchmark::State& state) {
+    World w;
+    const std::string scene = SceneManager::GetActiveSceneName();
+    for (auto _ : state) {
+        SceneManager::LoadScene(scene);
+        w.hb->Step(); // the switch and the build happen at the end of this frame
+        benchmark::DoNotOptimize(Spawner::Intance);
+    }
+    state.counters["tiles"] = Spawner::Intance ? static_cast<double>(Spawner::Intance->blockList.size()) : 0;
+    state.counters["notes"] = Spawner::Intance ? static_cast<double>(Spawner::Intance->noteDatas.size()) : 0;
+}
+BENCHMARK(BM_PlaySceneCreation)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
