@@ -306,8 +306,9 @@ void EngineState::QueueDestroy(Component* c) {
 }
 
 void EngineState::DestroyNow(GameObject* obj) {
-    // Children first go through their hooks too; the parent's hooks run before them, as the
-    // parent "owns" the teardown.
+    // The parent's hooks run before its children's, as the parent "owns" the teardown.
+    if (obj->torn_) return;
+    obj->torn_ = true;
     for (auto& cp : obj->components_) {
         Component* c = cp.get();
         if (c->enabledCalled_) {
@@ -353,33 +354,42 @@ void EngineState::ProcessDestroys() {
 }
 
 void EngineState::DeleteMarked() {
+    // Only objects whose hooks have run go; ones marked by those hooks wait for their turn.
     bool any = false;
     for (auto& o : objects)
-        if (o->destroying_) {
+        if (o->torn_) {
             any = true;
             break;
         }
     if (!any) return;
-    // Contacts, tweens and UI presses that point at dying objects go first.
-    std::erase_if(contacts, [](const ContactPair& p) { return p.body->IsDestroying() || p.other->IsDestroying(); });
-    // Detach dying roots of live parents and remove dying roots from their scenes.
+    auto dying = [](const GameObject* o) { return o->torn_; };
+    // A child attached to a dying parent by a teardown hook goes with it.
+    for (size_t i = 0; i < objects.size(); ++i) {
+        GameObject* o = objects[i].get();
+        if (!o->torn_ && o->transform.parent_ && o->transform.parent_->owner_->torn_) {
+            MarkDestroying(o);
+            DestroyNow(o);
+        }
+    }
+    std::erase_if(contacts, [&](const ContactPair& p) { return dying(p.body->owner_) || dying(p.other->owner_); });
+    // Detach dying objects from live parents and remove dying roots from their scenes.
     for (auto& o : objects) {
-        if (!o->destroying_) continue;
+        if (!dying(o.get())) continue;
         Transform* p = o->transform.parent_;
-        if (p && !p->owner_->destroying_) {
+        if (p && !dying(p->owner_)) {
             auto& l = p->children_;
             l.erase(std::remove(l.begin(), l.end(), &o->transform), l.end());
         } else if (!p && o->scene_) {
             o->scene_->RemoveRoot(o.get());
         }
     }
-    std::erase_if(components, [](Component* c) { return c->owner_->destroying_; });
-    for (auto& [type, list] : byType) std::erase_if(list, [](Component* c) { return c->owner_->destroying_; });
-    std::erase_if(objectView, [](GameObject* o) { return o->destroying_; });
+    std::erase_if(components, [&](Component* c) { return dying(c->owner_); });
+    for (auto& [type, list] : byType) std::erase_if(list, [&](Component* c) { return dying(c->owner_); });
+    std::erase_if(objectView, dying);
     // Deleting an object must not touch its (also dying) children: clear links first.
     for (auto& o : objects)
-        if (o->destroying_) o->transform.children_.clear();
-    std::erase_if(objects, [](const std::unique_ptr<GameObject>& o) { return o->destroying_; });
+        if (dying(o.get())) o->transform.children_.clear();
+    std::erase_if(objects, [&](const std::unique_ptr<GameObject>& o) { return dying(o.get()); });
 }
 
 } // namespace pj

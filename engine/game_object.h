@@ -108,6 +108,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     std::string prefabName_;
     Scene* scene_ = nullptr;
+    bool torn_ = false; // OnDisable/OnDestroy have run; deleted at the next DeleteMarked
 };
 
 // Marks an object (with its children) or a component for deletion at the end of the frame.

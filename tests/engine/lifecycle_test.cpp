@@ -81,6 +81,27 @@ TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_EQ(Engine::Current().Objects().size(), 1u);
 }
 
+TEST(Lifecycle, OnDestroyThatDestroysAnotherObjectTearsBothDown) {
+    CallLog log;
+    HeadlessBackend hb;
+    struct Chain : Component {
+        GameObject* next = nullptr;
+        void OnDestroy() override {
+            if (next) Destroy(next);
+        }
+    };
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    GameObject::Create("BChild", &b->transform)->AddComponent<Recorder>(&log, "bc");
+    a->AddComponent<Chain>()->next = b;
+    Ref<GameObject> rb(b);
+    Destroy(a);
+    hb.Step();
+    EXPECT_FALSE(rb);
+    EXPECT_EQ(log.Count("bc.OnDestroy"), 1) << "hooks of objects destroyed from OnDestroy still run";
+    EXPECT_TRUE(hb.engine().Objects().empty());
+}
+
 TEST(Lifecycle, DestroyComponentOnlyAndDelayedDestroy) {
     CallLog log; // outlives the engine, whose teardown still calls OnDestroy
     HeadlessBackend hb;
