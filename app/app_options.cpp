@@ -46,6 +46,7 @@ const char* Usage() {
            "  --autoplay            let the bot play in the window\n"
            "  --song ID             play this song id\n"
            "  --seed N              fix the random seed (repeatable runs)\n"
+           "  --theme N             show the play scene in theme N (0 to 7)\n"
            "  --data DIR            data folder (default: the user's data directory)\n"
            "  --assets DIR          assets folder\n"
            "  --help                this text\n";
@@ -96,6 +97,8 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
             int s = 0;
             if (!value(v) || !ToInt(v, 0, 2147483647, s)) return fail("--seed needs a whole number, got '" + v + "'");
             o.seed = static_cast<std::uint32_t>(s);
+        } else if (a == "--theme") {
+            if (!value(v) || !ToInt(v, 0, 7, o.theme)) return fail("--theme needs a number from 0 to 7, got '" + v + "'");
         } else if (a == "--data") {
             if (!value(o.dataFolder) || o.dataFolder.empty()) return fail("--data needs a folder");
         } else if (a == "--assets") {

@@ -23,6 +23,7 @@ struct AppOptions {
     bool autoplay = false;    // desktop: let the bot play (demos, screenshots)
     std::string song;         // song id to play instead of the current one
     std::uint32_t seed = 0;
+    int theme = -1;           // force the play scene's theme (0..7); -1 = the song's own
     std::string dataFolder;   // "" = the user's data folder
     std::string assetsFolder; // "" = the assets next to the program's sources
 };

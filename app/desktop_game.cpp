@@ -13,7 +13,10 @@
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/sdl_window.h"
 #include "platform/desktop/sound_bank.h"
+#include "gameplay/autoplay_bot.h"
+#include "data/configuration.h"
 #include "scenes/game_boot.h"
+#include "services/mobile_services.h"
 
 #include <chrono>
 #include <cstdio>
@@ -46,7 +49,11 @@ int RunDesktop(const AppOptions& options) {
     renderer.SetViewport(window.DrawableWidth(), window.DrawableHeight());
     DesktopAudioDevice audio;
     RegisterSynthEffects(audio.Output().Rate());
-    DesktopInput input(window);
+    DesktopInput windowInput(window);
+    // With --autoplay the bot's presses go through this wrapper; the mouse still works until
+    // the bot takes over.
+    AutoplayInput botInput(&windowInput);
+    Input& input = options.autoplay ? static_cast<Input&>(botInput) : windowInput;
     const std::string assets = AssetsFolder(options);
     DesktopPlatformServices services(assets + "/package", options.dataFolder);
     SteadyClock clock;
@@ -58,8 +65,18 @@ int RunDesktop(const AppOptions& options) {
     game.dataFolder = services.DataPath();
     game.songId = options.song;
     game.autoplay = options.autoplay;
+    game.botPointer = options.autoplay ? &botInput : nullptr;
     game.randomSeed = options.seed;
     BootGame(engine, game);
+    if (options.theme >= 0 && Configuration::instance != nullptr) {
+        Configuration::instance->forceTheme = options.theme;
+    }
+    // The game asks the services layer for named effects; here they are our synthesised ones.
+    MobileServices::instance().sfxPlayer = [&audio](const std::string& name) { PlayEffect(audio, name); };
+    MobileServices::instance().deviceModel = services.DeviceModel();
+    if (!services.Country().empty()) {
+        MobileServices::instance().deviceCountry = services.Country();
+    }
 
     FramePacer pacer(Time::targetFrameRate);
     int pacedFps = Time::targetFrameRate;
@@ -95,6 +112,7 @@ int RunDesktop(const AppOptions& options) {
         }
         dt = pacer.Wait();
     }
+    MobileServices::instance().sfxPlayer = nullptr; // the device goes away with this scope
     return exitCode;
 }
 

@@ -24,7 +24,10 @@ static void Keep(std::deque<T>& list, T item, size_t keep) {
     if (list.size() > keep) list.pop_front();
 }
 
-void MobileServices::PlaySfx(const std::string& name, bool) { Keep(sounds_, name, kKeep); }
+void MobileServices::PlaySfx(const std::string& name, bool) {
+    Keep(sounds_, name, kKeep);
+    if (sfxPlayer) sfxPlayer(name);
+}
 
 void MobileServices::EngineEvent(const std::string& name, const EventParams* params) {
     Keep(engineEvents_, RecordedEvent{name, params ? *params : EventParams{}, params != nullptr}, kKeep);

@@ -43,8 +43,10 @@ public:
     int interstitialsShown = 0;
     bool bannerShown = false;
 
-    // Audio manager: play a named effect once.
+    // Audio manager: play a named effect once. The desktop app sets `sfxPlayer` to sound it;
+    // without one the effect is only recorded.
     void PlaySfx(const std::string& name, bool once);
+    std::function<void(const std::string&)> sfxPlayer;
     const std::deque<std::string>& PlayedSounds() const { return sounds_; }
 
     // Core service facts.

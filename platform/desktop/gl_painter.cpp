@@ -89,13 +89,25 @@ void main() {
     if (u_useTex == 1) c *= texture(u_tex, v_uv);
     vec2 p = (v_local - 0.5) * u_size;
     float edge = 1.0;
+    // Pixels per unit of p, so edges stay one pixel soft in 2D and in the world alike.
+    float aa = max(fwidth(p.x), 1e-4);
+    float r = 0.5 * min(u_size.x, u_size.y);
     if (u_disc == 1) {
-        float r = 0.5 * min(u_size.x, u_size.y);
-        edge = clamp(r - length(p) + 0.5, 0.0, 1.0);
+        edge = clamp((r - length(p)) / aa + 0.5, 0.0, 1.0);
+    } else if (u_disc == 2) {
+        // Five-pointed star: the rim swings between inner and outer radius with the angle.
+        float a = atan(p.x, p.y);
+        float rim = r * (0.45 + 0.55 * pow(abs(cos(2.5 * a)), 4.0));
+        edge = clamp((rim - length(p)) / aa + 0.5, 0.0, 1.0);
+    } else if (u_disc == 3) {
+        // Upright triangle filling the rect (trees, arrows).
+        float t = v_local.y;
+        float half_w = 0.5 * (1.0 - t) * u_size.x;
+        edge = clamp((half_w - abs(p.x)) / aa + 0.5, 0.0, 1.0);
     } else if (u_corner > 0.0) {
         vec2 q = abs(p) - (0.5 * u_size - vec2(u_corner));
         float d = length(max(q, 0.0)) - u_corner;
-        edge = clamp(0.5 - d, 0.0, 1.0);
+        edge = clamp(0.5 - d / aa, 0.0, 1.0);
     }
     if (u_fill >= 0.0) {
         // Clockwise from the top, as a countdown ring empties.
@@ -431,7 +443,7 @@ void GlPainter::DrawQuad(const Mat4& model, const QuadStyle& s) {
     gl_->Uniform1f(uf_.corner, std::min(s.cornerRadius, 0.5f * std::min(s.width, s.height)));
     gl_->Uniform2f(uf_.size, s.width, s.height);
     gl_->Uniform1f(uf_.fill, s.radialFill);
-    gl_->Uniform1i(uf_.disc, s.disc ? 1 : 0);
+    gl_->Uniform1i(uf_.disc, static_cast<int>(s.shape));
     gl_->DepthMask(GL_FALSE);
     gl_->BindVertexArray(meshes_[2].vao);
     gl_->DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);

@@ -36,7 +36,7 @@ struct Lighting {
 };
 
 // A quad's look: flat or vertical gradient colour, optional texture, rounded corners, a
-// radial fill, or a disc.
+// radial fill, or a disc, star or triangle.
 struct QuadStyle {
     Color color = Color::white();
     Color colorBottom = Color::white(); // used when gradient is set
@@ -46,7 +46,7 @@ struct QuadStyle {
     float cornerRadius = 0;             // pixels (2D) or units, relative to size
     float width = 1, height = 1;        // size in the same units, for corners
     float radialFill = -1;              // 0..1 clockwise from the top; < 0 = off
-    bool disc = false;
+    enum class Shape { Rect, Disc, Star, Triangle } shape = Shape::Rect; // Rect honours cornerRadius
 };
 
 struct Billboard {

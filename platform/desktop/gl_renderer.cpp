@@ -67,7 +67,11 @@ void ApplyLook(const SpriteLook& look, QuadStyle& s, float w, float h) {
         s.color = s.color * look.top;
     }
     if (look.shape == SpriteLook::Shape::Disc) {
-        s.disc = true;
+        s.shape = QuadStyle::Shape::Disc;
+    } else if (look.shape == SpriteLook::Shape::Star) {
+        s.shape = QuadStyle::Shape::Star;
+    } else if (look.shape == SpriteLook::Shape::Triangle) {
+        s.shape = QuadStyle::Shape::Triangle;
     } else if (look.shape == SpriteLook::Shape::Rounded) {
         s.cornerRadius = 0.22f * std::min(std::abs(w), std::abs(h));
     }

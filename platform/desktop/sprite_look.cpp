@@ -53,7 +53,16 @@ SpriteLook ParseSpriteLook(std::string_view name) {
     for (char& c : lower) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    if (Contains(lower, "circle") || Contains(lower, "disc") || Contains(lower, "dot") || Contains(lower, "ball")) {
+    if (Contains(lower, "star")) {
+        look.shape = SpriteLook::Shape::Star;
+    } else if (Contains(lower, "tree") || Contains(lower, "triangle") || Contains(lower, "arrow")) {
+        look.shape = SpriteLook::Shape::Triangle;
+    } else if (Contains(lower, "fire") || Contains(lower, "flame")) {
+        look.shape = SpriteLook::Shape::Disc;
+        look.gradient = true;
+        look.top = Color(1.0f, 0.95f, 0.6f);
+        look.bottom = Color(1.0f, 0.45f, 0.1f);
+    } else if (Contains(lower, "circle") || Contains(lower, "disc") || Contains(lower, "dot") || Contains(lower, "ball")) {
         look.shape = SpriteLook::Shape::Disc;
     } else if (Contains(lower, "diamond") || Contains(lower, "gem")) {
         look.shape = SpriteLook::Shape::Diamond;

@@ -4,6 +4,9 @@
 //   names containing "circle", "disc", "dot", "ball"  a disc
 //   names containing "round", "button", "panel", "popup"  a rectangle with rounded corners
 //   names containing "diamond", "gem"                 a square turned 45 degrees
+//   names containing "star"                           a five-pointed star
+//   names containing "tree", "triangle", "arrow"      an upright triangle
+//   names containing "fire", "flame"                  a disc with a warm gradient
 //   anything else             a plain rectangle
 // Matching is case-insensitive. Deliberately no files: every look is a shape and colours.
 #pragma once
@@ -15,7 +18,7 @@
 namespace pj::desktop {
 
 struct SpriteLook {
-    enum class Shape { Rect, Rounded, Disc, Diamond } shape = Shape::Rect;
+    enum class Shape { Rect, Rounded, Disc, Diamond, Star, Triangle } shape = Shape::Rect;
     bool gradient = false;
     Color top = Color::white();
     Color bottom = Color::white();
