@@ -1,0 +1,75 @@
+// The headless platform and the static views over it: folders, device strings, opened
+// addresses, pointer edges, the virtual clock, and the typed resource registry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/platform/input.h"
+#include "engine/platform/platform_services.h"
+#include "engine/render/material.h"
+#include "engine/resources.h"
+#include "engine/time.h"
+#include "platform/headless/headless_backend.h"
+
+using namespace pj;
+
+TEST(Headless, ServicesFoldersAndOpenedAddresses) {
+    std::string dir;
+    {
+        HeadlessBackend hb;
+        dir = Application::persistentDataPath();
+        EXPECT_TRUE(std::filesystem::is_directory(dir)) << "a fresh writable data folder";
+        EXPECT_EQ(Application::country(), "US");
+        EXPECT_FALSE(Application::deviceModel().empty());
+        Application::OpenURL("market://details?id=x");
+        ASSERT_EQ(hb.services().openedUrls.size(), 1u);
+        EXPECT_EQ(hb.services().openedUrls[0], "market://details?id=x");
+        EXPECT_FALSE(Application::quitRequested());
+        Application::Quit();
+        EXPECT_TRUE(Application::quitRequested());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir)) << "the temp folder goes with the backend";
+    HeadlessOptions opt;
+    opt.dataPath = std::filesystem::temp_directory_path().string();
+    HeadlessBackend kept(opt);
+    EXPECT_EQ(Application::persistentDataPath(), opt.dataPath);
+}
+
+TEST(Headless, PointerEdgesLastOneFrameAndClocksAdvanceByFrameTime) {
+    HeadlessOptions opt;
+    opt.frameTime = 0.02;
+    HeadlessBackend hb(opt);
+    hb.PressAt(100, 200);
+    hb.Step();
+    EXPECT_TRUE(Input::GetPointerDown());
+    EXPECT_TRUE(Input::GetPointer());
+    EXPECT_EQ(Input::PointerPosition(), (Vector2{100, 200}));
+    hb.DragTo(150, 200);
+    hb.Step();
+    EXPECT_FALSE(Input::GetPointerDown());
+    EXPECT_TRUE(Input::GetPointer());
+    EXPECT_EQ(Input::PointerPosition().x, 150);
+    hb.Release();
+    hb.Step();
+    EXPECT_TRUE(Input::GetPointerUp());
+    EXPECT_FALSE(Input::GetPointer());
+    hb.Step();
+    EXPECT_FALSE(Input::GetPointerUp());
+    EXPECT_EQ(Time::frameCount, 4);
+    EXPECT_NEAR(Time::unscaledTimeAsDouble, 0.08, 1e-12);
+    EXPECT_NEAR(Time::realtimeSinceStartup, 0.08f, 1e-6);
+    EXPECT_EQ(Screen::width, 720);
+    // A hitch longer than maximumDeltaTime is clamped, so motion never jumps a third of a second.
+    hb.Step(2.0);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime, Time::maximumDeltaTime);
+}
+
+TEST(Resources, TypedLookupByPath) {
+    auto mat = Material::Make("Ball3", Color::red());
+    Resources::Register<Material>("BallMaterials/3", mat);
+    EXPECT_EQ(Resources::Load<Material>("BallMaterials/3"), mat);
+    EXPECT_EQ(Resources::Load<Material>("BallMaterials/4"), nullptr);
+    EXPECT_EQ(Resources::Load<Color>("BallMaterials/3"), nullptr) << "the type is part of the key";
+    Resources::ClearRegistry();
+    EXPECT_EQ(Resources::Load<Material>("BallMaterials/3"), nullptr);
+}
