@@ -53,6 +53,10 @@ public:
     virtual void OnTriggerExit(Collider& other) { (void)other; }
     virtual void OnCollisionEnter(const Collision& collision) { (void)collision; }
     virtual void OnCollisionExit(const Collision& collision) { (void)collision; }
+    // The app went to the background (true) or came back (false); see Engine::SetApplicationPaused.
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
+    // The app is about to end (desktop window closed); not called on a crash.
+    virtual void OnApplicationQuit() {}
 
 private:
     friend class GameObject;

@@ -125,6 +125,30 @@ const std::vector<Component*>& Engine::ComponentsOfType(std::type_index type) co
 
 const std::vector<GameObject*>& Engine::Objects() const { return state_->objectView; }
 
+void Engine::SetApplicationPaused(bool paused) {
+    if (paused == appPaused_) return;
+    appPaused_ = paused;
+    auto& comps = state_->components;
+    size_t n = comps.size();
+    for (size_t i = 0; i < n && i < comps.size(); ++i) {
+        Component* c = comps[i];
+        if (!Updatable(c) || !c->awoken_) continue;
+        SafeCall(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+    }
+}
+
+void Engine::NotifyApplicationQuit() {
+    if (quitNotified_) return;
+    quitNotified_ = true;
+    auto& comps = state_->components;
+    size_t n = comps.size();
+    for (size_t i = 0; i < n && i < comps.size(); ++i) {
+        Component* c = comps[i];
+        if (!Updatable(c) || !c->awoken_) continue;
+        SafeCall(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+    }
+}
+
 void Engine::Run(int frames, double dt) {
     for (int i = 0; i < frames; ++i) Step(dt);
 }

@@ -67,6 +67,13 @@ public:
     uint32_t AddFrameHook(std::function<void()> hook);
     void RemoveFrameHook(uint32_t id);
 
+    // The platform reports going to the background / coming back; every live, enabled
+    // component gets OnApplicationPause at once (repeated reports of the same state are dropped).
+    void SetApplicationPaused(bool paused);
+    bool applicationPaused() const { return appPaused_; }
+    // Raises OnApplicationQuit on every live, enabled component (once).
+    void NotifyApplicationQuit();
+
     const EnginePlatform& platform() const { return platform_; }
     AudioDevice* audio() const { return platform_.audio; }
     Input* input() const { return platform_.input; }
@@ -88,6 +95,8 @@ public:
 private:
     EnginePlatform platform_;
     std::unique_ptr<EngineState> state_;
+    bool appPaused_ = false;
+    bool quitNotified_ = false;
 };
 
 } // namespace pj

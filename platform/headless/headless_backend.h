@@ -143,6 +143,11 @@ public:
     void Release() { input_.Release(); }
     // Press and release at (x, y) over two frames.
     void Tap(float x, float y);
+    // The platform back key (Escape on desktop), seen by Input::GetBackDown() next frame.
+    void PressBack() { input_.PressBack(); }
+    // The app going to the background and back (OnApplicationPause(true/false)).
+    void SendToBackground() { engine_->SetApplicationPaused(true); }
+    void ReturnToForeground() { engine_->SetApplicationPaused(false); }
 
     HeadlessAudioDevice& audio() { return audio_; }
     HeadlessInput& input() { return input_; }

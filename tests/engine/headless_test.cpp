@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/component.h"
 #include "engine/platform/input.h"
 #include "engine/platform/platform_services.h"
 #include "engine/render/material.h"
@@ -72,4 +73,29 @@ TEST(Resources, TypedLookupByPath) {
     EXPECT_EQ(Resources::Load<Color>("BallMaterials/3"), nullptr) << "the type is part of the key";
     Resources::ClearRegistry();
     EXPECT_EQ(Resources::Load<Material>("BallMaterials/3"), nullptr);
+}
+
+TEST(Headless, BackKeyAndApplicationPauseReachGameCode) {
+    HeadlessBackend hb;
+    struct Session : Component {
+        std::vector<std::string> log;
+        void Update() override {
+            if (Input::GetBackDown()) log.push_back("back");
+        }
+        void OnApplicationPause(bool paused) override { log.push_back(paused ? "pause" : "resume"); }
+        void OnApplicationQuit() override { log.push_back("quit"); }
+    };
+    auto* s = GameObject::Create("Session")->AddComponent<Session>();
+    GameObject* off = GameObject::Create("Off");
+    auto* sleeping = off->AddComponent<Session>();
+    off->SetActive(false);
+    hb.PressBack();
+    hb.StepFrames(2);
+    hb.SendToBackground();
+    hb.SendToBackground(); // repeated reports are dropped
+    hb.ReturnToForeground();
+    hb.engine().NotifyApplicationQuit();
+    hb.engine().NotifyApplicationQuit();
+    EXPECT_EQ(s->log, (std::vector<std::string>{"back", "pause", "resume", "quit"}));
+    EXPECT_TRUE(sleeping->log.empty()) << "inactive objects are not told";
 }
