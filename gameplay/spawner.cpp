@@ -83,42 +83,7 @@ void Spawner::Awake() {
     jumpTime = 60.0f / bmp;
     const float musicLength = music->musicLength;
 
-    if (!noteDatas.empty()) {
-        // Thin: drop notes closer than 0.6 beat to the last kept one (and notes out of order).
-        std::vector<NoteData> kept;
-        kept.reserve(noteDatas.size());
-        float prev = 0;
-        for (const NoteData& n : noteDatas) {
-            if (prev > 0 && n.timeAppear - prev < 0.6f * jumpTime) continue;
-            kept.push_back(n);
-            prev = n.timeAppear;
-        }
-        noteDatas = std::move(kept);
-    }
-    if (noteDatas.size() == 1 || (noteDatas.size() >= 2 && !(noteDatas[1].timeAppear - noteDatas[0].timeAppear > 0))) {
-        // One note, or a first gap of zero, gives no hop length to repeat: play by tempo.
-        Log::Error("Pondjump Spawner.Awake ex: notes give no first gap, playing by tempo");
-        noteDatas.clear();
-    }
-    if (!noteDatas.empty()) {
-        firstJumpTime = noteDatas[1].timeAppear - noteDatas[0].timeAppear;
-        if (noteDatas[0].timeAppear - firstJumpTime > 0) {
-            NoteData lead;
-            lead.timeAppear = noteDatas[0].timeAppear - firstJumpTime;
-            lead.nodeID = -1;
-            noteDatas.insert(noteDatas.begin(), lead);
-        }
-        delayTime = noteDatas[0].timeAppear;
-        while (noteDatas.back().timeAppear + firstJumpTime <= musicLength) {
-            NoteData fill;
-            fill.timeAppear = noteDatas.back().timeAppear + firstJumpTime;
-            fill.nodeID = -1;
-            noteDatas.push_back(fill);
-        }
-        delayTime -= jumpTime;
-    } else {
-        delayTime = song.startTime - jumpTime;
-    }
+    PrepareNotes(noteDatas, jumpTime, musicLength, song.startTime, firstJumpTime, delayTime);
     fullTime = musicLength - delayTime;
 
     // The pool: the template is tile 0; copies are made through its factory.
@@ -146,6 +111,47 @@ void Spawner::Awake() {
     scaleTextSize.x = 2 * RemoteVariables::Block_MaxDistance() + blockList[0].sq->transform.localScale.x;
     float lead = jumpTime * static_cast<float>(blockTotal - 2);
     endlessMark = static_cast<int>(std::floor(musicLength - lead));
+}
+
+void Spawner::PrepareNotes(std::vector<NoteData>& notes, float jumpTime, float musicLength, float startTime,
+                           float& firstJumpTime, float& delayTime) {
+    if (!notes.empty()) {
+        // Thin: drop notes closer than 0.6 beat to the last kept one (and notes out of order).
+        std::vector<NoteData> kept;
+        kept.reserve(notes.size());
+        float prev = 0;
+        for (const NoteData& n : notes) {
+            if (prev > 0 && n.timeAppear - prev < 0.6f * jumpTime) continue;
+            kept.push_back(n);
+            prev = n.timeAppear;
+        }
+        notes = std::move(kept);
+    }
+    if (notes.size() == 1 || (notes.size() >= 2 && !(notes[1].timeAppear - notes[0].timeAppear > 0))) {
+        // One note, or a first gap of zero, gives no hop length to repeat: play by tempo.
+        Log::Error("Pondjump Spawner.Awake ex: notes give no first gap, playing by tempo");
+        notes.clear();
+    }
+    if (notes.empty()) {
+        firstJumpTime = 0;
+        delayTime = startTime - jumpTime;
+        return;
+    }
+    firstJumpTime = notes[1].timeAppear - notes[0].timeAppear;
+    if (notes[0].timeAppear - firstJumpTime > 0) {
+        NoteData lead;
+        lead.timeAppear = notes[0].timeAppear - firstJumpTime;
+        lead.nodeID = -1;
+        notes.insert(notes.begin(), lead);
+    }
+    delayTime = notes[0].timeAppear;
+    while (notes.back().timeAppear + firstJumpTime <= musicLength) {
+        NoteData fill;
+        fill.timeAppear = notes.back().timeAppear + firstJumpTime;
+        fill.nodeID = -1;
+        notes.push_back(fill);
+    }
+    delayTime -= jumpTime;
 }
 
 void Spawner::AddToPool(GameObject* obj, bool asTile) {

@@ -129,6 +129,11 @@ public:
     void ChangeBlockSize(int perfectCount);
     void SwitchBackGround();
 
+    // Thins the notes (gaps under 0.6 beat), adds the lead-in and the end filling, and derives
+    // the first gap and the start delay; a list that gives no first gap is emptied (tempo).
+    static void PrepareNotes(std::vector<NoteData>& notes, float jumpTime, float musicLength, float startTime,
+                             float& firstJumpTime, float& delayTime);
+
     // The sideways candidates of the next placement.
     struct MapPositions {
         std::array<float, 14> v{};
