@@ -1,0 +1,294 @@
+// The play scene's rules, driven through the scene built by the boot (no bot unless noted):
+// hop refusal and height, time scale, landing streaks, stars, the revive offer, the
+// progress bar, "PlayCount", and the failure paths of a song that does not load.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "audio/superpowered_sdk.h"
+#include "data/core_data.h"
+#include "data/localization_manager.h"
+#include "engine/log.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "gameplay/ball_controller.h"
+#include "gameplay/ball_physical_controller.h"
+#include "gameplay/continue_ui.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/spawner.h"
+#include "gameplay/ui_controller.h"
+#include "shell/util.h"
+#include "engine/audio/audio_source.h"
+#include "gameplay/line_break.h"
+#include "engine/scene_manager.h"
+#include "tests/gameplay/game_fixture.h"
+
+namespace pj::test {
+namespace {
+
+bool SceneUp() { return GameController::controller && Spawner::Intance && BallController::instance && UIController::ui; }
+
+struct Scene : Game {
+    explicit Scene(bool withNotes = true, bool withAudio = true) : Game("short", 1.0 / 60, withNotes, withAudio, "OPEN", false) {}
+    // Up and prepared (the controller prepares the run on the scene's first frame).
+    bool Up() {
+        bool up = hb->StepUntil(SceneUp, 10);
+        hb->StepFrames(2);
+        return up;
+    }
+    void Tap() { hb->Tap(360, 500); }
+    GameController* gc() { return GameController::controller; }
+    Spawner* sp() { return Spawner::Intance; }
+    BallPhysicalController* ph() { return BallController::instance->ph; }
+};
+
+TEST(PlayScene, HopIsRefusedOutsideTwentyPercentOfItsGap) {
+    Scene s;
+    ASSERT_TRUE(s.Up());
+    s.Tap();
+    s.hb->Step();
+    ASSERT_EQ(s.gc()->game, GameStatus::LIVE);
+    Spawner* sp = s.sp();
+    BallPhysicalController* ph = s.ph();
+    // Aim the schedule so the next hop's remaining time is a chosen fraction of its gap.
+    struct Case { float fraction; bool ok; } cases[] = {{0.78f, false}, {0.82f, true}, {1.18f, true}, {1.22f, false}};
+    for (const Case& c : cases) {
+        int note = sp->currentJumpNote;
+        float gap = sp->noteDatas[note + 1].timeAppear - sp->noteDatas[note].timeAppear;
+        ph->timeScale = 1;
+        ph->speedUpTime = 0;
+        ph->beginTime = Time::time;
+        ph->trustTime = (c.fraction - 1) * gap; // remaining = trust + gap - 0
+        int refused = ph->refusedJumps;
+        LogCapture cap;
+        bool ok = ph->Jump();
+        EXPECT_EQ(ok, c.ok) << c.fraction;
+        if (!c.ok) {
+            EXPECT_EQ(ph->refusedJumps, refused + 1);
+            EXPECT_EQ(sp->currentJumpNote, note) << "a refused hop puts the note index back";
+            EXPECT_TRUE(cap.Contains(c.fraction < 1 ? "Pondjump Physical2.Jump (num2 < jumpTimeNow * 0.8f) num2:"
+                                                    : "Pondjump Physical2.Jump (num2 > jumpTimeNow * 1.2f) num2:"));
+        } else {
+            float remaining = c.fraction * gap;
+            float h = std::fmin(RemoteVariables::JumpHeight() * 1.4f * std::sqrt(gap * sp->bmp / 100.0f), RemoteVariables::JumpHeight() * 1.3f);
+            EXPECT_NEAR(Physics::gravity.y, -8 * h / (remaining * remaining), 1e-2f);
+            EXPECT_NEAR(ph->rb->velocity.y, remaining * 0.5f * 8 * h / (remaining * remaining), 1e-2f);
+        }
+    }
+}
+
+TEST(PlayScene, TimeScaleRampsOverASongLength) {
+    Scene s;
+    ASSERT_TRUE(s.Up());
+    BallPhysicalController* ph = s.ph();
+    float len = SuperpoweredSDK::instance->musicLength;
+    ph->timeScaleRoot = 1;
+    SuperpoweredSDK::instance->SetPosition(10, false);
+    ph->speedUpTime = 10 - len / 2; // half a song length of music since the ramp started
+    EXPECT_NEAR(ph->GetTimeScale(), 1.1f, 1e-4f);
+    ph->speedUpTime = 20; // music before the ramp start: the full step
+    EXPECT_NEAR(ph->GetTimeScale(), 1.2f, 1e-4f);
+    ph->UpdateTimeScale(1.1f);
+    EXPECT_NEAR(ph->forwardSpeed, RemoteVariables::BallSpeed() * 1.1f, 1e-4f);
+    EXPECT_FLOAT_EQ(SuperpoweredSDK::instance->_musicSource->pitch(), 1.1f);
+}
+
+TEST(PlayScene, StarsFollowTheShareOfBeats) {
+    Scene s;
+    ASSERT_TRUE(s.Up());
+    Spawner* sp = s.sp();
+    sp->fullTime = 180;
+    sp->jumpTime = 0.5f;
+    struct Case { int score, stars; } cases[] = {{107, 0}, {108, 1}, {215, 1}, {216, 2}, {359, 2}, {360, 3}};
+    for (const Case& c : cases) {
+        s.gc()->score = c.score;
+        EXPECT_EQ(s.gc()->GetStars(), c.stars) << c.score;
+    }
+}
+
+TEST(PlayScene, ProgressBarStars) {
+    Scene s;
+    ASSERT_TRUE(s.Up());
+    Spawner* sp = s.sp();
+    sp->fullTime = 120;
+    sp->jumpTime = 0.5f; // 240 beats
+    UIController* ui = UIController::ui;
+    ui->ResetSetRoadPercent();
+    struct Case { int score; bool s1, s2, s3; } cases[] = {{79, false, false, false}, {80, true, false, false},
+                                                           {160, true, true, false}, {239, true, true, true}};
+    for (const Case& c : cases) {
+        s.gc()->score = c.score;
+        ui->SetRoadPercent();
+        EXPECT_EQ(ui->roadPercentStars[0]->activeSelf(), c.s1) << c.score;
+        EXPECT_EQ(ui->roadPercentStars[1]->activeSelf(), c.s2) << c.score;
+        EXPECT_EQ(ui->roadPercentStars[2]->activeSelf(), c.s3) << c.score;
+        EXPECT_NEAR(ui->roadPercentFill->fillAmount, c.score / 290.0f, 1e-4f);
+    }
+}
+
+TEST(PlayScene, ReviveIsOfferedOnlyAboveTenPoints) {
+    for (int score : {10, 11}) {
+        Scene s;
+        ASSERT_TRUE(s.Up());
+        s.Tap();
+        s.hb->Step();
+        s.gc()->score = score;
+        s.gc()->GameStop();
+        EXPECT_EQ(UIController::ui->continueui->gameObject()->activeSelf(), score == 11) << score;
+        EXPECT_EQ(UIController::ui->gameover->activeSelf(), score == 10) << score;
+    }
+}
+
+TEST(PlayScene, ReviveOfferTextPriceAndCountdown) {
+    Scene s;
+    ASSERT_TRUE(s.Up());
+    CoreData::SetBestScore(50, s.sp()->song.path);
+    LocalizationManager::instance->table["NEED_MORE_SCORE"] = "Only {0} more!";
+    CoreData::instance->SetDiamonds(19);
+    ContinueUI* cu = UIController::ui->continueui;
+    cu->priceContinue = 20;
+    s.gc()->score = 42;
+    s.gc()->game = GameStatus::DIE;
+    cu->gameObject()->SetActive(true);
+    EXPECT_EQ(cu->continueText->text, "Only <size=42><color='#00E031'> 8 </color></size> more!");
+    EXPECT_FALSE(cu->continueButtonDiamond->gameObject()->activeSelf()) << "19 diamonds cannot pay 20";
+    EXPECT_TRUE(cu->continueButton->gameObject()->activeSelf());
+    EXPECT_EQ(cu->countDownText->text, "3");
+    s.hb->StepFor(2.9);
+    EXPECT_TRUE(cu->gameObject()->activeSelf());
+    s.hb->StepFor(0.3);
+    EXPECT_FALSE(cu->gameObject()->activeSelf());
+    EXPECT_TRUE(UIController::ui->gameover->activeSelf());
+    LocalizationManager::instance->table.clear();
+}
+
+TEST(PlayScene, PlayCountGrowsPerFreshRunAndATapNeedsTheStartPanel) {
+    Scene s;
+    ASSERT_TRUE(s.Up());
+    UIController::ui->gameui->SetActive(false);
+    s.Tap();
+    s.hb->StepFrames(2);
+    EXPECT_EQ(s.gc()->game, GameStatus::DIE) << "no start panel, no run";
+    UIController::ui->gameui->SetActive(true);
+    s.Tap();
+    s.hb->StepFrames(2);
+    ASSERT_EQ(s.gc()->game, GameStatus::LIVE);
+    EXPECT_EQ(Prefs::instance().GetInt("PlayCount", 0), 1);
+    s.gc()->score = 20;
+    s.gc()->GameStop();
+    s.gc()->GameContinue(SONG_PLAY_COST::Diamonds);
+    s.hb->StepFrames(2);
+    s.Tap();
+    s.hb->StepFrames(2);
+    ASSERT_EQ(s.gc()->game, GameStatus::LIVE);
+    EXPECT_EQ(Prefs::instance().GetInt("PlayCount", 0), 1) << "a revive is not a fresh run";
+}
+
+TEST(PlayScene, StreakGoesPerfectThenBad) {
+    // Three perfect landings then one off-centre: 1, 2, 3, -1; five bad in a row reset to 0.
+    Game g("short");
+    ASSERT_TRUE(g.hb->StepUntil(SceneUp, 10));
+    std::vector<int> streaks;
+    g.bot->aimOffset = [](int landing) { return landing >= 3 && landing < 9 ? 0.5f : 0.0f; };
+    g.bot->stopAfterLandings = 12;
+    BallController::instance->onLanded = [&](const Block&, bool, float, float, double) {
+        streaks.push_back(BallController::instance->perfectCount);
+    };
+    g.hb->StepUntil([] { return UIController::ui->gameover->activeSelf() || UIController::ui->continueui->gameObject()->activeSelf(); }, 60);
+    ASSERT_GE(streaks.size(), 9u);
+    std::vector<int> expect = {1, 2, 3, -1, -2, -3, -4, 0, -1};
+    for (size_t i = 0; i < expect.size(); ++i) EXPECT_EQ(streaks[i], expect[i]) << i;
+    EXPECT_EQ(GameController::controller->perfectCountMax, 3);
+}
+
+TEST(PlayScene, SongWithoutNotesPlaysByTempo) {
+    Game g("short", 1.0 / 60, false);
+    ASSERT_TRUE(g.hb->StepUntil(SceneUp, 10));
+    Spawner* sp = Spawner::Intance;
+    ASSERT_TRUE(sp->noteDatas.empty());
+    g.bot->stopAfterLandings = 62; // past the endless mark of a 30 s song at 2 hops a second
+    g.bot->revivesWithDiamonds = 0;
+    bool endless = false, caption = false;
+    ASSERT_TRUE(g.hb->StepUntil([&] {
+        endless = endless || sp->endlessMode;
+        for (const Block& b : sp->blockList)
+            if (b.text && b.text->gameObject()->activeSelf()) caption = true;
+        return UIController::ui->gameover->activeSelf();
+    }, 80));
+    EXPECT_GE(GameController::controller->score, 62);
+    EXPECT_EQ(BallController::instance->ph->refusedJumps, 0);
+    EXPECT_TRUE(endless);
+    EXPECT_TRUE(caption) << "the endless caption appears in tempo mode too";
+    // Tiles stand one span apart.
+    EXPECT_NEAR(sp->blockList[1].obj->transform.Position().z - sp->blockList[0].obj->transform.Position().z,
+                RemoteVariables::Block_Span(), 1e-3f);
+}
+
+TEST(PlayScene, DamagedNoteFileIsLoggedAndPlaysByTempo) {
+    SongFolder folder("short");
+    {
+        FILE* f = std::fopen((folder.dir + "/short.bin").c_str(), "r+b");
+        std::fseek(f, -3, SEEK_END);
+        std::fputc(0x5a, f); // breaks the padding of the last block
+        std::fclose(f);
+    }
+    ResetProcessState();
+    LogCapture cap;
+    HeadlessOptions ho;
+    ho.dataPath = folder.dir;
+    HeadlessBackend hb(ho);
+    GameOptions go;
+    go.dataFolder = folder.dir;
+    go.songId = "short.mp3";
+    go.skipTutorial = true;
+    BootGame(hb.engine(), go);
+    ASSERT_TRUE(hb.StepUntil(SceneUp, 10));
+    EXPECT_TRUE(Spawner::Intance->noteDatas.empty());
+    EXPECT_TRUE(cap.Contains("Pondjump Spawner.LoadNotes ex:"));
+    EXPECT_FALSE(Spawner::Intance->loadFailed);
+}
+
+TEST(PlayScene, MusicThatDoesNotLoadEndsInAMessage) {
+    SongFolder folder("short", true, false);
+    {
+        FILE* f = std::fopen((folder.dir + "/short.mp3").c_str(), "wb");
+        std::fputs("RIFF....WAVEfmt not an mp3 at all", f);
+        std::fclose(f);
+    }
+    ResetProcessState();
+    HeadlessOptions ho;
+    ho.dataPath = folder.dir;
+    HeadlessBackend hb(ho);
+    GameOptions go;
+    go.dataFolder = folder.dir;
+    go.songId = "short.mp3";
+    go.skipTutorial = true;
+    BootGame(hb.engine(), go);
+    Util::messagesShown = 0;
+    hb.StepFor(8); // the fader gives the player 5 s to load it
+    EXPECT_FALSE(SuperpoweredSDK::instance->IsReady());
+    EXPECT_EQ(Util::lastMessage, "DOWNLOAD_FAILED");
+    EXPECT_EQ(Util::lastMessageFunc, 1) << "the message leads home";
+    EXPECT_FALSE(std::filesystem::exists(folder.dir + "/short.mp3")) << "the unloadable file is removed";
+}
+
+TEST(PlayScene, PlaySceneWithoutLoadedMusicShowsCantLoadAndNeverStarts) {
+    Scene s;
+    ASSERT_TRUE(s.Up());
+    // Open the play scene again while the player holds no song.
+    SuperpoweredSDK::instance->isReady = false;
+    SceneManager::LoadScene(SceneManager::GetActiveSceneName());
+    s.hb->StepFrames(3);
+    ASSERT_TRUE(SceneUp());
+    EXPECT_TRUE(Spawner::Intance->loadFailed);
+    EXPECT_EQ(Util::lastMessage, "CANT_LOAD_SONG");
+    s.Tap();
+    s.hb->StepFrames(3);
+    EXPECT_EQ(GameController::controller->game, GameStatus::DIE);
+}
+
+} // namespace
+} // namespace pj::test
