@@ -359,7 +359,7 @@ void EngineState::ProcessDestroys() {
             if (c->awoken_) SafeCall(c, "OnDestroy", [c] { c->OnDestroy(); });
             c->awoken_ = false;
             StopRoutinesOf(c);
-            if (auto* col = dynamic_cast<Collider*>(c)) ForgetCollider(col);
+            if (auto* col = dynamic_cast<Collider*>(c)) ForgetCollider(col); // rare: a lone component
         }
         std::vector<GameObject*> objs;
         objs.swap(destroyQueue);

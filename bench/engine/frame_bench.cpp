@@ -11,6 +11,8 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/particle_system.h"
+#include "engine/tween.h"
 #include "engine/time.h"
 
 #include <cmath>
@@ -83,6 +85,19 @@ void BM_HeadlessFrame(benchmark::State& state) {
         ball->AddComponent<Rigidbody>();
         ball->AddComponent<Hopper>();
     }
+    if (state.range(2)) {
+        // Effects of a busy play frame: emitters at full pools and looping tweens.
+        for (int i = 0; i < 20; ++i) {
+            GameObject* fx = GameObject::Create("FX");
+            auto* ps = fx->AddComponent<ParticleSystem>();
+            ps->main.maxParticles = 100;
+            ps->emission.rateOverTime = 50;
+            ps->colorOverLifetime.enabled = true;
+            ps->colorOverLifetime.color.SetKeys({{Color::white(), 0}, {Color::red(), 1}}, {{1, 0}, {0, 1}});
+            ps->sizeOverLifetime.enabled = true;
+            Tween::MoveLocal(fx, {1, 2, 3}, 0.5f).SetLoops(-1, true).SetEase(Ease::InOutSine);
+        }
+    }
     hb.StepFrames(120); // warm up: every vector reaches its working size
     long before = g_allocs.load();
     long frames = 0;
@@ -95,5 +110,11 @@ void BM_HeadlessFrame(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_HeadlessFrame)->Args({1000, 0})->Args({1000, 1})->Args({100, 1})->Unit(benchmark::kMicrosecond);
+// Args: objects with a component and a routine, ball hopping over trigger tiles, effects.
+BENCHMARK(BM_HeadlessFrame)
+    ->Args({1000, 0, 0})
+    ->Args({1000, 1, 0})
+    ->Args({1000, 1, 1})
+    ->Args({100, 1, 1})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -10,9 +10,12 @@ namespace pj {
 
 class Rigidbody;
 
+enum class ColliderShape { Box, Sphere };
+
 class Collider : public Component {
 public:
     bool isTrigger = false;
+    ColliderShape shape() const { return shape_; }
     Vector3 center; // local offset of the shape's centre
 
     // The rigidbody on this object or its nearest ancestor, if any.
@@ -27,11 +30,16 @@ public:
 
 protected:
     friend class Physics;
+    explicit Collider(ColliderShape s) : shape_(s) {}
     virtual void Bounds(Vector3& min, Vector3& max) const = 0;
+
+private:
+    ColliderShape shape_;
 };
 
 class BoxCollider : public Collider {
 public:
+    BoxCollider() : Collider(ColliderShape::Box) {}
     Vector3 size{1, 1, 1}; // local size before the object's scale
     bool ContainsPoint(Vector3 world) const override;
 
@@ -41,6 +49,7 @@ protected:
 
 class SphereCollider : public Collider {
 public:
+    SphereCollider() : Collider(ColliderShape::Sphere) {}
     float radius = 0.5f; // local radius before the object's scale
     // World radius (radius x the largest absolute axis of the lossy scale).
     float WorldRadius() const;

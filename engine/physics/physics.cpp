@@ -74,13 +74,13 @@ double BoxSdf(const BoxShape& b, DVec p) {
 
 // Signed gap between a sphere (centre p, radius r) and a collider: <= 0 means overlap.
 double SphereGap(DVec p, double r, const Collider& other) {
-    if (auto* s = dynamic_cast<const SphereCollider*>(&other)) {
-        DVec c = D(s->WorldCenter());
+    if (other.shape() == ColliderShape::Sphere) {
+        auto& s = static_cast<const SphereCollider&>(other);
+        DVec c = D(s.WorldCenter());
         double dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
-        return std::sqrt(dx * dx + dy * dy + dz * dz) - r - s->WorldRadius();
+        return std::sqrt(dx * dx + dy * dy + dz * dz) - r - s.WorldRadius();
     }
-    if (auto* b = dynamic_cast<const BoxCollider*>(&other)) return BoxSdf(BoxOf(*b), p) - r;
-    return 1e30;
+    return BoxSdf(BoxOf(static_cast<const BoxCollider&>(other)), p) - r;
 }
 
 bool BoxBoxOverlap(const BoxShape& a, const BoxShape& b) {
@@ -174,14 +174,15 @@ double FirstCrossing(const Motion& m, double r, const Collider& other, double t1
 }
 
 bool PairOverlaps(const Collider& a, const Collider& b, double slack = 0) {
-    auto* sa = dynamic_cast<const SphereCollider*>(&a);
-    auto* sb = dynamic_cast<const SphereCollider*>(&b);
-    if (sa) return SphereGap(D(sa->WorldCenter()), sa->WorldRadius(), b) <= slack;
-    if (sb) return SphereGap(D(sb->WorldCenter()), sb->WorldRadius(), a) <= slack;
-    auto* ba = dynamic_cast<const BoxCollider*>(&a);
-    auto* bb = dynamic_cast<const BoxCollider*>(&b);
-    if (ba && bb) return BoxBoxOverlap(BoxOf(*ba), BoxOf(*bb));
-    return false;
+    if (a.shape() == ColliderShape::Sphere) {
+        auto& sa = static_cast<const SphereCollider&>(a);
+        return SphereGap(D(sa.WorldCenter()), sa.WorldRadius(), b) <= slack;
+    }
+    if (b.shape() == ColliderShape::Sphere) {
+        auto& sb = static_cast<const SphereCollider&>(b);
+        return SphereGap(D(sb.WorldCenter()), sb.WorldRadius(), a) <= slack;
+    }
+    return BoxBoxOverlap(BoxOf(static_cast<const BoxCollider&>(a)), BoxOf(static_cast<const BoxCollider&>(b)));
 }
 
 bool Live(const Collider* c) { return c && !c->IsDestroying() && c->isActiveAndEnabled(); }
@@ -284,9 +285,18 @@ void EngineState::PhysicsStep(double h, double uh) {
     // the differences, in collider order.
     auto raiseChanges = [&](const ColliderInfo& self) {
         eventScratch.clear();
+        if (!Live(self.collider)) return false;
+        Vector3 smin, smax;
+        self.collider->WorldBounds(smin, smax);
         for (const ColliderInfo& o : colliderScratch) {
-            if (!pairAllowed(self, o) || !Live(o.collider) || !Live(self.collider)) continue;
+            if (!pairAllowed(self, o) || !Live(o.collider)) continue;
             bool was = inContact(self.collider, o.collider);
+            if (!was) {
+                Vector3 omin, omax;
+                o.collider->WorldBounds(omin, omax);
+                if (smax.x < omin.x || smin.x > omax.x || smax.y < omin.y || smin.y > omax.y || smax.z < omin.z || smin.z > omax.z)
+                    continue; // bounds apart: no overlap can begin
+            }
             bool now = PairOverlaps(*self.collider, *o.collider, was ? kExitSlack : 0);
             if (now == was) continue;
             bool trigger = self.collider->isTrigger || o.collider->isTrigger;
