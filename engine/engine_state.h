@@ -181,6 +181,7 @@ struct EngineState {
     void QueueDestroy(Component* c);
     void MoveToPersistent(GameObject* obj);
     static void SetPrefabName(GameObject* obj, std::string name);
+    static void MoveRoot(GameObject* root, Scene* to); // moves a root (and subtree) between scenes
 
     Scene* CreationScene() {
         for (size_t i = buildTargets.size(); i-- > 0;)

@@ -60,12 +60,32 @@ Scene& SceneManager::GetActiveScene() { return *Engine::Current().state().active
 
 const std::string& SceneManager::GetActiveSceneName() { return Engine::Current().state().active->name_; }
 
+namespace {
+// Objects made by teardown hooks of a closing scene move to the next one, so no object is
+// left pointing at a retired scene.
+void AdoptLeftovers(Scene& from, Scene& to) {
+    std::vector<GameObject*> left = from.RootObjects();
+    for (GameObject* r : left) EngineState::MoveRoot(r, &to);
+}
+} // namespace
+
+void EngineState::MoveRoot(GameObject* root, Scene* to) {
+    if (root->scene_) root->scene_->RemoveRoot(root);
+    to->AddRoot(root);
+    auto setScene = [to](auto&& self, GameObject* o) -> void {
+        o->scene_ = to;
+        for (Transform* c : o->transform.children_) self(self, c->owner_);
+    };
+    setScene(setScene, root);
+}
+
 void EngineState::SceneSwitchStep() {
     auto activate = [this](std::unique_ptr<Scene> next) {
         // Tear down the active scene; DontDestroyOnLoad objects live in `persistent`.
         std::vector<GameObject*> roots = active->roots_;
         for (GameObject* r : roots) Destroy(r);
         ProcessDestroys();
+        AdoptLeftovers(*active, *next);
         retired.clear();
         retired.push_back(std::move(active));
         active = std::move(next);
@@ -87,6 +107,7 @@ void EngineState::SceneSwitchStep() {
             std::vector<GameObject*> roots = active->roots_;
             for (GameObject* r : roots) Destroy(r);
             ProcessDestroys();
+            AdoptLeftovers(*active, *next);
             retired.clear();
             retired.push_back(std::move(active));
             active = std::move(next);

@@ -70,6 +70,24 @@ TEST_F(SceneTest, LoadSceneSwitchesAtTheEndOfTheFrameAndKeepsDontDestroyOnLoad) 
     EXPECT_TRUE(cap.Contains("Nowhere"));
 }
 
+TEST_F(SceneTest, ObjectsMadeDuringTeardownMoveToTheNextScene) {
+    HeadlessBackend hb;
+    struct Spawner : Component {
+        void OnDestroy() override { GameObject::Create("Orphan"); }
+    };
+    SceneManager::LoadScene("Home");
+    hb.Step();
+    GameObject::FindInScene("HomeRoot")->AddComponent<Spawner>();
+    SceneManager::LoadScene("Theme0");
+    hb.Step();
+    GameObject* orphan = GameObject::FindInScene("Orphan");
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_EQ(orphan->scene(), &SceneManager::GetActiveScene());
+    SceneManager::LoadScene("Home"); // the retired scene is freed now; nothing may point at it
+    hb.Step();
+    EXPECT_EQ(GameObject::FindInScene("Orphan"), nullptr);
+}
+
 TEST_F(SceneTest, AsyncLoadIsHeldBackUntilActivationIsAllowed) {
     HeadlessBackend hb;
     SceneManager::LoadScene("Home");
