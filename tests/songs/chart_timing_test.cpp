@@ -35,7 +35,7 @@ class ChartTiming : public ::testing::TestWithParam<std::string> {
     const std::string bin = FindSongFile(NoteFileName(it->path));
     ASSERT_FALSE(mp3.empty());
     ASSERT_FALSE(bin.empty());
-    song_.audio = &Decoded(mp3);
+    song_.audio = &DecodedWithOnsets(mp3);
     song_.track = PrepareTrack(LoadNotes(bin, Difficulty::Easy), it->bmp, song_.audio->musicLength);
     ASSERT_GE(song_.track.times.size(), 3u);
   }

@@ -90,6 +90,7 @@ DecodedSong Decode(const std::string& path) {
     throw std::runtime_error("no 16-bit format for " + path);
   DecodedSong d;
   d.rate = static_cast<int>(rate);
+  if (off_t expected = mpg123_length(mh.get()); expected > 0) d.mono.reserve(static_cast<size_t>(expected));
   std::vector<std::int16_t> buf(8192);
   for (;;) {
     size_t done = 0;
@@ -112,17 +113,24 @@ DecodedSong Decode(const std::string& path) {
     throw std::runtime_error("decoded " + std::to_string(d.mono.size()) + " samples, header says " +
                              std::to_string(reported));
   d.musicLength = static_cast<float>(d.mono.size()) / static_cast<float>(rate);
-  d.onsets = songbuilder::DetectOnsets(d.mono, d.rate);
   return d;
 }
 
 }  // namespace
 
-const DecodedSong& Decoded(const std::string& mp3Path) {
+DecodedSong& Cached(const std::string& mp3Path) {
   static std::map<std::string, DecodedSong> cache;
   auto it = cache.find(mp3Path);
   if (it == cache.end()) it = cache.emplace(mp3Path, Decode(mp3Path)).first;
   return it->second;
+}
+
+const DecodedSong& Decoded(const std::string& mp3Path) { return Cached(mp3Path); }
+
+const DecodedSong& DecodedWithOnsets(const std::string& mp3Path) {
+  DecodedSong& d = Cached(mp3Path);
+  if (d.onsets.empty()) d.onsets = songbuilder::DetectOnsets(d.mono, d.rate);
+  return d;
 }
 
 PreparedTrack PrepareTrack(const std::vector<NoteData>& notes, float bmp, float musicLength) {

@@ -26,7 +26,7 @@ struct CatalogueSong {
 struct DecodedSong {
   int rate = 0;
   std::vector<float> mono;
-  std::vector<double> onsets;
+  std::vector<double> onsets;  // filled by DecodedWithOnsets only
   float musicLength = 0;  // seconds, as the music player reports it
   float peak = 0;         // largest absolute sample of any channel, 1 = full scale
 };
@@ -44,6 +44,7 @@ std::string NoteFileName(const std::string& path);
 std::vector<com::Brindle::Data::NoteData> LoadNotes(const std::string& binPath,
                                                     com::Brindle::Data::Difficulty difficulty);
 const DecodedSong& Decoded(const std::string& mp3Path);
+const DecodedSong& DecodedWithOnsets(const std::string& mp3Path);
 
 // The note list after the track builder's thinning, lead-in and end filling, and its start delay.
 struct PreparedTrack {

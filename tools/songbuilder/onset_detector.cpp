@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <complex>
 #include <limits>
 #include <numbers>
 
@@ -18,12 +17,15 @@ constexpr int kFramesPerWindow = kFrame / kHop;
 constexpr std::array<int, 14> kBandEdges = {1, 2, 3, 4, 6, 8, 11, 16, 22, 32, 45, 64, 90, 128};
 constexpr int kBands = static_cast<int>(kBandEdges.size()) - 1;
 
+// In-place radix-2 FFT of 256 points on separate real and imaginary arrays (plain doubles, so
+// it stays fast in unoptimised and sanitizer builds too).
 class Fft256 {
  public:
   Fft256() {
     for (int i = 0; i < kFrame / 2; ++i) {
       double a = -2.0 * std::numbers::pi * i / kFrame;
-      twiddle_[i] = {std::cos(a), std::sin(a)};
+      cos_[i] = std::cos(a);
+      sin_[i] = std::sin(a);
     }
     for (int i = 0; i < kFrame; ++i) {
       int r = 0;
@@ -32,24 +34,34 @@ class Fft256 {
     }
   }
 
-  void Transform(std::array<std::complex<double>, kFrame>& x) const {
-    for (int i = 0; i < kFrame; ++i)
-      if (i < reversed_[i]) std::swap(x[i], x[reversed_[i]]);
+  void Transform(double* re, double* im) const {
+    for (int i = 0; i < kFrame; ++i) {
+      int j = reversed_[i];
+      if (i < j) {
+        std::swap(re[i], re[j]);
+        std::swap(im[i], im[j]);
+      }
+    }
     for (int len = 2; len <= kFrame; len <<= 1) {
-      int step = kFrame / len;
+      const int half = len / 2, step = kFrame / len;
       for (int i = 0; i < kFrame; i += len) {
-        for (int j = 0; j < len / 2; ++j) {
-          std::complex<double> u = x[i + j];
-          std::complex<double> v = x[i + j + len / 2] * twiddle_[j * step];
-          x[i + j] = u + v;
-          x[i + j + len / 2] = u - v;
+        for (int j = 0; j < half; ++j) {
+          const double wr = cos_[j * step], wi = sin_[j * step];
+          const int a = i + j, b = i + j + half;
+          const double vr = re[b] * wr - im[b] * wi;
+          const double vi = re[b] * wi + im[b] * wr;
+          re[b] = re[a] - vr;
+          im[b] = im[a] - vi;
+          re[a] += vr;
+          im[a] += vi;
         }
       }
     }
   }
 
  private:
-  std::array<std::complex<double>, kFrame / 2> twiddle_{};
+  std::array<double, kFrame / 2> cos_{};
+  std::array<double, kFrame / 2> sin_{};
   std::array<int, kFrame> reversed_{};
 };
 
@@ -65,16 +77,19 @@ std::vector<double> DetectOnsets(std::span<const float> mono, int sampleRate, co
 
   // Band energies of the frame starting at each hop.
   std::vector<std::array<double, kBands>> bands(frames);
-  std::array<std::complex<double>, kFrame> buf{};
+  std::array<double, kFrame> re{}, im{};
   double loudest = 0.0;
   for (size_t f = 0; f < frames; ++f) {
     const float* s = mono.data() + f * kHop;
-    for (int i = 0; i < kFrame; ++i) buf[i] = {s[i] * window[i], 0.0};
-    fft.Transform(buf);
+    for (int i = 0; i < kFrame; ++i) {
+      re[i] = s[i] * window[i];
+      im[i] = 0.0;
+    }
+    fft.Transform(re.data(), im.data());
     double total = 0.0;
     for (int b = 0; b < kBands; ++b) {
       double e = 0.0;
-      for (int k = kBandEdges[b]; k < kBandEdges[b + 1]; ++k) e += std::norm(buf[k]);
+      for (int k = kBandEdges[b]; k < kBandEdges[b + 1]; ++k) e += re[k] * re[k] + im[k] * im[k];
       bands[f][b] = e;
       total += e;
     }
