@@ -17,8 +17,11 @@ std::shared_ptr<AudioClip> AudioClip::FromMp3(std::string name, std::vector<uint
     if (!dec.Open(shared, error)) return nullptr;
     int64_t decodable = dec.CountDecodableFrames();
     // The scan counts the frames present; only a length tag remembers what the whole file had.
-    int64_t expected = dec.HasLengthTag() ? std::max(dec.HeaderLengthFrames(), dec.LengthFrames()) : dec.LengthFrames();
-    if (decodable < expected) {
+    // A whole tagged file decodes to exactly its tag's length (a cut-off last frame also
+    // loses the gapless trim, so it shows up as a different length, not a shorter one).
+    int64_t expected = dec.HasLengthTag() ? dec.HeaderLengthFrames() : dec.LengthFrames();
+    bool whole = dec.HasLengthTag() ? (decodable == expected && dec.LengthFrames() == expected) : decodable >= expected;
+    if (!whole) {
         if (error)
             *error = "truncated or damaged MP3: decodes " + std::to_string(decodable) + " of " + std::to_string(expected) +
                      " samples" + (dec.LastError().empty() ? "" : " (" + dec.LastError() + ")");

@@ -13,7 +13,8 @@ namespace pj {
 
 class AudioClip {
 public:
-    // nullptr (and *error set) when the bytes are not a whole, decodable MP3.
+    // nullptr (and *error set) when the bytes are not a whole, decodable MP3. Decodes the file
+    // once to check it (about 0.2 s for a 3-minute song); call it where a hitch is acceptable.
     static std::shared_ptr<AudioClip> FromMp3(std::string name, std::vector<uint8_t> bytes, std::string* error = nullptr);
     static std::shared_ptr<AudioClip> FromMp3File(const std::string& path, std::string* error = nullptr);
     // Interleaved floats in [-1, 1]; nullptr when channels/frequency are not positive.

@@ -160,3 +160,38 @@ TEST(AudioSource, PlayPauseSeekAndPitchOnTheVirtualDevice) {
     src->gameObject()->SetActive(false);
     EXPECT_EQ(hb.audio().VoiceCount(), 0) << "deactivating the source stops its voice";
 }
+
+TEST(AudioClip, RandomDamageNeverCrashesAndCutFilesAreRefused) {
+    // Downloads arrive damaged in every way; loading must answer yes or no, never crash.
+    const std::vector<uint8_t> good = ReadFixture("tone_stereo_1s.mp3");
+    ASSERT_FALSE(good.empty());
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    int refusedCuts = 0;
+    for (int i = 0; i < 150; ++i) {
+        std::vector<uint8_t> b = good;
+        int kind = i % 3;
+        if (kind == 0) {
+            for (int k = 0; k < 8; ++k) b[next() % b.size()] = static_cast<uint8_t>(next());
+        } else if (kind == 1) {
+            b.resize(next() % b.size());
+        } else {
+            size_t at = next() % b.size();
+            b.insert(b.begin() + static_cast<long>(at), 64, static_cast<uint8_t>(next()));
+        }
+        std::string err;
+        auto clip = AudioClip::FromMp3("x", b, &err);
+        if (clip) {
+            EXPECT_GT(clip->samples(), 0);
+            Mp3Decoder dec;
+            ASSERT_TRUE(dec.Open(clip->CompressedBytes()));
+            std::vector<float> buf(1024 * 2);
+            while (dec.Read(buf.data(), 1024) > 0) {
+            }
+        } else {
+            EXPECT_FALSE(err.empty());
+            refusedCuts += kind == 1;
+        }
+    }
+    EXPECT_EQ(refusedCuts, 50) << "every cut-short copy is refused";
+}
