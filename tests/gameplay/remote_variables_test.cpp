@@ -83,7 +83,9 @@ TEST(RemoteVariables, PairParsing) {
     for (const Case& c : cases) {
         FloatPair out{};
         EXPECT_EQ(RemoteVariables::ParsePair(c.text, out), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(out, c.v) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(out, c.v) << c.text;
+        }
     }
 }
 
