@@ -5,7 +5,10 @@
 
 #include "data/core_data.h"
 #include "engine/file_system.h"
+#include "data/configuration.h"
 #include "engine/log.h"
+#include "engine/web_request.h"
+#include "shell/scene_fader.h"
 #include "gameplay/remote_variables.h"
 
 namespace pj {
@@ -43,12 +46,7 @@ void RemoteFilesData::OnDestroy() {
 }
 
 bool RemoteFilesData::IsReady() {
-    if (RemoteVariables::loaded() && !isCheckedVersions) {
-        isCheckedVersions = true;
-        // FIXME(catalogue screens): the start-up downloads go here; until then the saved or
-        // built-in catalogue is read.
-        LoadConfigData();
-    }
+    if (RemoteVariables::loaded() && !isCheckedVersions) CheckVersions();
     return !songList.empty() && RemoteVariables::loaded();
 }
 
@@ -72,6 +70,82 @@ bool RemoteFilesData::IsNewData(const std::string& song) {
     return true;
 }
 
+void RemoteFilesData::CheckVersions() {
+    isCheckedVersions = true;
+    Log::Info("RemoteFilesData.CheckVersions v:" + Configuration::GetDataVersion() + " - v2:" + RemoteVariables::DataVersion());
+    // FIXME(localisation): the table download when the remote language version is newer.
+    // FIXME(song list): the imported-song list ("songlocal.csv").
+    StartRoutine(DownloadCatalogue());
+}
+
+Routine RemoteFilesData::DownloadCatalogue() {
+    std::string address = RemotePath(configFileName);
+    Log::Info("RemoteFilesData.DownloadCSVData fileName:" + configFileName + " at " + address);
+    auto req = WebRequest::Get(address);
+    co_await req;
+    if (!req->isNetworkError && !req->isHttpError) {
+        std::string text(req->Text());
+        LoadConfigDataFromText(text);
+        if (!songList.empty()) {
+            FileSystem::WriteAllText(LocalPath(configFileName), text);
+            Configuration::SetDataVersion(RemoteVariables::DataVersion());
+        }
+    }
+    if (songList.empty()) LoadConfigData();
+}
+
+std::string RemoteFilesData::RemotePath(const std::string& fileName) {
+    const std::string& config = RemoteVariables::ConfigPath();
+    if (fileName == configFileName) return config;
+    if (fileName == languageFileName) {
+        auto slash = config.rfind('/');
+        return (slash == std::string::npos ? std::string() : config.substr(0, slash)) + "/localization.csv";
+    }
+    std::string data = RemoteVariables::DataPath();
+    if (!data.empty() && data.back() == '/') data.pop_back();
+    return data + "/" + (fileName.empty() || fileName[0] != '/' ? fileName : fileName.substr(1));
+}
+
+float RemoteFilesData::GetProgress() const { return currentRequest_ ? currentRequest_->downloadProgress : 0.0f; }
+
+std::string RemoteFilesData::GetError() const { return currentRequest_ ? currentRequest_->error : std::string(); }
+
+static std::string BinName(std::string name) {
+    if (auto p = name.rfind(".mp3"); p != std::string::npos) name.replace(p, 4, ".bin");
+    return name;
+}
+
+Routine RemoteFilesData::DownloadMp3Data(std::string song) {
+    const SongItemModel* rec = songList.Find(song);
+    std::string remote = rec && !rec->pathServer.empty() ? rec->pathServer : song;
+    std::string address = RemotePath(remote);
+    Log::Info("RemoteFilesData.DownloadMp3Data song:" + song + " at " + address);
+    auto notes = WebRequest::Get(BinName(address));
+    co_await notes;
+    currentRequest_ = WebRequest::Get(address);
+    auto audio = currentRequest_;
+    co_await audio;
+    if (audio->isNetworkError || audio->isHttpError) co_return;
+    bool notesOk = !notes->isNetworkError && !notes->isHttpError;
+    SaveFileBinary(notesOk ? &notes->bytes : nullptr, audio->bytes, song);
+}
+
+bool RemoteFilesData::SaveFileBinary(const std::vector<std::uint8_t>* dataBin, const std::vector<std::uint8_t>& data,
+                                     const std::string& fileName) {
+    FileResult r;
+    if (dataBin) r = FileSystem::WriteAllBytes(LocalPath(BinName(fileName)), *dataBin);
+    if (r) r = FileSystem::WriteAllBytes(LocalPath(fileName), data);
+    if (!r) {
+        if (SceneFader::instance) SceneFader::instance->SetError(r.error);
+        currentFileStatus = FILE_DATA_STATUS::ERROR;
+        Log::Error("Pondjump RemoteFilesData.SaveFileBinary ex:" + r.error);
+        return false;
+    }
+    currentFileStatus = FILE_DATA_STATUS::READY;
+    if (const SongItemModel* rec = songList.Find(fileName)) CoreData::SetSongVersion(fileName, rec->version);
+    return true;
+}
+
 void RemoteFilesData::CopyFileStreaming(const std::string& fileName) {
     // The package is a plain folder here, so the copy completes at once.
     std::string error;
@@ -81,19 +155,8 @@ void RemoteFilesData::CopyFileStreaming(const std::string& fileName) {
         return;
     }
     Log::Info("Pondjump RemoteFilesData.IECopyFileStreaming fileName:" + fileName + " Success!");
-    std::string binName = fileName;
-    if (auto p = binName.rfind(".mp3"); p != std::string::npos) binName.replace(p, 4, ".bin");
-    auto notes = FileSystem::ReadAllBytes(packageFolder + "/" + binName);
-    FileResult r;
-    if (notes) r = FileSystem::WriteAllBytes(LocalPath(binName), *notes);
-    if (r) r = FileSystem::WriteAllBytes(LocalPath(fileName), *audio);
-    if (!r) {
-        currentFileStatus = FILE_DATA_STATUS::ERROR;
-        Log::Error("Pondjump RemoteFilesData.SaveFileBinary ex:" + r.error);
-        return;
-    }
-    currentFileStatus = FILE_DATA_STATUS::READY;
-    if (const SongItemModel* rec = songList.Find(fileName)) CoreData::SetSongVersion(fileName, rec->version);
+    auto notes = FileSystem::ReadAllBytes(packageFolder + "/" + BinName(fileName));
+    SaveFileBinary(notes ? &*notes : nullptr, *audio, fileName);
 }
 
 void RemoteFilesData::LoadConfigData() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,13 @@ public:
 
     bool IsReady();
     bool IsNewData(const std::string& song);
+    // Downloads the song's note file and audio from the data address (see RemotePath).
+    void PrepareRemoteData(const std::string& song) { StartRoutine(DownloadMp3Data(song)); }
+    Routine DownloadMp3Data(std::string song);
+    float GetProgress() const;
+    std::string GetError() const;
+    // Start-up: the catalogue is fetched at every start (once per process).
+    void CheckVersions();
     // Copies the audio and note file of a packaged song into the data folder.
     void CopyFileStreaming(const std::string& fileName);
     void LoadConfigData();
@@ -67,10 +75,17 @@ public:
     }
 
     static std::string LocalPath(std::string_view fileName);
+    // "songconfig.json" -> ConfigPath; "localization.csv" -> next to it; others under DataPath.
+    static std::string RemotePath(const std::string& fileName);
     static std::string StreamingURL();
     static std::string LoadFile(std::string_view fileName);
     static std::optional<std::vector<std::uint8_t>> LoadFileBinary(const std::string& path);
     static void DeleteLocalFile(std::string_view fileName);
+
+private:
+    Routine DownloadCatalogue();
+    bool SaveFileBinary(const std::vector<std::uint8_t>* dataBin, const std::vector<std::uint8_t>& data, const std::string& fileName);
+    std::shared_ptr<class WebRequest> currentRequest_;
 };
 
 } // namespace pj

@@ -13,6 +13,7 @@
 #include "gameplay/remote_variables.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
+#include "services/mobile_services.h"
 
 namespace pj {
 
@@ -62,11 +63,16 @@ void AutoplayBot::Update() {
         lastScore_ = -1;
         if (BallController::instance) lastLandZ_ = BallController::instance->cTransform->Position().z;
         if (ui->continueui && ui->continueui->gameObject()->activeInHierarchy()) {
-            // Pay with diamonds when the button is there, else watch the video.
+            // Pay with diamonds when the button is there, else watch a video when one is ready,
+            // else decline (a video that cannot come would leave the offer waiting).
+            ContinueUI* cu = ui->continueui;
             if (revivesTaken < revivesWithDiamonds &&
-                (TapButton(ui->continueui->continueButtonDiamond) || TapButton(ui->continueui->continueButton)))
+                (TapButton(cu->continueButtonDiamond) ||
+                 (MobileServices::instance().IsRewardAdsReady() && TapButton(cu->continueButton)))) {
                 ++revivesTaken;
-            else if (pointer->IsHeld()) pointer->Release();
+            } else if (!TapButton(cu->cancelButton) && pointer->IsHeld()) {
+                pointer->Release();
+            }
             return;
         }
         if (ui->gameui && ui->gameui->activeInHierarchy()) {

@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/time.h"
 #include "engine/web_request.h"
 #include "gameplay/autoplay_bot.h"
 #include "gameplay/ball_controller.h"
@@ -91,7 +92,7 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     const SceneValues& v = SceneValues::Get(assets);
     Configuration::defaultCurve = v.defaultCurve;
     RemoteFilesData::packageFolder = assets + "/package";
-    for (const char* p : {"/package/songconfig.json", "/remote/songconfig.json"})
+    for (const char* p : {"/package/Sound/songconfig.txt", "/package/songconfig.json", "/remote/songconfig.json"})
         if (auto text = FileSystem::ReadAllText(assets + p)) {
             RemoteFilesData::builtInCatalogue = *text;
             break;
@@ -106,13 +107,21 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     rv->DefaultDistance_MinMax3 = v.distancePairs[2];
     rv->DefaultDistance_MinMax4 = v.distancePairs[3];
     rv->DefaultCammeraFollowSpeed = v.cameraFollowSpeed;
-    rv->DefaultConfigPath = v.configPath;
-    rv->DefaultDataPath = v.dataPath;
+    // Addresses in the scene values may be relative to the assets folder ("file://remote/...").
+    auto address = [&](const std::string& a) {
+        const std::string f = "file://";
+        return a.rfind(f, 0) == 0 && a.size() > f.size() && a[f.size()] != '/' ? f + assets + "/" + a.substr(f.size()) : a;
+    };
+    rv->DefaultConfigPath = options.configPath.empty() ? address(v.configPath) : options.configPath;
+    rv->DefaultDataPath = options.dataPath.empty() ? address(v.dataPath) : options.dataPath;
     DontDestroyOnLoad(rv->gameObject());
     LongLived<Configuration>("Configuration");
     auto* core = LongLived<CoreData>("CoreData");
     core->ballGradient = v.ballGradients;
-    LongLived<RemoteFilesData>("RemoteFilesData");
+    auto* files = LongLived<RemoteFilesData>("RemoteFilesData");
+    // The songs shipped in the package (copied into the data folder on first play).
+    for (const std::string& name : FileSystem::ListFiles(assets + "/package"))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0) files->alreadySongs.push_back(name);
     GameObject* musicObj = GameObject::Create("SuperpoweredSDK");
     musicObj->AddComponent<AudioSource>();
     musicObj->AddComponent<SuperpoweredSDK>();
@@ -160,7 +169,9 @@ RunResult RunHeadlessGame(const HeadlessRunOptions& options) {
     bool over = hb.StepUntil([&] { return ui->gameover && ui->gameover->activeInHierarchy(); }, options.maxSeconds);
     GameController* gc = GameController::controller;
     r.ok = over;
-    if (!over) r.error = "the run did not end within the time limit";
+    if (!over)
+        r.error = "the run did not end within the time limit (score " + std::to_string(gc->score) + ", state " +
+                  std::to_string(static_cast<int>(gc->game)) + ", time scale " + std::to_string(Time::timeScale) + ")";
     r.score = gc->score;
     r.stars = gc->GetStars();
     r.landings = bot ? bot->landings : gc->score;

@@ -18,6 +18,9 @@ struct GameOptions {
     std::string assetsFolder;
     // The app's private data folder: prefs database, downloaded song files. Created if missing.
     std::string dataFolder;
+    // Remote store addresses (catalogue file, song folder); empty = the scene values.
+    std::string configPath;
+    std::string dataPath;
     // Play this song id (catalogue path or local audio path) instead of the current song.
     std::string songId;
     // Attach the autoplay bot: it steers through the pointer, as a player would. Its presses

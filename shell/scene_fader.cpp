@@ -54,10 +54,20 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
             co_return;
         }
         if (files->IsNewData(song)) {
-            // FIXME(downloads): the song download with its progress bar; until then a song
-            // that is not on the device and not in the package cannot open.
-            DownloadFailed(song);
-            co_return;
+            // FIXME(shell screens): the progress bar and the tips popup while downloading.
+            files->PrepareRemoteData(song);
+            co_await Wait::NextFrame();
+            while (RemoteFilesData::instance && RemoteFilesData::instance->currentFileStatus != FILE_DATA_STATUS::READY) {
+                RemoteFilesData* rf = RemoteFilesData::instance;
+                if (!rf->GetError().empty()) {
+                    if (rf->currentFileStatus != FILE_DATA_STATUS::NEED_UPDATE) {
+                        DownloadFailed(song);
+                        co_return;
+                    }
+                    break; // an older copy is on the device: play it
+                }
+                co_await Wait::NextFrame();
+            }
         }
         startLoadTime = Time::time;
         while (RemoteFilesData::instance && RemoteFilesData::instance->currentFileStatus != FILE_DATA_STATUS::READY) {

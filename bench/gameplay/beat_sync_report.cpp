@@ -104,6 +104,8 @@ Result Run(const std::string& label, double fixedDt, bool jitter, bool alignLaps
         Pointer pointer(hb.input());
         GameOptions go;
         go.dataFolder = dir;
+        go.configPath = "file://" + dir + "/songconfig.json";
+        go.dataPath = "file://" + dir;
         go.songId = "long.mp3";
         go.skipTutorial = true;
         go.autoplay = true;

@@ -67,6 +67,8 @@ struct World {
         pointer = std::make_unique<Pointer>(hb->input());
         GameOptions go;
         go.dataFolder = dir;
+        go.configPath = "file://" + dir + "/songconfig.json";
+        go.dataPath = "file://" + dir;
         go.songId = "long.mp3";
         go.skipTutorial = true;
         go.autoplay = true;

@@ -82,6 +82,10 @@ struct Game {
         pointer = std::make_unique<BotPointerOver>(hb->input());
         GameOptions go;
         go.dataFolder = folder.dir;
+    go.configPath = "file://" + folder.dir + "/songconfig.json";
+    go.dataPath = "file://" + folder.dir;
+        go.configPath = "file://" + folder.dir + "/songconfig.json";
+        go.dataPath = "file://" + folder.dir;
         go.songId = song + ".mp3";
         go.skipTutorial = true;
         go.autoplay = autoplay;

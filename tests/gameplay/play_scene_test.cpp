@@ -242,6 +242,8 @@ TEST(PlayScene, DamagedNoteFileIsLoggedAndPlaysByTempo) {
     HeadlessBackend hb(ho);
     GameOptions go;
     go.dataFolder = folder.dir;
+    go.configPath = "file://" + folder.dir + "/songconfig.json";
+    go.dataPath = "file://" + folder.dir;
     go.songId = "short.mp3";
     go.skipTutorial = true;
     BootGame(hb.engine(), go);
@@ -264,6 +266,8 @@ TEST(PlayScene, MusicThatDoesNotLoadEndsInAMessage) {
     HeadlessBackend hb(ho);
     GameOptions go;
     go.dataFolder = folder.dir;
+    go.configPath = "file://" + folder.dir + "/songconfig.json";
+    go.dataPath = "file://" + folder.dir;
     go.songId = "short.mp3";
     go.skipTutorial = true;
     BootGame(hb.engine(), go);
