@@ -5,6 +5,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/time.h"
 #include "gameplay/game_controller.h"
 
 namespace pj {
@@ -13,15 +14,17 @@ void Diamond::OnTriggerEnter(Collider& other) {
     if (other.gameObject()->name != "Ball" || !mesh || !mesh->enabled()) return;
     if (GameController::controller) GameController::controller->diamond += 1;
     if (SoundManager::instance) SoundManager::instance->PlaySingleSound("coins");
-    StartRoutine(Burst());
-}
-
-Routine Diamond::Burst() {
     mesh->SetEnabled(false);
     if (effect) effect->Play();
-    co_await Wait::Seconds(0.6f);
+    burstLeft_ = 0.6f;
+}
+
+void Diamond::Update() {
+    if (burstLeft_ <= 0) return;
+    burstLeft_ -= Time::deltaTime;
+    if (burstLeft_ > 0) return;
     mesh->SetEnabled(true);
-    // The parent is the object the track places; hiding it ends this routine, which is done.
+    // The parent is the object the track places.
     if (Transform* parent = transform().Parent()) parent->gameObject()->SetActive(false);
     else gameObject()->SetActive(false);
 }

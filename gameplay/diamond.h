@@ -17,9 +17,12 @@ public:
     bool x2 = false;
 
     void OnTriggerEnter(Collider& other) override;
+    void Update() override;
 
 private:
-    Routine Burst();
+    // The 0.6 s burst is a plain timer: a pick-up is frequent enough that it should not
+    // allocate a routine each time.
+    float burstLeft_ = 0;
 };
 
 } // namespace pj

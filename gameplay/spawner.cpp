@@ -107,6 +107,13 @@ void Spawner::Awake() {
         copy->SetActive(false);
         AddToPool(copy, false);
     }
+    // The diamond moves from tile to tile by re-parenting; parent it under each tile once now so
+    // every tile's child list already has room and play never grows one.
+    if (diamond) {
+        Transform* home = diamond->transform.Parent();
+        for (Block& b : blockList) diamond->transform.SetParent(&b.obj->transform, false);
+        diamond->transform.SetParent(home, false);
+    }
     blockPosition = block->transform.Position();
     scaleTextSize.x = 2 * RemoteVariables::Block_MaxDistance() + blockList[0].sq->transform.localScale.x;
     float lead = jumpTime * static_cast<float>(blockTotal - 2);

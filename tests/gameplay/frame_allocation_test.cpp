@@ -1,0 +1,58 @@
+// A steady frame of a running play scene allocates nothing on the heap. Counts every
+// operator new of the process while frames of play are stepped.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "gameplay/ball_controller.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/spawner.h"
+#include "gameplay/ui_controller.h"
+#include "tests/gameplay/game_fixture.h"
+
+namespace {
+std::atomic<long> g_news{0};
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_news.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace pj::test {
+namespace {
+
+TEST(FrameAllocation, SteadyPlayFramesAllocateNothing) {
+    Game g("long");
+    ASSERT_TRUE(g.hb->StepUntil([] { return GameController::controller && Spawner::Intance && UIController::ui; }, 10));
+    g.bot->stopAfterLandings = 1 << 30;
+    ASSERT_TRUE(g.hb->StepUntil([] { return GameController::controller->game == GameStatus::LIVE; }, 5));
+    g.hb->StepFor(3);
+    // Count over frames between landings (recycling, diamond pick-ups, steering, camera):
+    // a landing itself may start short routines (size change, copy drop), which allocate.
+    long worst = 0;
+    int quiet = 0;
+    for (int i = 0; i < 600; ++i) {
+        int score = GameController::controller->score;
+        long before = g_news.load();
+        g.hb->Step();
+        long n = g_news.load() - before;
+        if (GameController::controller->score == score) {
+            worst = std::max(worst, n);
+            ++quiet;
+        }
+    }
+    EXPECT_GT(quiet, 300);
+    EXPECT_EQ(worst, 0) << "a frame without a landing allocated";
+}
+
+} // namespace
+} // namespace pj::test
