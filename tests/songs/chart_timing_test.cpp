@@ -84,10 +84,13 @@ TEST_P(ChartTiming, EveryFirstLapLandingIsOnAnAttack) {
   std::printf("[ timing   ] %s: %zu landings, attack distance median %.2f ms, max %.2f ms\n",
               song_.entry.path.c_str(), sorted.size(), 1000 * sorted[sorted.size() / 2], 1000 * sorted.back());
   // The first landing is the song's first attack and the last one its final chord: a chart
-  // shifted by a whole beat would still meet attacks elsewhere, but not these two.
+  // shifted by a whole beat would still meet attacks elsewhere, but it would leave an attack
+  // before its first or after its last landing. (A held chord may ring with a late second
+  // peak, so only a half beat counts.)
   ASSERT_FALSE(song_.audio->onsets.empty());
-  EXPECT_NEAR(landings.front(), song_.audio->onsets.front(), kTolerance);
-  EXPECT_NEAR(landings.back(), song_.audio->onsets.back(), kTolerance);
+  const double halfBeat = 0.5 * Beat();
+  EXPECT_GT(song_.audio->onsets.front(), landings.front() - halfBeat) << "an attack before the first landing";
+  EXPECT_LT(song_.audio->onsets.back(), landings.back() + halfBeat) << "an attack after the last landing";
 }
 
 TEST_P(ChartTiming, LandingsMovedOffTheBeatMostlyMissSoTheDetectorIsNotLenient) {

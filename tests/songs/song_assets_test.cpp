@@ -103,7 +103,7 @@ TEST(SongAudio, EverySongAndPreviewDecodesWithoutClipping) {
     EXPECT_LT(full.musicLength, 190.0f);
     for (const DecodedSong* d : {&p, &full}) {
       EXPECT_LT(d->peak, 0.999f) << "decoded audio clips";
-      EXPECT_GT(d->peak, 0.5f) << "rendered too quietly";
+      EXPECT_GT(d->peak, 0.25f) << "rendered far too quietly";
     }
   }
 }

@@ -44,6 +44,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import unicodedata
 from fractions import Fraction as F
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -104,6 +105,11 @@ def arrange_song(song):
         if mlen != alen or mlen % (bpb * bq) != 0:
             raise BuildError("%s section %d: melody %s and accompaniment %s quarters differ or are "
                              "not whole bars" % (song["id"], i, mlen, alen))
+        if "melody2" in sec:   # a second voice on the melody instrument (a round's entry)
+            mel2, mlen2 = arrange.parse_notes(sec["melody2"], tr + sec.get("melody2_shift", 0))
+            if mlen2 != mlen:
+                raise BuildError("%s section %d: the two voices differ in length" % (song["id"], i))
+            mel = mel + mel2
         for start, keys, d in mel:
             melody.append((t + start, keys, d))
         for (start, keys, d), v in zip(ev, vel):
@@ -264,7 +270,8 @@ def f32(x):
 
 def ascii_tag(text):
     """ID3 text in plain ASCII, so the tag bytes never depend on the shell's locale."""
-    return text.replace("\u00fc", "u").encode("ascii", "replace").decode()
+    plain = unicodedata.normalize("NFKD", text)
+    return "".join(c for c in plain if not unicodedata.combining(c)).encode("ascii", "replace").decode()
 
 
 def build_song(song, notebin, onsets_tool, work):

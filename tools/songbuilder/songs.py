@@ -211,5 +211,63 @@ JINGLE = {
     ],
 }
 
+# ------------------------------------------------- Frere Jacques (traditional French round, c. 1780)
+_FRERE = [
+    "C4:q D4:q E4:q C4:q", "C4:q D4:q E4:q C4:q", "E4:q F4:q G4:h", "E4:q F4:q G4:h",
+    "G4:8 A4:8 G4:8 F4:8 E4:q C4:q", "G4:8 A4:8 G4:8 F4:8 E4:q C4:q", "C4:q G3:q C4:h", "C4:q G3:q C4:h",
+]
+_FRERE_ALL = " | ".join(_FRERE)
+# The second voice enters two bars late, as the round is sung.
+_FRERE_ROUND_FIRST = "r:w | r:w | " + " | ".join(_FRERE[:6])
+_FRERE_ROUND = " | ".join(_FRERE[6:] + _FRERE[:6])
+_FRERE_CHORDS = "C | C | C | C | C | C | C:2 G7:2 | C"
+
+FRERE = {
+    "id": "frere_jacques", "title": "Fr\u00e8re Jacques", "composer": "Traditional (French)",
+    "piece": "\"Fr\u00e8re Jacques\" (round, first printed in Paris about 1780)", "year": "1780",
+    "bmp": 120, "beat_quarters": 1, "beats_per_bar": 4,
+    "melody_program": 0, "acc_program": 12, "pattern": ["B", "C", "F", "C"],
+    "type": "LOCK", "diamonds": 200, "theme": 2, "package": False,
+    "sections": [
+        {"melody": "r:w", "chords": "C"},
+        {"melody": _FRERE_ALL, "chords": _FRERE_CHORDS, "melody_shift": 12},
+        {"melody": _FRERE_ALL, "melody2": _FRERE_ROUND_FIRST, "chords": _FRERE_CHORDS, "melody_shift": 12},
+        {"melody": _FRERE_ALL, "melody2": _FRERE_ROUND, "chords": _FRERE_CHORDS, "melody_shift": 12,
+         "pattern": ["BC", "A", "F", "A"]},
+        {"melody": _FRERE_ALL, "melody2": _FRERE_ROUND, "chords": _FRERE_CHORDS, "melody_shift": 12,
+         "melody2_shift": 12, "transpose": 2},
+        {"melody": _FRERE_ALL, "melody2": _FRERE_ROUND, "chords": _FRERE_CHORDS, "melody_shift": 12,
+         "melody2_shift": 12, "transpose": 2, "pattern": ["BC", "A", "F", "A"]},
+        {"melody": _FRERE_ALL, "melody2": _FRERE_ROUND, "chords": _FRERE_CHORDS, "melody_shift": 24,
+         "melody2_shift": 12, "transpose": 0},
+        {"melody": "C4:w", "chords": "C", "melody_shift": 12},
+    ],
+}
+
+# ------------------------------------------- Amazing Grace (the tune "New Britain", Virginia Harmony, 1831)
+_GRACE = """
+G4:h B4:8 G4:8 | B4:h A4:q | G4:h E4:q | D4:h D4:q | G4:h B4:8 G4:8 | B4:h A4:q | D5:h. | D5:h B4:q |
+D5:h B4:8 G4:8 | B4:h A4:q | G4:h E4:q | D4:h D4:q | G4:h B4:8 G4:8 | B4:h A4:q | G4:h. |
+"""
+_GRACE_CHORDS = ("G | G:2 D7:1 | C | G | G | G:2 D7:1 | D | D:2 D7:1 | G | G:2 D7:1 | C | G | Em | "
+                 "D7 | G | G")
+
+GRACE = {
+    "id": "amazing_grace", "title": "Amazing Grace", "composer": "Traditional (American)",
+    "piece": "the hymn tune \"New Britain\", as printed in Virginia Harmony", "year": "1831",
+    "bmp": 96, "beat_quarters": 1, "beats_per_bar": 3,
+    "melody_program": 0, "acc_program": 12, "pattern": ["B", "C", "C"],
+    "type": "VIDEO", "diamonds": 0, "theme": 5, "package": False,
+    "sections": [
+        {"melody": "r:h. | r:h D4:q", "chords": "G | G"},
+        {"melody": _GRACE + "G4:h D4:q", "chords": _GRACE_CHORDS, "melody_shift": 12},
+        {"melody": _GRACE + "G4:h D4:q", "chords": _GRACE_CHORDS, "melody_shift": 12,
+         "pattern": ["B", "A", "A"]},
+        {"melody": _GRACE + "G4:h D4:q", "chords": _GRACE_CHORDS, "melody_shift": 12, "transpose": 0,
+         "pattern": ["BC", "A", "A"]},
+        {"melody": _GRACE + "G4:h.", "chords": _GRACE_CHORDS, "melody_shift": 12},
+    ],
+}
+
 # Catalogue order: the first OPEN song is the default current song (and the tutorial run).
-SONGS = [MINUET, ODE, ELISE, TWINKLE, LULLABY, JINGLE]
+SONGS = [MINUET, ODE, ELISE, TWINKLE, FRERE, LULLABY, GRACE, JINGLE]
