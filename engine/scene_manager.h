@@ -68,7 +68,7 @@ public:
     static void LoadScene(std::string_view name);
     // Builds the scene in a later frame, then holds it back until op->allowSceneActivation.
     // Returns nullptr (and logs) for an unknown name. One async load at a time: a second call
-    // while one is pending returns the pending operation's replacement after it finishes.
+    // while one is pending replaces it (logged); the first operation then never completes.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
 
     static Scene& GetActiveScene();
