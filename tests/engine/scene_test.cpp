@@ -120,6 +120,22 @@ TEST_F(SceneTest, AsyncLoadIsHeldBackUntilActivationIsAllowed) {
     EXPECT_TRUE(ball->activeInHierarchy());
 }
 
+TEST_F(SceneTest, SecondAsyncLoadReplacesAHeldOne) {
+    HeadlessBackend hb;
+    auto first = SceneManager::LoadSceneAsync("Theme0");
+    first->allowSceneActivation = false;
+    hb.StepFrames(2);
+    LogCapture cap;
+    auto second = SceneManager::LoadSceneAsync("Home");
+    EXPECT_TRUE(cap.Contains("replacing"));
+    hb.StepFrames(3);
+    EXPECT_TRUE(second->isDone);
+    EXPECT_FALSE(first->isDone);
+    EXPECT_EQ(SceneManager::GetActiveSceneName(), "Home");
+    for (GameObject* o : hb.engine().Objects()) EXPECT_NE(o->name, "Ball") << "the replaced scene's objects are gone";
+    EXPECT_EQ(log.Count("ball.Awake"), 0);
+}
+
 TEST_F(SceneTest, RoutineCanAwaitAnAsyncLoad) {
     HeadlessBackend hb;
     struct Loader : Component {
