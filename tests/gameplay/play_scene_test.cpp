@@ -21,6 +21,11 @@
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 #include "shell/util.h"
+#include "data/configuration.h"
+#include "engine/engine.h"
+#include "engine/physics/collider.h"
+#include "gameplay/death_trigger.h"
+#include "gameplay/pause_ui.h"
 #include "engine/audio/audio_source.h"
 #include "gameplay/line_break.h"
 #include "engine/scene_manager.h"
@@ -292,6 +297,60 @@ TEST(PlayScene, PlaySceneWithoutLoadedMusicShowsCantLoadAndNeverStarts) {
     s.Tap();
     s.hb->StepFrames(3);
     EXPECT_EQ(GameController::controller->game, GameStatus::DIE);
+}
+
+TEST(PlayScene, TutorialLiftInMidAirPausesAndATouchResumes) {
+    Scene s;
+    ASSERT_TRUE(s.Up());
+    Configuration::instance->isTutorial = true;
+    Configuration::instance->SetMusicOff();
+    s.hb->PressAt(360, 500);
+    s.hb->StepFrames(2);
+    ASSERT_EQ(s.gc()->game, GameStatus::LIVE);
+    s.hb->StepFor(0.15); // the ball is up in the air
+    s.hb->Release();
+    s.hb->StepFrames(1);
+    EXPECT_EQ(Time::timeScale, 0.0f);
+    EXPECT_TRUE(UIController::ui->pauseui->gameObject()->activeSelf());
+    float z = BallController::instance->cTransform->Position().z;
+    s.hb->StepFor(0.5);
+    EXPECT_EQ(BallController::instance->cTransform->Position().z, z) << "nothing moves while paused";
+    s.hb->PressAt(360, 500);
+    s.hb->StepFrames(1);
+    EXPECT_EQ(Time::timeScale, 1.0f);
+    EXPECT_FALSE(UIController::ui->pauseui->gameObject()->activeSelf());
+    s.hb->StepFor(0.6);
+    EXPECT_EQ(SuperpoweredSDK::instance->GetVolume(), 0.0f) << "music switched off stays silent";
+    Configuration::instance->SetMusicOn();
+    Configuration::instance->isTutorial = false;
+}
+
+TEST(PlayScene, ObstacleHitBouncesAndEndsTheRunTwoSecondsLater) {
+    Scene s;
+    ASSERT_TRUE(s.Up());
+    s.Tap();
+    s.hb->StepFrames(2);
+    ASSERT_EQ(s.gc()->game, GameStatus::LIVE);
+    DeathTrigger* death = Engine::FindObjectOfType<DeathTrigger>();
+    ASSERT_TRUE(death);
+    Rigidbody* rb = BallController::instance->ph->rb;
+    rb->velocity = Vector3(0, 3, 0);
+    Collision hit;
+    hit.gameObject = BallController::instance->gameObject();
+    death->OnCollisionEnter(hit);
+    EXPECT_EQ(rb->velocity.y, -3.0f);
+    EXPECT_EQ(s.gc()->game, GameStatus::P_DIE);
+    death->OnCollisionEnter(hit); // a second hit schedules no second stop
+    s.hb->StepFor(1.9);
+    EXPECT_FALSE(UIController::ui->gameover->activeSelf());
+    int shown = 0;
+    for (int i = 0; i < 30; ++i) {
+        bool before = UIController::ui->gameover->activeSelf();
+        s.hb->Step();
+        shown += !before && UIController::ui->gameover->activeSelf();
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(s.gc()->game, GameStatus::DIE);
 }
 
 } // namespace

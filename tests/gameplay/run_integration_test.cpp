@@ -47,7 +47,7 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
     std::set<int> bgSeen;
     float minWidth = 100, maxWidth = 0, maxScale = 1;
     bool endlessCaption = false, revived = false;
-    int refusedBefore = 0, landedAfterRevive = -1, reviveScore = -1;
+    int refusedBefore = 0, reviveScore = -1;
     float reviveZ = 0, reviveLandZ = 0;
     int objectsAtStart = -1;
     ASSERT_TRUE(g.hb->StepUntil([&] {
@@ -65,12 +65,12 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
         if (UIController::ui->continueui->gameObject()->activeSelf() && !revived) {
             reviveScore = gc->score;
             refusedBefore = BallController::instance->ph->refusedJumps;
-            landedAfterRevive = 0;
             reviveLandZ = lastLandZ;
         }
         if (gc->replayCount == 1 && !revived && gc->game == GameStatus::LIVE) {
             revived = true;
             reviveZ = BallController::instance->cTransform->Position().z;
+            g.bot->stopAfterLandings += 6; // a few landings on the revived track, then the second fall
         }
         return UIController::ui->gameover->activeSelf();
     }, 200));
@@ -88,10 +88,14 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
     EXPECT_TRUE(revived);
     EXPECT_EQ(gc->replayCount, 1);
     EXPECT_NEAR(reviveZ, reviveLandZ, 0.3f) << "the revive did not resume on the last landing's tile";
-    (void)landedAfterRevive;
+    EXPECT_GE(gc->score, reviveScore + 6) << "the revived run did not land on";
     EXPECT_FALSE(UIController::ui->continueui->gameObject()->activeSelf());
     EXPECT_EQ(gc->game, GameStatus::DIE);
     EXPECT_EQ(Prefs::instance().GetInt("PlayCount", 0), 1) << "a revive is not a fresh run";
+    // Stars: the share of the song's beats landed (past all of them here).
+    float beats = sp->fullTime / sp->jumpTime;
+    EXPECT_GE(gc->score, beats);
+    EXPECT_EQ(gc->GetStars(), 3);
     EXPECT_EQ(objectsAtStart, static_cast<int>(g.hb->engine().Objects().size())) << "objects were created or destroyed during play";
 }
 
