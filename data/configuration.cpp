@@ -2,6 +2,7 @@
 #include "data/configuration.h"
 
 #include "data/core_data.h"
+#include "engine/platform/input.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/time.h"
@@ -38,7 +39,7 @@ void Configuration::OnDestroy() {
 }
 
 void Configuration::Update() {
-    // FIXME(input): the back key arrives through the platform input once it reports keys.
+    if (Input::GetBackDown()) BackKey();
 }
 
 void Configuration::SetMusic(bool on) {

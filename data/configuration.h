@@ -86,8 +86,8 @@ public:
     void IncreaseSession();
     static void ScheduleNotification();
 
-    // App lifecycle (the platform calls these when the app leaves or returns to the foreground).
-    void OnApplicationPause(bool paused);
+    // The app leaves (true) or returns to (false) the foreground.
+    void OnApplicationPause(bool paused) override;
     // The device back key was released this frame.
     void BackKey();
 

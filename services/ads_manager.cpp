@@ -50,6 +50,10 @@ void AdsManager::OnDisable() {
     ms.OnRewardedAdFailed = [](std::string) {};
 }
 
+void AdsManager::OnApplicationPause(bool paused) {
+    if (!paused) adsTime = Time::time;
+}
+
 void AdsManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }

@@ -26,6 +26,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
 
     void ShowRewardAds(VIDEOREWARD type, Transform* src, bool wait);
     void RequestInterstitialVideo();

@@ -147,6 +147,21 @@ TEST(PlayScene, ReviveIsOfferedOnlyAboveTenPoints) {
     }
 }
 
+TEST(PlayScene, BackKeyDeclinesTheReviveOffer) {
+    Scene s;
+    ASSERT_TRUE(s.Up());
+    s.Tap();
+    s.hb->StepFrames(2);
+    s.gc()->score = 11;
+    s.gc()->GameStop();
+    ASSERT_TRUE(UIController::ui->continueui->gameObject()->activeSelf());
+    UIController::ui->gameui->SetActive(false);
+    s.hb->input().PressBack();
+    s.hb->StepFrames(2);
+    EXPECT_FALSE(UIController::ui->continueui->gameObject()->activeSelf());
+    EXPECT_TRUE(UIController::ui->gameover->activeSelf());
+}
+
 TEST(PlayScene, ReviveOfferTextPriceAndCountdown) {
     Scene s;
     ASSERT_TRUE(s.Up());
