@@ -16,6 +16,9 @@ namespace {
 std::atomic<long> g_news{0};
 }
 
+// The sanitizers bring their own allocator; counting is for the plain build.
+#if !defined(__SANITIZE_ADDRESS__)
+#define PJ_COUNT_NEWS 1
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
@@ -26,11 +29,15 @@ void* operator new(std::size_t n) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+#endif
 
 namespace pj::test {
 namespace {
 
 TEST(FrameAllocation, SteadyPlayFramesAllocateNothing) {
+#ifndef PJ_COUNT_NEWS
+    GTEST_SKIP() << "allocation counting is off under the sanitizers";
+#endif
     Game g("long");
     ASSERT_TRUE(g.hb->StepUntil([] { return GameController::controller && Spawner::Intance && UIController::ui; }, 10));
     g.bot->stopAfterLandings = 1 << 30;
