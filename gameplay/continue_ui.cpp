@@ -68,11 +68,6 @@ Routine ContinueUI::CountDown() {
     Cancel(); // hides this panel; the engine ends this routine safely after this step
 }
 
-void ContinueUI::Update() {
-    if (!cancelPending_) return;
-    cancelPending_ = false;
-    Cancel();
-}
 
 void ContinueUI::ContinueVideo() {
     if (AdsManager::instance) AdsManager::instance->ShowRewardAds(VIDEOREWARD::CONTINUE, nullptr, true);
@@ -94,7 +89,6 @@ void ContinueUI::ContinueDiamond() {
 }
 
 void ContinueUI::Cancel() {
-    cancelPending_ = false;
     if (ie) StopRoutine(ie);
     ie = {};
     if (UIController::ui && UIController::ui->gameover) UIController::ui->gameover->SetActive(true);

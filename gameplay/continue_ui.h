@@ -23,7 +23,6 @@ public:
     void Awake() override;
     void Start() override;
     void OnEnable() override;
-    void Update() override;
 
     void Cancel();
     void ContinueVideo();
@@ -32,7 +31,6 @@ public:
 private:
     Routine CountDown();
     bool bound_ = false;
-    bool cancelPending_ = false;
 };
 
 } // namespace pj

@@ -36,13 +36,7 @@ Routine LineBreak::Hide() {
         co_await Wait::NextFrame();
     }
     transform().localPosition = originalPosition;
-    hidePending_ = true;
-}
-
-void LineBreak::Update() {
-    if (!hidePending_) return;
-    hidePending_ = false;
-    gameObject()->SetActive(false);
+    gameObject()->SetActive(false); // ends this routine, which is done
 }
 
 } // namespace pj

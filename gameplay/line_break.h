@@ -23,11 +23,9 @@ public:
     void OnTriggerEnter(Collider& other) override;
     void SetText(const std::string& t);
     void StartHide();
-    void Update() override;
 
 private:
     Routine Hide();
-    bool hidePending_ = false; // hiding inside Hide would end it mid-step
 };
 
 } // namespace pj

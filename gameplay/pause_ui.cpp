@@ -52,13 +52,7 @@ Routine PauseUI::CountDownRoutine() {
     Time::timeScale = 1;
     MusicVolumeBySetting();
     if (SuperpoweredSDK::instance) SuperpoweredSDK::instance->SmoothPlay(1.0f);
-    hidePending_ = true; // hiding here would end this very routine; Update does it
-}
-
-void PauseUI::Update() {
-    if (!hidePending_) return;
-    hidePending_ = false;
-    gameObject()->SetActive(false);
+    gameObject()->SetActive(false); // ends this routine, which is done
 }
 
 } // namespace pj

@@ -16,13 +16,11 @@ public:
     Image* overlay = nullptr;
 
     void OnEnable() override;
-    void Update() override;
     void Resume();
     void CountDown();
 
 private:
     Routine CountDownRoutine();
-    bool hidePending_ = false;
 };
 
 } // namespace pj

@@ -26,6 +26,7 @@
 #include "engine/physics/collider.h"
 #include "gameplay/death_trigger.h"
 #include "gameplay/pause_ui.h"
+#include "engine/ui/graphic.h"
 #include "engine/audio/audio_source.h"
 #include "gameplay/line_break.h"
 #include "engine/scene_manager.h"
@@ -336,6 +337,18 @@ TEST(PlayScene, TutorialLiftInMidAirPausesAndATouchResumes) {
     EXPECT_FALSE(UIController::ui->pauseui->gameObject()->activeSelf());
     s.hb->StepFor(0.6);
     EXPECT_EQ(SuperpoweredSDK::instance->GetVolume(), 0.0f) << "music switched off stays silent";
+    // The panel's button resumes after a 2-1-0 countdown on real time.
+    Time::timeScale = 0;
+    PauseUI* pu = UIController::ui->pauseui;
+    pu->gameObject()->SetActive(true);
+    pu->CountDown();
+    EXPECT_EQ(pu->countDownText->text, "2");
+    s.hb->StepFor(1.05);
+    EXPECT_EQ(pu->countDownText->text, "1");
+    s.hb->StepFor(1.05);
+    s.hb->StepFrames(2);
+    EXPECT_EQ(Time::timeScale, 1.0f);
+    EXPECT_FALSE(pu->gameObject()->activeSelf());
     Configuration::instance->SetMusicOn();
     Configuration::instance->isTutorial = false;
 }
