@@ -139,7 +139,7 @@ int CoreData::GetSelectedTheme(const std::string& songID) {
 
 bool CoreData::CheckNewChallenge() {
     // FIXME(challenges): walks the challenge list; with none, no copies are in play.
-    return false;
+    return newChallengeOverride == 1;
 }
 
 void CoreData::SetDiamond(int v) {

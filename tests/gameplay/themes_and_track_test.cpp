@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/configuration.h"
+#include "data/core_data.h"
 #include "engine/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
@@ -165,6 +166,57 @@ TEST(PlayField, CollectorRecyclesOnlyWhileLiveAndCameraStep) {
     f->LateUpdate();
     EXPECT_NEAR(f->transform().Position().z - rig.z, 0.48f, 1e-4f);
     GameController::controller->game = GameStatus::DIE;
+}
+
+} // namespace
+} // namespace pj::test
+
+namespace pj::test {
+namespace {
+
+TEST(DecoyRows, GridRowsGetCopiesThatDropOrShatter) {
+    CoreData::newChallengeOverride = 1;
+    Game g("short", 1.0 / 60, true, true, "VIDEO");
+    ASSERT_TRUE(g.hb->StepUntil(SceneUp, 10));
+    Spawner* sp = Spawner::Intance;
+    ASSERT_TRUE(sp->isNewChallenge);
+    ASSERT_EQ(static_cast<int>(sp->cloneList.size()), 2 * sp->blockTotal + 2);
+    EXPECT_EQ(sp->cloneList[0].sq->tag, "BlockClone");
+    EXPECT_EQ(sp->cloneList[0].sq->Find("PS"), nullptr) << "copies lose their effects";
+    g.bot->stopAfterLandings = 34;
+    g.bot->revivesWithDiamonds = 0;
+    int maxCopies = 0;
+    bool grid2 = false;
+    ASSERT_TRUE(g.hb->StepUntil([&] {
+        int shown = 0;
+        for (const Block& c : sp->cloneList) shown += c.obj->activeSelf();
+        maxCopies = std::max(maxCopies, shown);
+        grid2 = grid2 || sp->gamePlay == GAME_PLAY::GRID2;
+        return UIController::ui->gameover->activeSelf();
+    }, 60));
+    EXPECT_TRUE(grid2) << "band 1 lays out two-lane rows";
+    EXPECT_GT(maxCopies, 0);
+    EXPECT_GE(GameController::controller->score, 34) << "decoys beside the tiles did not stop the bot";
+    EXPECT_EQ(BallController::instance->ph->refusedJumps, 0);
+    CoreData::newChallengeOverride = -1;
+}
+
+TEST(DecoyRows, LandingOnACopyShattersIt) {
+    CoreData::newChallengeOverride = 1;
+    Game g("short", 1.0 / 60, true, true, "VIDEO", false);
+    ASSERT_TRUE(g.hb->StepUntil(SceneUp, 10));
+    g.hb->StepFrames(2);
+    Spawner* sp = Spawner::Intance;
+    Block& copy = sp->cloneList[0];
+    copy.obj->SetActive(true);
+    GameController::controller->game = GameStatus::LIVE;
+    int score = GameController::controller->score;
+    BallController::instance->OnTriggerEnter(*copy.sq->GetComponent<Collider>());
+    EXPECT_FALSE(copy.obj->activeSelf());
+    EXPECT_EQ(GameController::controller->score, score) << "a copy is no landing";
+    EXPECT_EQ(MobileServices::instance().PlayedSounds().back(), "diamond");
+    GameController::controller->game = GameStatus::DIE;
+    CoreData::newChallengeOverride = -1;
 }
 
 } // namespace
