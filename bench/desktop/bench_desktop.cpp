@@ -9,7 +9,10 @@
 #include "platform/desktop/desktop_input.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/sdl_window.h"
+#include "gameplay/autoplay_bot.h"
+#include "platform/desktop/frame_pacer.h"
 #include "scenes/game_boot.h"
+#include "shell/util.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,9 +37,23 @@ using namespace pj;
 using namespace pj::desktop;
 using Clock = std::chrono::steady_clock;
 
+// Times the render step alone (glFinish included) so update and render can be told apart.
+struct TimedRenderer : Renderer {
+    GlRenderer* inner = nullptr;
+    const GlApi* gl = nullptr;
+    double lastMs = 0;
+    void Render(const Engine& engine) override {
+        const auto t0 = Clock::now();
+        inner->Render(engine);
+        gl->Finish();
+        lastMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+};
+
 struct Stage {
     SdlWindow window;
     GlRenderer renderer;
+    TimedRenderer timed;
     std::unique_ptr<DesktopInput> input;
     std::unique_ptr<Engine> engine;
     bool ok = false;
@@ -48,7 +65,9 @@ struct Stage {
         }
         renderer.SetViewport(window.DrawableWidth(), window.DrawableHeight());
         input = std::make_unique<DesktopInput>(window);
-        engine = std::make_unique<Engine>(EnginePlatform{audio, &renderer, input.get(), nullptr, nullptr});
+        timed.inner = &renderer;
+        timed.gl = &window.Gl();
+        engine = std::make_unique<Engine>(EnginePlatform{audio, &timed, input.get(), nullptr, nullptr});
         ok = true;
     }
     double Frame(double dt) {
@@ -77,9 +96,13 @@ long ResidentKb() {
     return 0;
 }
 
-void Report(benchmark::State& state, const std::vector<double>& ms) {
+void Report(benchmark::State& state, const std::vector<double>& ms, const std::vector<double>& render = {}) {
     state.counters["median_ms"] = Percentile(ms, 0.5);
     state.counters["p99_ms"] = Percentile(ms, 0.99);
+    if (!render.empty()) {
+        state.counters["render_median_ms"] = Percentile(render, 0.5);
+        state.counters["render_p99_ms"] = Percentile(render, 0.99);
+    }
     state.counters["rss_MB"] = static_cast<double>(ResidentKb()) / 1024.0;
 }
 
@@ -92,13 +115,15 @@ void BM_DemoFieldFrame(benchmark::State& state) {
     auto scene = pj::desktop::testing::BuildDemoScene({.theme = 1});
     std::vector<double> ms;
     double t = 0;
+    std::vector<double> render;
     for (int i = 0; i < 30; ++i) stage.Frame(1.0 / 60); // warm the text cache and the shaders
     for (auto _ : state) {
         t += 1.0 / 60;
         pj::desktop::testing::AnimateDemo(scene, t);
         ms.push_back(stage.Frame(1.0 / 60));
+        render.push_back(stage.timed.lastMs);
     }
-    Report(state, ms);
+    Report(state, ms, render);
 }
 BENCHMARK(BM_DemoFieldFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
 
@@ -118,6 +143,9 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
+// The booted game with the autoplay bot, paced at 60 frames per second as the app is (the
+// music clock runs on wall time). Afterwards every built-in song is played for a few seconds
+// in the same process and the resident memory is read.
 void BM_GameRunFrame(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     DesktopAudioDevice audio;
@@ -126,21 +154,43 @@ void BM_GameRunFrame(benchmark::State& state) {
         state.SkipWithError(("no display: " + stage.error).c_str());
         return;
     }
+    AutoplayInput bot(stage.input.get());
+    stage.engine.reset(); // one engine at a time
+    stage.engine = std::make_unique<Engine>(EnginePlatform{&audio, &stage.timed, &bot, nullptr, nullptr});
     GameOptions game;
     game.assetsFolder = std::string(PONDJUMP_SOURCE_DIR) + "/assets";
     game.dataFolder = (std::filesystem::temp_directory_path() / "pj-bench-desktop").string();
     std::filesystem::remove_all(game.dataFolder);
     game.autoplay = true;
+    game.botPointer = &bot;
     game.randomSeed = 7;
     BootGame(*stage.engine, game);
+    FramePacer pacer(60);
     std::vector<double> ms;
-    for (int i = 0; i < 60; ++i) stage.Frame(1.0 / 60);
+    for (int i = 0; i < 60; ++i) {
+        stage.Frame(1.0 / 60);
+        pacer.Wait();
+    }
+    std::vector<double> render;
     for (auto _ : state) {
         ms.push_back(stage.Frame(1.0 / 60));
+        render.push_back(stage.timed.lastMs);
+        pacer.Wait();
     }
-    Report(state, ms);
+    Report(state, ms, render);
+    state.counters["draw_calls"] = stage.renderer.DrawCalls();
+    const char* songs[] = {"minuet_in_g.mp3", "ode_to_joy.mp3", "fur_elise.mp3", "twinkle_variations.mp3",
+                           "brahms_lullaby.mp3", "jingle_bells.mp3"};
+    for (const char* song : songs) {
+        Util::GoToGamePlay(song);
+        for (int i = 0; i < 300; ++i) {
+            stage.Frame(1.0 / 60);
+            pacer.Wait();
+        }
+    }
+    state.counters["rss_after_all_songs_MB"] = static_cast<double>(ResidentKb()) / 1024.0;
 }
-BENCHMARK(BM_GameRunFrame)->Iterations(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameRunFrame)->Iterations(1800)->Unit(benchmark::kMillisecond);
 
 // Wall time of `pondjump --frames 1` and the first-frame time it logs itself.
 void BM_StartToFirstFrame(benchmark::State& state) {

@@ -121,6 +121,24 @@ void main() {
 }
 )";
 
+// The common case, kept apart so it costs the software rasteriser as little as possible:
+// no shape, no fill, no derivatives, no discard.
+const char* kFlatFastFs = R"(
+in vec2 v_uv;
+in vec2 v_local;
+uniform vec4 u_color;
+uniform vec4 u_color2;
+uniform int u_gradient;
+uniform sampler2D u_tex;
+uniform int u_useTex;
+layout(location = 0) out vec4 o_color;
+void main() {
+    vec4 c = u_gradient == 1 ? mix(u_color2, u_color, v_local.y) : u_color;
+    if (u_useTex == 1) c *= texture(u_tex, v_uv);
+    o_color = c;
+}
+)";
+
 const char* kPartVs = R"(
 layout(location = 0) in vec2 a_corner;
 layout(location = 3) in vec4 i_center;
@@ -171,6 +189,7 @@ GlPainter::~GlPainter() {
     gl_->DeleteProgram(lit_);
     gl_->DeleteProgram(flat_);
     gl_->DeleteProgram(particle_);
+    gl_->DeleteProgram(flatFast_);
 }
 
 bool GlPainter::Build(const char* vs, const char* fs, unsigned& program, std::string& error) {
@@ -242,7 +261,7 @@ void GlPainter::Upload(Mesh& mesh, const std::vector<float>& verts, const std::v
 bool GlPainter::Init(const GlApi& gl, std::string& error) {
     gl_ = &gl;
     if (!Build(kLitVs, kLitFs, lit_, error) || !Build(kFlatVs, kFlatFs, flat_, error) ||
-        !Build(kPartVs, kPartFs, particle_, error)) {
+        !Build(kPartVs, kPartFs, particle_, error) || !Build(kFlatVs, kFlatFastFs, flatFast_, error)) {
         return false;
     }
     ul_ = {U(lit_, "u_model"), U(lit_, "u_normal"), U(lit_, "u_viewProj"), U(lit_, "u_color"),
@@ -253,6 +272,8 @@ bool GlPainter::Init(const GlApi& gl, std::string& error) {
            U(flat_, "u_useTex"), U(flat_, "u_uv"), U(flat_, "u_corner"), U(flat_, "u_size"), U(flat_, "u_fill"),
            U(flat_, "u_disc")};
     up2_ = {U(particle_, "u_viewProj"), U(particle_, "u_right"), U(particle_, "u_up")};
+    ufast_ = {U(flatFast_, "u_mvp"), U(flatFast_, "u_color"), U(flatFast_, "u_color2"), U(flatFast_, "u_gradient"),
+              U(flatFast_, "u_tex"), U(flatFast_, "u_useTex"), U(flatFast_, "u_uv"), -1, -1, -1, -1};
 
     // Unit cube centred on the origin, one normal per face.
     {
@@ -426,28 +447,40 @@ void GlPainter::DrawMesh(MeshKind kind, const Mat4& model, Color color, Color em
 }
 
 void GlPainter::DrawQuad(const Mat4& model, const QuadStyle& s) {
-    gl_->UseProgram(flat_);
+    const bool fast = s.shape == QuadStyle::Shape::Rect && s.cornerRadius <= 0 && s.radialFill < 0;
+    const auto& u = fast ? ufast_ : uf_;
+    gl_->UseProgram(fast ? flatFast_ : flat_);
     const Mat4 mvp = viewProj_ * model;
-    gl_->UniformMatrix4fv(uf_.mvp, 1, GL_FALSE, mvp.m);
-    gl_->Uniform4f(uf_.color, s.color.r, s.color.g, s.color.b, s.color.a);
-    gl_->Uniform4f(uf_.color2, s.colorBottom.r, s.colorBottom.g, s.colorBottom.b, s.colorBottom.a);
-    gl_->Uniform1i(uf_.gradient, s.gradient ? 1 : 0);
-    gl_->Uniform1i(uf_.useTex, s.texture ? 1 : 0);
-    gl_->Uniform1i(uf_.tex, 0);
+    gl_->UniformMatrix4fv(u.mvp, 1, GL_FALSE, mvp.m);
+    gl_->Uniform4f(u.color, s.color.r, s.color.g, s.color.b, s.color.a);
+    gl_->Uniform4f(u.color2, s.colorBottom.r, s.colorBottom.g, s.colorBottom.b, s.colorBottom.a);
+    gl_->Uniform1i(u.gradient, s.gradient ? 1 : 0);
+    gl_->Uniform1i(u.useTex, s.texture ? 1 : 0);
+    gl_->Uniform1i(u.tex, 0);
     if (s.texture) {
         gl_->ActiveTexture(GL_TEXTURE0);
         gl_->BindTexture(GL_TEXTURE_2D, s.texture);
     }
     // uv rectangles are in image terms (rows top-down); the quad's v runs bottom-up.
-    gl_->Uniform4f(uf_.uv, s.uv[0], s.uv[1] + s.uv[3], s.uv[2], -s.uv[3]);
-    gl_->Uniform1f(uf_.corner, std::min(s.cornerRadius, 0.5f * std::min(s.width, s.height)));
-    gl_->Uniform2f(uf_.size, s.width, s.height);
-    gl_->Uniform1f(uf_.fill, s.radialFill);
-    gl_->Uniform1i(uf_.disc, static_cast<int>(s.shape));
+    gl_->Uniform4f(u.uv, s.uv[0], s.uv[1] + s.uv[3], s.uv[2], -s.uv[3]);
+    if (!fast) {
+        gl_->Uniform1f(u.corner, std::min(s.cornerRadius, 0.5f * std::min(s.width, s.height)));
+        gl_->Uniform2f(u.size, s.width, s.height);
+        gl_->Uniform1f(u.fill, s.radialFill);
+        gl_->Uniform1i(u.disc, static_cast<int>(s.shape));
+    }
+    // An opaque plain quad needs no blending (backdrops cover the whole screen).
+    const bool opaque = fast && !s.texture && s.color.a >= 0.999f && (!s.gradient || s.colorBottom.a >= 0.999f);
+    if (opaque) {
+        gl_->Disable(GL_BLEND);
+    }
     gl_->DepthMask(GL_FALSE);
     gl_->BindVertexArray(meshes_[2].vao);
     gl_->DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
     gl_->DepthMask(GL_TRUE);
+    if (opaque) {
+        gl_->Enable(GL_BLEND);
+    }
     ++drawCalls_;
 }
 

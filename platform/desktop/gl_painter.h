@@ -98,7 +98,7 @@ private:
     int U(unsigned program, const char* name) const;
 
     const GlApi* gl_ = nullptr;
-    unsigned lit_ = 0, flat_ = 0, particle_ = 0;
+    unsigned lit_ = 0, flat_ = 0, flatFast_ = 0, particle_ = 0;
     Mesh meshes_[4];
     unsigned quadVao_ = 0, quadVbo_ = 0;
     unsigned partVao_ = 0, partQuad_ = 0, partInst_ = 0;
@@ -114,9 +114,10 @@ private:
         int model, normal, viewProj, color, emission, ambient, sunDir, sun, pointPos, pointColor, pointCount, eye,
             fog, fogRange;
     } ul_{};
-    struct {
+    struct FlatUniforms {
         int mvp, color, color2, gradient, tex, useTex, uv, corner, size, fill, disc;
-    } uf_{};
+    };
+    FlatUniforms uf_{}, ufast_{};
     struct {
         int viewProj, right, up;
     } up2_{};

@@ -83,6 +83,7 @@ GlRenderer::GlRenderer() : GlRenderer(Options{}) {}
 
 GlRenderer::GlRenderer(Options options) : options_(std::move(options)), fonts_(options_.fontFolders) {
     transparent_.reserve(512);
+    opaque_.reserve(512);
     billboards_.reserve(4096);
     canvases_.reserve(16);
 }
@@ -241,6 +242,7 @@ void GlRenderer::DrawWorld(const Engine& engine) {
     painter_.SetLighting(lighting);
 
     transparent_.clear();
+    opaque_.clear();
     for (Component* c : engine.ComponentsOfType<MeshRenderer>()) {
         auto* mr = static_cast<MeshRenderer*>(c);
         if (!mr->visible()) {
@@ -251,14 +253,21 @@ void GlRenderer::DrawWorld(const Engine& engine) {
         if (color.a <= 0.001f) {
             continue;
         }
+        const float d = (mr->transform().Position() - eye).SqrMagnitude();
         if (color.a < 0.999f || (mat && mat->transparent)) {
-            const float d = (mr->transform().Position() - eye).SqrMagnitude();
             transparent_.push_back({d, mr->sortingOrder, 0, mr});
-            continue;
+        } else {
+            opaque_.push_back({d, 0, 0, mr});
         }
+    }
+    // Opaque front to back: nearer tiles hide the ground behind them before it is shaded.
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    for (const Item& item : opaque_) {
+        const auto* mr = static_cast<const MeshRenderer*>(item.component);
+        const Material* mat = mr->SharedMaterial();
         const Transform& t = mr->transform();
-        painter_.DrawMesh(KindOf(mr->mesh), Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()), color,
-                          mat ? mat->emissionColor : Color::black());
+        painter_.DrawMesh(KindOf(mr->mesh), Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()),
+                          mat ? mat->color : Color::white(), mat ? mat->emissionColor : Color::black());
     }
     for (Component* c : engine.ComponentsOfType<SpriteRenderer>()) {
         auto* sr = static_cast<SpriteRenderer*>(c);

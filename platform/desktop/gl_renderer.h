@@ -76,6 +76,7 @@ private:
     std::unordered_map<std::uint64_t, TextEntry> texts_;
     std::unordered_map<std::size_t, SpriteLook> looks_;
     std::vector<Item> transparent_;
+    std::vector<Item> opaque_;
     std::vector<Billboard> billboards_;
     std::vector<const Canvas*> canvases_;
     TextBitmap bitmap_;
