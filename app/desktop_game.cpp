@@ -41,6 +41,13 @@ int RunDesktop(const AppOptions& options) {
                      error.c_str());
         return 3;
     }
+    if (window.Offscreen() && options.screenshot.empty() && options.frames == 0) {
+        // Nobody could see or touch an offscreen game that runs until closed.
+        std::fprintf(stderr, "pondjump: no display to show the game on.\n"
+                             "  Run 'pondjump --headless' to play a run without a window, or add --screenshot FILE\n"
+                             "  (or --frames N) to draw offscreen.\n");
+        return 3;
+    }
     GlRenderer renderer;
     if (!renderer.Init(window.Gl(), error)) {
         std::fprintf(stderr, "pondjump: cannot draw: %s\n  (run 'pondjump --headless' instead)\n", error.c_str());

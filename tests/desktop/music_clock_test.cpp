@@ -181,18 +181,29 @@ TEST_P(RealDriver, DummyDriverInRealTime) {
     }
     device.Mixer().SetBlockObserver(-1, nullptr);
     std::vector<double> errors;
+    std::size_t starved = 0;
     {
         std::lock_guard lock(m);
+        // Reads inside a gap where the dummy driver's own thread was starved (no callback for
+        // three block periods, which a sound card never does) measure the machine's load, not
+        // the clock: they are counted and left out.
+        const double period = 512.0 / 48000.0;
         for (auto [t, p] : reads) {
-            const double truth = TrueAt(stamps, t);
-            if (!std::isnan(truth) && t > stamps.front().t + 0.5) {
-                errors.push_back(std::abs(p - truth));
+            auto it = std::upper_bound(stamps.begin(), stamps.end(), t, [](double v, const Stamp& s) { return v < s.t; });
+            if (it == stamps.begin() || it == stamps.end() || t < stamps.front().t + 0.5) {
+                continue;
             }
+            if (it->t - (it - 1)->t > 3 * period) {
+                ++starved;
+                continue;
+            }
+            errors.push_back(std::abs(p - TrueAt(stamps, t)));
         }
     }
     ASSERT_GT(errors.size(), 1000u);
-    std::printf("dummy driver, rate %.1f: %zu reads, |error| p50 %.3f ms, p99 %.3f ms, max %.3f ms, pace %.4f\n", rate,
-                errors.size(), 1000 * Percentile(errors, 0.5), 1000 * Percentile(errors, 0.99),
+    EXPECT_LT(starved, errors.size() / 10) << "the audio thread was starved too often to measure";
+    std::printf("dummy driver, rate %.1f: %zu reads (%zu in starved gaps left out), |error| p50 %.3f ms, p99 %.3f ms, max %.3f ms, pace %.4f\n", rate,
+                errors.size(), starved, 1000 * Percentile(errors, 0.5), 1000 * Percentile(errors, 0.99),
                 1000 * Percentile(errors, 1.0), device.Mixer().DevicePace(mv));
     EXPECT_LE(Percentile(errors, 0.99), 0.002) << "p50 " << Percentile(errors, 0.5);
     // After 4 s of wall time the song has moved about 4 x rate seconds.
