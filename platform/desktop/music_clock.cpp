@@ -47,7 +47,9 @@ double MusicClock::Position(double now) {
     if (!haveBlock_ || !playing_) {
         return lastReturned_;
     }
-    double p = blockPos_ + std::max(0.0, now - blockTime_) * songPerDevice_ * pace_;
+    // `now` may lie a little before the last stamp (a contact instant inside the frame): then
+    // the position is taken back along the same line rather than pinned to the block start.
+    double p = blockPos_ + (now - blockTime_) * songPerDevice_ * pace_;
     // Past the end of the last mixed block nothing is known yet: hold there.
     p = std::min(p, blockPos_ + blockAdvance_);
     p = std::max(p, lastReturned_);
