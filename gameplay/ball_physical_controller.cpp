@@ -26,15 +26,17 @@ static std::string F(float v) { return std::to_string(v); }
 void BallPhysicalController::Awake() {
     if (!rb) rb = GetComponent<Rigidbody>();
     if (!roundLight) roundLight = GetComponentInChildren<Light>(true);
+    // The gradient is wanted with or without a trail: a ball without one still glows in the
+    // gradient's last colour at every hop.
+    if (CoreData::instance) {
+        int b = CoreData::GetSelectedBall();
+        const auto& g = CoreData::instance->ballGradient;
+        if (b >= 0 && b < static_cast<int>(g.size())) trailGradient = g[b];
+    }
     if (trailParticleSystem) {
         if (Transform* c = trailParticleSystem->transform().GetChild(0))
             smokeParticleSystem = c->gameObject()->GetComponent<ParticleSystem>();
         mmGradient = trailParticleSystem->colorOverLifetime.color;
-        if (CoreData::instance) {
-            int b = CoreData::GetSelectedBall();
-            const auto& g = CoreData::instance->ballGradient;
-            if (b >= 0 && b < static_cast<int>(g.size())) trailGradient = g[b];
-        }
         colorKeys = trailGradient.colorKeys;
         alphaKeys = trailGradient.alphaKeys;
         workColor_ = colorKeys;
