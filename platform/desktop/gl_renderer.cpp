@@ -180,8 +180,13 @@ void GlRenderer::Render(const Engine& engine) {
             canvases_.push_back(static_cast<const Canvas*>(c));
         }
     }
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Insertion sort: stable (equal orders keep creation order) and, unlike std::stable_sort,
+    // without a temporary buffer on the heap every frame.
+    for (std::size_t i = 1; i < canvases_.size(); ++i) {
+        for (std::size_t j = i; j > 0 && canvases_[j - 1]->sortingOrder > canvases_[j]->sortingOrder; --j) {
+            std::swap(canvases_[j - 1], canvases_[j]);
+        }
+    }
 
     painter_.Begin2D();
     for (const Canvas* canvas : canvases_) {

@@ -63,7 +63,7 @@ bool SdlWindow::Open(const Options& options, std::string& error) {
         flags |= SDL_WINDOW_HIDDEN;
     }
     for (int attempt = 0; attempt < 2 && context_ == nullptr; ++attempt) {
-        const bool es = attempt == 1;
+        const bool es = (attempt == 1) != options.preferEs;
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

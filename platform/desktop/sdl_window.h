@@ -28,6 +28,7 @@ public:
         int height = 960;
         bool fullscreen = false;
         bool hidden = false;
+        bool preferEs = false; // ask for OpenGL ES 3.0 first (the same shaders run on both)
         std::string title = "Pondjump";
     };
 

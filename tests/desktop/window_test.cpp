@@ -1,6 +1,9 @@
 // No display: the window falls back to SDL's offscreen driver (drawing still works) with a
 // clear line, and a video driver without GL ends in a clear error, never a crash.
+#include "demo_scene.h"
+#include "engine/engine_all.h"
 #include "engine/log.h"
+#include "platform/desktop/desktop_input.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/sdl_window.h"
 
@@ -56,6 +59,31 @@ TEST(NoDisplay, FallsBackToOffscreenDrawingWithAClearLine) {
     EXPECT_EQ(window.VideoDriver(), "offscreen");
     GlRenderer renderer;
     ASSERT_TRUE(renderer.Init(window.Gl(), error)) << error;
+}
+
+TEST(GlContext, TheSameRendererRunsOnOpenGlEs) {
+    SdlWindow window;
+    SdlWindow::Options o;
+    o.preferEs = true;
+    std::string error;
+    if (!window.Open(o, error)) {
+        GTEST_SKIP() << "no display: " << error;
+    }
+    EXPECT_NE(window.GlVersion().find("OpenGL ES"), std::string::npos) << window.GlVersion();
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.Init(window.Gl(), error)) << error; // every shader compiles as ES 3.0
+    renderer.SetViewport(window.DrawableWidth(), window.DrawableHeight());
+    DesktopInput input(window);
+    Engine engine(EnginePlatform{nullptr, &renderer, &input, nullptr, nullptr});
+    const auto scene = testing::BuildDemoScene({.simple = true});
+    engine.Step(1.0 / 60);
+    std::vector<std::uint8_t> px;
+    renderer.ReadFrame(px);
+    const Vector3 s = scene.camera->GetComponent<Camera>()->WorldToScreenPoint(scene.ball->transform.Position());
+    const int x = static_cast<int>(s.x), y = window.DrawableHeight() - 1 - static_cast<int>(s.y);
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(window.DrawableWidth()) + static_cast<std::size_t>(x)) * 4;
+    EXPECT_GT(px[i], 150); // the red ball, as on the core profile
+    EXPECT_LT(px[i + 1], px[i] / 2);
 }
 
 TEST(NoDisplay, AVideoDriverWithoutGlGivesAClearError) {
