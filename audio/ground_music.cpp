@@ -5,9 +5,14 @@
 #include "data/configuration.h"
 #include "data/core_data.h"
 #include "data/remote_files_data.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/log.h"
 #include "engine/mathf.h"
 #include "engine/time.h"
+#include "engine/web_request.h"
+
+#include <algorithm>
 
 namespace pj {
 
@@ -84,6 +89,49 @@ void GroundMusic::ResumeMusic() {
     music->SmoothPlay(0.5f);
 }
 
-void GroundMusic::PlayMusicOnline(const std::string&) {}
+void GroundMusic::PlayMusicOnline(const std::string& songName) {
+    // FIXME(analytics, song list): report "PreviewSong" and show the row's loading indicator
+    // while fetching, once the helper and the song list have them.
+    StopMusic(false);
+    if (preview_) StopRoutine(preview_);
+    preview_ = StartRoutine(Preview(songName));
+}
+
+Routine GroundMusic::Preview(std::string songName) {
+    auto req = WebRequest::Get(RemoteFilesData::RemotePath("Preview/" + songName));
+    co_await req;
+    if (req->isNetworkError || req->isHttpError) {
+        Log::Error("Pondjump GroundMusic.PlayMusicOnline ex:" + req->error);
+        co_return;
+    }
+    std::string error = "empty file";
+    // A cut or damaged download is refused by the decoder; never play half a preview.
+    auto clip = req->bytes.empty() ? nullptr : AudioClip::FromMp3(songName, std::move(req->bytes), &error);
+    if (!clip || !audioSource) {
+        if (!clip) Log::Error("Pondjump GroundMusic.PlayMusicOnline ex:" + error);
+        co_return;
+    }
+    audioSource->clip = clip;
+    audioSource->SetLoop(false);
+    for (;;) {
+        co_await Wait::Until([this] { return !waitingStop; });
+        audioSource->SetVolume(0);
+        audioSource->Play();
+        co_await FadePreview(0, 1, 1);
+        co_await Wait::Realtime(std::max(0.0f, clip->length() - 2));
+        co_await FadePreview(1, 0, 1);
+        audioSource->Stop();
+        co_await Wait::Realtime(1.1f);
+    }
+}
+
+Routine GroundMusic::FadePreview(float from, float to, float seconds) {
+    float t = 0;
+    while (t < seconds) {
+        co_await Wait::NextFrame();
+        t += Time::unscaledDeltaTime;
+        audioSource->SetVolume(Mathf::Lerp(from, to, t / seconds));
+    }
+}
 
 } // namespace pj

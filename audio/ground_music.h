@@ -23,12 +23,15 @@ public:
     void PlayMusic();
     void StopMusic(bool replayGround);
     void ResumeMusic();
-    // FIXME(song list): previews need the remote song addresses of the catalogue screens.
+    // Fetches "Preview/" + songName from the data address and loops it with fades until a
+    // stop; a failed fetch plays nothing.
     void PlayMusicOnline(const std::string& songName);
 
 private:
     Routine Load();
     Routine FadeOutPreview();
+    Routine Preview(std::string songName);
+    Routine FadePreview(float from, float to, float seconds);
     RoutineHandle preview_;
 };
 
