@@ -19,6 +19,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/resources.h"
 #include "engine/time.h"
+#include "engine/tween.h"
 #include "engine/ui/graphic.h"
 #include "gameplay/ball_controller.h"
 #include "gameplay/ball_physical_controller.h"
@@ -116,8 +117,12 @@ void Spawner::Awake() {
     }
     blockPosition = block->transform.Position();
     scaleTextSize.x = 2 * RemoteVariables::Block_MaxDistance() + blockList[0].sq->transform.localScale.x;
+    endlessMark = EndlessMark(musicLength, jumpTime, blockTotal);
+}
+
+int Spawner::EndlessMark(float musicLength, float jumpTime, int blockTotal) {
     float lead = jumpTime * static_cast<float>(blockTotal - 2);
-    endlessMark = static_cast<int>(std::floor(musicLength - lead));
+    return static_cast<int>(musicLength - lead); // the integer part: a short song marks 0, not -1
 }
 
 void Spawner::PrepareNotes(std::vector<NoteData>& notes, float jumpTime, float musicLength, float startTime,
@@ -138,6 +143,19 @@ void Spawner::PrepareNotes(std::vector<NoteData>& notes, float jumpTime, float m
         // One note, or a first gap of zero, gives no hop length to repeat: play by tempo.
         Log::Error("Pondjump Spawner.Awake ex: notes give no first gap, playing by tempo");
         notes.clear();
+    } else if (notes.size() >= 2) {
+        // Notes stacked just after time 0 escape the thinning and can give a first gap of
+        // microseconds: filling the end with it would take millions of notes (or never end,
+        // once the gap is below the float step). Real songs need a few thousand at most.
+        constexpr double kMaxFillers = 100000;
+        const float gap = notes[1].timeAppear - notes[0].timeAppear;
+        const double fillers = (static_cast<double>(musicLength) - notes.back().timeAppear) / gap;
+        // Each step must also move the float time forwards, up to the end of the music.
+        if (fillers > kMaxFillers || (fillers >= 1 && !(musicLength + gap > musicLength))) {
+            Log::Error("Pondjump Spawner.Awake ex: first gap " + std::to_string(gap) +
+                       " s is too short to fill the song, playing by tempo");
+            notes.clear();
+        }
     }
     if (notes.empty()) {
         firstJumpTime = 0;
@@ -388,6 +406,8 @@ void Spawner::gamePrepare() {
     bgCoroutine = {};
     onTransition = false;
     for (size_t i = 0; i < bgsIm.size(); ++i) {
+        // The stopped change's cross-fade goes with it, or it would fade the drawn image out.
+        Tween::Cancel(bgsIm[i]->gameObject());
         bgsIm[i]->gameObject()->SetActive(static_cast<int>(i) == currentBg);
         bgsIm[i]->color.a = 1;
     }

@@ -133,6 +133,9 @@ public:
     // the first gap and the start delay; a list that gives no first gap is emptied (tempo).
     static void PrepareNotes(std::vector<NoteData>& notes, float jumpTime, float musicLength, float startTime,
                              float& firstJumpTime, float& delayTime);
+    // Tempo mode: the whole second of music at which endless play begins (the music length less
+    // the lead of the pool, truncated towards zero).
+    static int EndlessMark(float musicLength, float jumpTime, int blockTotal);
 
     // The sideways candidates of the next placement.
     struct MapPositions {
