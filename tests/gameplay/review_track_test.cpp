@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "data/configuration.h"
 #include "data/core_data.h"
+#include "engine/prefs.h"
 #include "engine/log.h"
 #include "engine/platform/input.h"
 #include "engine/render/particle_system.h"
@@ -17,7 +19,9 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/platform_joker.h"
 #include "gameplay/spawner.h"
+#include "gameplay/continue_ui.h"
 #include "gameplay/ui_controller.h"
+#include "services/ads_manager.h"
 #include "tests/gameplay/game_fixture.h"
 
 namespace pj::test {
@@ -155,6 +159,40 @@ TEST(ReviewTrack, ReviveBroadcastsOnlyFromDieAndLaysAStraightRowFromTheLastLandi
     EXPECT_NEAR(t.ball()->cTransform->Position().z, sp->blockList[0].obj->transform.Position().z, 1e-4f);
     EXPECT_TRUE(UIController::ui->gameui->activeSelf());
     std::erase(gc->gameSubcribers, &c);
+}
+
+TEST(ReviewTrack, RunEndOffersTheReviveOrEndsWithAnAdWhenOneMayBeShown) {
+    // 20 beats in the song: 20 landings give 3 stars (an ad may be shown), 2 give none.
+    struct Case { bool debug; int replays; int score; bool revive; bool ad; } cases[] = {
+        {false, 0, 20, true, false},
+        {true, 0, 20, false, true}, // debug mode never offers a revive
+        {false, 1, 20, false, true},
+        {false, 1, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        Track t;
+        GameController* gc = t.gc();
+        ASSERT_TRUE(AdsManager::instance && Configuration::instance);
+        ASSERT_FALSE(Configuration::isTutorialAdOn());
+        Configuration::instance->isDebug = c.debug;
+        t.sp()->fullTime = 10;
+        t.sp()->jumpTime = 0.5f;
+        gc->replayCount = c.replays;
+        gc->score = c.score;
+        gc->game = GameStatus::LIVE;
+        AdsManager::instance->adsTime = -1;
+        gc->playTime = Time::realtimeSinceStartup - 2.0;
+        const float played = Configuration::instance->playDuration;
+        gc->GameStop();
+        EXPECT_EQ(gc->game, GameStatus::DIE);
+        EXPECT_EQ(UIController::ui->continueui->gameObject()->activeSelf(), c.revive) << c.score << c.debug;
+        EXPECT_EQ(UIController::ui->gameover->activeSelf(), !c.revive) << c.score << c.debug;
+        EXPECT_EQ(Configuration::isTutorialAdOn(), c.ad) << c.score << c.debug;
+        EXPECT_EQ(AdsManager::instance->adsTime >= 0, c.ad) << c.score << c.debug;
+        EXPECT_NEAR(Configuration::instance->playDuration - played, 2.0f, 0.05f);
+        EXPECT_FALSE(t.ball()->gameObject()->activeSelf()) << "the track hides the ball at the run end";
+        Configuration::instance->isDebug = false;
+    }
 }
 
 TEST(ReviewTrack, EndlessLandingUsesTheOtherBurstAStrongerFlameAndADarkerBurn) {
