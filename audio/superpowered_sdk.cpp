@@ -68,11 +68,13 @@ Routine SuperpoweredSDK::LoadRoutine(std::string path) {
     if (path != _path) co_return; // a newer request took over; the clip stays cached
     musicLength = clip->length();
     isReady = true;
-    if (_musicSource) {
+    // Only a play-after-load request touches the source: whatever plays now (the home music
+    // fading out) goes on until its owner stops it, as with a cached clip.
+    if (_isPlayAfterLoad && _musicSource) {
         _musicSource->Stop();
         _musicSource->clip = clip;
         _musicSource->SetLoop(_isLoop);
-        if (_isPlayAfterLoad) _musicSource->Play();
+        _musicSource->Play();
     }
 }
 
