@@ -1,10 +1,15 @@
-// Catalogue previews on the home screen: fetched from the data address, looped with fades,
-// ended by a stop; a missing preview plays nothing.
+// Home-screen music: the current song picks up where it stopped; catalogue previews are
+// fetched from the data address, looped with fades and ended by a stop; a missing preview
+// plays nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "audio/ground_music.h"
+#include "audio/superpowered_sdk.h"
+#include "data/configuration.h"
+#include "data/core_data.h"
+#include "data/remote_files_data.h"
 #include "engine/audio/audio_source.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -83,6 +88,52 @@ TEST(Preview, MissingPreviewPlaysNothing) {
     EXPECT_FALSE(h.src->isPlaying());
     EXPECT_FALSE(h.src->clip);
     EXPECT_TRUE(cap.Contains("Pondjump GroundMusic.PlayMusicOnline ex:"));
+}
+
+TEST(HomeMusic, TheCurrentSongPicksUpWhereItStopped) {
+    Home h;
+    GameObject* p = GameObject::Create("SuperpoweredSDK");
+    p->AddComponent<AudioSource>();
+    SuperpoweredSDK* sdk = p->AddComponent<SuperpoweredSDK>();
+    GameObject::Create("Configuration")->AddComponent<Configuration>();
+    RemoteFilesData* files = GameObject::Create("Files")->AddComponent<RemoteFilesData>();
+    GameObject::Create("CoreData")->AddComponent<CoreData>();
+    h.hb->StepFrames(2);
+    SongItemModel local;
+    local.path = h.dir + "/Preview/short.mp3"; // an imported song: its id is its path
+    local.name = "Short";
+    files->localSongList.Put(local);
+    CoreData::SetCurrentSong(local.path);
+    GroundMusic::songID = "";
+    GroundMusic::time = 7;
+
+    h.gm->PlayMusic();
+    EXPECT_EQ(GroundMusic::songID, local.path);
+    EXPECT_EQ(GroundMusic::time, 0.0f) << "another song starts from its beginning";
+    ASSERT_TRUE(h.hb->StepUntil([&] { return sdk->IsPlaying(); }, 2));
+    h.hb->StepFor(2.0);
+    EXPECT_FALSE(h.gm->isLoading);
+    EXPECT_NEAR(sdk->GetVolume(), 0.4f, 1e-4f);
+    h.gm->StopMusic(false);
+    float at = GroundMusic::time;
+    EXPECT_GT(at, 1.5f);
+    h.hb->StepFor(0.5);
+    EXPECT_FALSE(sdk->IsPlaying());
+    EXPECT_EQ(sdk->GetVolume(), 0.0f);
+
+    sdk->SetSpeed(1.3f); // as a run would leave it
+    h.gm->ResumeMusic();
+    h.hb->StepFor(1.0);
+    EXPECT_TRUE(sdk->IsPlaying());
+    EXPECT_NEAR(sdk->GetVolume(), 0.4f, 1e-4f);
+    EXPECT_NEAR(sdk->GetPosition(), at + 1.0f, 0.1f) << "rate 1 from the remembered position";
+
+    Configuration::instance->SetMusicOff();
+    h.gm->StopMusic(false);
+    h.hb->StepFor(0.5);
+    h.gm->PlayMusic();
+    h.hb->StepFor(1.0);
+    EXPECT_FALSE(sdk->IsPlaying()) << "music switched off plays nothing";
 }
 
 } // namespace
