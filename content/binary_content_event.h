@@ -1,6 +1,7 @@
 // One MIDI event as read: its times, its kind and its decoded values. A plain record; the
 // reader fills it and BinaryContentFile owns it. Parameters slots hold an integer, a real,
-// a text or a byte array (see ParameterValue); unused slots are empty.
+// a text or a byte array (see ParameterValue); unused slots are empty. 64 bytes: a new event is
+// all zero bits, and a song's events fill one block with no per-event allocation.
 #pragma once
 
 #include <array>
@@ -31,5 +32,7 @@ class BinaryContentEvent {
   // True for everything that is not a meta event, system-exclusive events included.
   bool isChannelEvent() const;
 };
+
+static_assert(sizeof(BinaryContentEvent) == 64, "keep events compact: a song holds thousands");
 
 }  // namespace com::Brindle::Synth::BinaryContent

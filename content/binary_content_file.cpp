@@ -19,6 +19,22 @@ void AddUnique(List& into, std::uint8_t value) {
   if (std::find(into.begin(), into.end(), value) == into.end()) into.push_back(value);
 }
 
+// At most how many events the next trackCount chunks hold. Every event moves the read position
+// on by at least two bytes (a delta time and one more), so a chunk of L bytes holds at most
+// (L + 1) / 2. Stops at the first chunk the reader will reject; it only sizes a reservation.
+std::size_t EventBound(std::span<const std::uint8_t> rest, int trackCount) {
+  std::size_t bound = 0;
+  for (int i = 0; i < trackCount && rest.size() >= 8; ++i) {
+    if (std::memcmp(rest.data(), "MTrk", 4) != 0 || rest[4] >= 0x80) break;
+    const std::size_t length = (std::size_t{rest[4]} << 24) | (std::size_t{rest[5]} << 16) |
+                               (std::size_t{rest[6]} << 8) | std::size_t{rest[7]};
+    if (length > rest.size() - 8) break;
+    bound += (length + 1) / 2;
+    rest = rest.subspan(8 + length);
+  }
+  return bound;
+}
+
 }  // namespace
 
 BinaryContentFile::BinaryContentFile(std::span<const std::uint8_t> bytes) {
@@ -35,7 +51,7 @@ BinaryContentFile::BinaryContentFile(std::span<const std::uint8_t> bytes) {
 void BinaryContentFile::loadStream(ContentStream& stream) {
   combinedTrack.reset();
   tracks.clear();
-  eventStore_.clear();
+  events_.clear();
   mheader = BinaryContentHeader{};
 
   const auto tag = stream.Read(4);
@@ -54,8 +70,21 @@ void BinaryContentFile::loadStream(ContentStream& stream) {
 
   // Each track chunk needs at least 8 bytes, so a count the data cannot hold reserves no more.
   tracks.reserve(std::min<std::size_t>(static_cast<std::size_t>(trackCount), stream.Remaining() / 8 + 1));
-  eventStore_.reserve(tracks.capacity());
-  for (int i = 0; i < trackCount; ++i) tracks.push_back(ReadTrack(stream));
+  events_.reserve(EventBound(stream.Rest(), trackCount));
+  std::vector<std::size_t> firstEvent;
+  firstEvent.reserve(tracks.capacity() + 1);
+  for (int i = 0; i < trackCount; ++i) {
+    firstEvent.push_back(events_.size());
+    tracks.push_back(ReadTrack(stream));
+  }
+  firstEvent.push_back(events_.size());
+
+  // The block has stopped growing, so its addresses are final.
+  for (std::size_t t = 0; t < tracks.size(); ++t) {
+    auto& pointers = tracks[t].midiEvents;
+    pointers.reserve(firstEvent[t + 1] - firstEvent[t]);
+    for (std::size_t e = firstEvent[t]; e < firstEvent[t + 1]; ++e) pointers.push_back(&events_[e]);
+  }
 }
 
 void BinaryContentFile::CombineTracks() {

@@ -78,11 +78,13 @@ class BinaryContentFile {
   std::optional<BinaryContentTrack> combinedTrack;
 
  private:
+  // Reads one MTrk chunk; its events are appended to events_ (the track's pointers are set later).
   BinaryContentTrack ReadTrack(ContentStream& stream);
   void ReadTrackEvents(std::span<const std::uint8_t> data, BinaryContentTrack& track);
 
-  // Owner of every event, one block per track; the blocks never reallocate once filled.
-  std::vector<std::vector<BinaryContentEvent>> eventStore_;
+  // Owner of every event: one block for the whole file, tracks one after another in file order.
+  // Reserved up front from the chunk lengths, and pointed into only once every track is read.
+  std::vector<BinaryContentEvent> events_;
 };
 
 }  // namespace com::Brindle::Synth::BinaryContent

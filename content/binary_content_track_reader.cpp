@@ -160,14 +160,11 @@ std::size_t DecodeMetaEvent(const TrackData& data, std::size_t s, BinaryContentE
   return payload + n;
 }
 
-}  // namespace
-
-std::uint32_t BinaryContentFile::ReadDeltaTime(std::span<const std::uint8_t> data, std::size_t index,
-                                               std::uint16_t& count) {
-  const TrackData bytes(data);
+// Variable-length number at data[index], at most 4 bytes; count gets the bytes used.
+inline std::uint32_t ReadVarInt(const TrackData& data, std::size_t index, std::uint16_t& count) {
   std::uint32_t value = 0;
   for (std::uint16_t i = 0; i < 4; ++i) {
-    const std::uint8_t b = bytes.At(index + i);
+    const std::uint8_t b = data.At(index + i);
     value = (value << 7) | (b & 0x7Fu);
     if ((b & 0x80) == 0) {
       count = static_cast<std::uint16_t>(i + 1);
@@ -175,6 +172,13 @@ std::uint32_t BinaryContentFile::ReadDeltaTime(std::span<const std::uint8_t> dat
     }
   }
   throw BinaryContentError("Invalid Var Int");
+}
+
+}  // namespace
+
+std::uint32_t BinaryContentFile::ReadDeltaTime(std::span<const std::uint8_t> data, std::size_t index,
+                                               std::uint16_t& count) {
+  return ReadVarInt(TrackData(data), index, count);
 }
 
 BinaryContentTrack BinaryContentFile::ReadTrack(ContentStream& stream) {
@@ -197,17 +201,14 @@ void BinaryContentFile::ReadTrackEvents(std::span<const std::uint8_t> bytes, Bin
   const TrackData data(bytes);
   track.programs.assign(1, 0);
   track.drumPrograms.assign(1, 0);
-  std::vector<BinaryContentEvent> events;
-  // Note events under running status take 3 bytes, so this rarely needs to grow.
-  events.reserve(bytes.size() / 3 + 1);
 
   std::size_t pos = 0;
   std::uint64_t ticks = 0;
   int lastStatus = -1;  // forgotten at the start of each track
   while (pos < data.size()) {
-    BinaryContentEvent& ev = events.emplace_back();
+    BinaryContentEvent& ev = events_.emplace_back();
     std::uint16_t count = 0;
-    const std::uint32_t delta = ReadDeltaTime(bytes, pos, count);
+    const std::uint32_t delta = ReadVarInt(data, pos, count);
     ev.sampleTime = delta;
     ev.deltaTime = delta;
     ticks += delta;
@@ -241,10 +242,6 @@ void BinaryContentFile::ReadTrackEvents(std::span<const std::uint8_t> bytes, Bin
       pos = i + 1;
     }
   }
-
-  track.midiEvents.reserve(events.size());
-  for (auto& ev : events) track.midiEvents.push_back(&ev);
-  eventStore_.push_back(std::move(events));  // moving keeps the element addresses
 }
 
 }  // namespace com::Brindle::Synth::BinaryContent

@@ -17,6 +17,9 @@ class ContentStream {
   // Exactly count bytes, or a BinaryContentError.
   std::span<const std::uint8_t> ReadExact(std::size_t count);
 
+  // What is left to read, without reading it (empty once closed).
+  std::span<const std::uint8_t> Rest() const { return open_ ? bytes_.subspan(position_) : std::span<const std::uint8_t>(); }
+
   std::size_t Position() const { return position_; }
   std::size_t Remaining() const { return open_ ? bytes_.size() - position_ : 0; }
   void Close() { open_ = false; }

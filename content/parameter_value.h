@@ -1,74 +1,139 @@
 // One untyped slot of an event's Parameters: empty, an integer, a real, a text or a byte array.
-// Kept to 16 bytes (texts and byte arrays, which are rare, live on the heap) because a song
-// holds thousands of events with five slots each. Copies are deep.
+// Eight bytes, four-byte aligned, so five slots sit between an event's byte fields and an event
+// stays 64 bytes (a song holds thousands). The kind is in the low three bits; integers and reals
+// are in the upper 32 bits; texts and byte arrays, which are rare, are owned heap boxes whose
+// address fills the rest. Reals are kept in single precision: the only reals the reader stores
+// are pitch bends, (n - 8192) / 8192 for a 14-bit n, which a float holds exactly. Copies are deep.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
-#include <string>
 #include <variant>
 #include <vector>
 
 namespace com::Brindle::Synth::BinaryContent {
 
 class ParameterValue {
+  // Texts and byte arrays live in heap boxes; numbers live in the slot itself.
+  template <typename T>
+  static constexpr bool kBoxed = std::is_same_v<T, std::string> || std::is_same_v<T, std::vector<std::uint8_t>>;
+
  public:
   ParameterValue() = default;
-  ParameterValue(std::uint32_t value) : value_(value) {}  // NOLINT: slots are assigned like plain values
-  ParameterValue(double value) : value_(value) {}         // NOLINT
-  ParameterValue(std::string value) : value_(std::make_unique<std::string>(std::move(value))) {}  // NOLINT
-  ParameterValue(std::vector<std::uint8_t> value)                                                   // NOLINT
-      : value_(std::make_unique<std::vector<std::uint8_t>>(std::move(value))) {}
+  ParameterValue(std::uint32_t value) : ParameterValue(Kind::UInt, value) {}  // NOLINT: slots are assigned like plain values
+  ParameterValue(double value)                                                 // NOLINT
+      : ParameterValue(Kind::Real, std::bit_cast<std::uint32_t>(static_cast<float>(value))) {}
+  ParameterValue(std::string value) { Adopt(Kind::Text, std::make_unique<Box<std::string>>(std::move(value))); }  // NOLINT
+  ParameterValue(std::vector<std::uint8_t> value) {                                                              // NOLINT
+    Adopt(Kind::Bytes, std::make_unique<Box<std::vector<std::uint8_t>>>(std::move(value)));
+  }
 
-  ParameterValue(const ParameterValue& other) : value_(Clone(other.value_)) {}
+  ParameterValue(const ParameterValue& other) { CopyFrom(other); }
   ParameterValue& operator=(const ParameterValue& other) {
-    if (this != &other) value_ = Clone(other.value_);
+    if (this != &other) {
+      ParameterValue copy(other);
+      *this = std::move(copy);
+    }
     return *this;
   }
-  ParameterValue(ParameterValue&&) noexcept = default;
-  ParameterValue& operator=(ParameterValue&&) noexcept = default;
+  ParameterValue(ParameterValue&& other) noexcept : low_(other.low_), high_(other.high_) { other.low_ = other.high_ = 0; }
+  ParameterValue& operator=(ParameterValue&& other) noexcept {
+    if (this != &other) {
+      Release();
+      low_ = std::exchange(other.low_, 0);
+      high_ = std::exchange(other.high_, 0);
+    }
+    return *this;
+  }
+  ~ParameterValue() { Release(); }
 
-  bool IsEmpty() const { return std::holds_alternative<std::monostate>(value_); }
+  bool IsEmpty() const { return kind() == Kind::Empty; }
 
   // T is one of std::uint32_t, double, std::string, std::vector<std::uint8_t>.
   template <typename T>
   bool Holds() const {
-    return std::holds_alternative<Stored<T>>(value_);
+    return kind() == KindOf<T>();
   }
+  // Numbers come by value, texts and byte arrays by reference into the slot.
   // Throws std::bad_variant_access when the slot holds another kind.
   template <typename T>
-  const T& Get() const {
-    if constexpr (std::is_same_v<Stored<T>, T>) {
-      return std::get<T>(value_);
+  std::conditional_t<kBoxed<T>, const T&, T> Get() const {
+    if (!Holds<T>()) throw std::bad_variant_access();
+    if constexpr (std::is_same_v<T, std::uint32_t>) {
+      return high_;
+    } else if constexpr (std::is_same_v<T, double>) {
+      return static_cast<double>(std::bit_cast<float>(high_));
     } else {
-      return *std::get<Stored<T>>(value_);
+      return static_cast<const Box<T>*>(Address())->value;
     }
   }
 
  private:
-  template <typename T>
-  using Stored = std::conditional_t<std::is_same_v<T, std::string> || std::is_same_v<T, std::vector<std::uint8_t>>,
-                                    std::unique_ptr<T>, T>;
-  using Value = std::variant<std::monostate, std::uint32_t, double, std::unique_ptr<std::string>,
-                             std::unique_ptr<std::vector<std::uint8_t>>>;
+  enum class Kind : std::uint32_t { Empty = 0, UInt = 1, Real = 2, Text = 3, Bytes = 4 };
+  static constexpr std::uint32_t kKindMask = 7;
 
-  static Value Clone(const Value& v) {
-    return std::visit(
-        [](const auto& x) -> Value {
-          using X = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<X, std::unique_ptr<std::string>> ||
-                        std::is_same_v<X, std::unique_ptr<std::vector<std::uint8_t>>>) {
-            return std::make_unique<typename X::element_type>(*x);
-          } else {
-            return x;
-          }
-        },
-        v);
+  // Eight-byte aligned on every target, so the low three bits of a box address are free.
+  template <typename T>
+  struct alignas(8) Box {
+    explicit Box(T v) : value(std::move(v)) {}
+    T value;
+  };
+
+  template <typename T>
+  static constexpr Kind KindOf() {
+    static_assert(std::is_same_v<T, std::uint32_t> || std::is_same_v<T, double> || kBoxed<T>,
+                  "a slot holds std::uint32_t, double, std::string or std::vector<std::uint8_t>");
+    if constexpr (std::is_same_v<T, std::uint32_t>) return Kind::UInt;
+    if constexpr (std::is_same_v<T, double>) return Kind::Real;
+    if constexpr (std::is_same_v<T, std::string>) return Kind::Text;
+    return Kind::Bytes;
   }
 
-  Value value_;
+  ParameterValue(Kind kind, std::uint32_t value) : low_(static_cast<std::uint32_t>(kind)), high_(value) {}
+
+  Kind kind() const { return static_cast<Kind>(low_ & kKindMask); }
+  void* Address() const {
+    const std::uint64_t word = (std::uint64_t{high_} << 32) | (low_ & ~kKindMask);
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(word));
+  }
+  template <typename B>
+  void Adopt(Kind kind, std::unique_ptr<B> box) {
+    const auto word = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(box.release()));
+    low_ = static_cast<std::uint32_t>(word) | static_cast<std::uint32_t>(kind);
+    high_ = static_cast<std::uint32_t>(word >> 32);
+  }
+  void CopyFrom(const ParameterValue& other) {
+    switch (other.kind()) {
+      case Kind::Text:
+        Adopt(Kind::Text, std::make_unique<Box<std::string>>(other.Get<std::string>()));
+        break;
+      case Kind::Bytes:
+        Adopt(Kind::Bytes, std::make_unique<Box<std::vector<std::uint8_t>>>(other.Get<std::vector<std::uint8_t>>()));
+        break;
+      default:
+        low_ = other.low_;
+        high_ = other.high_;
+        break;
+    }
+  }
+  template <typename T>
+  void Free() {
+    std::unique_ptr<Box<T>> owner(static_cast<Box<T>*>(Address()));
+  }
+  void Release() {
+    if (kind() == Kind::Text) Free<std::string>();
+    if (kind() == Kind::Bytes) Free<std::vector<std::uint8_t>>();
+    low_ = high_ = 0;
+  }
+
+  std::uint32_t low_ = 0;   // kind, and for boxes the low half of the box address
+  std::uint32_t high_ = 0;  // the number, or the high half of the box address
 };
+
+static_assert(sizeof(ParameterValue) == 8 && alignof(ParameterValue) == 4);
 
 }  // namespace com::Brindle::Synth::BinaryContent

@@ -338,7 +338,7 @@ TEST(ParameterValueTest, HoldsOneKindAndCopiesDeeply) {
   EXPECT_TRUE(ParameterValue().IsEmpty());
   EXPECT_EQ(ParameterValue(std::uint32_t{7}).Get<std::uint32_t>(), 7u);
   EXPECT_EQ(ParameterValue(0.5).Get<double>(), 0.5);
-  EXPECT_EQ(sizeof(ParameterValue), 16u);  // a song holds tens of thousands of slots
+  EXPECT_EQ(sizeof(ParameterValue), 8u);  // a song holds tens of thousands of slots
 }
 
 TEST(BinaryContentFileTest, TempoSetterKeepsBpmInIntegerDivision) {
