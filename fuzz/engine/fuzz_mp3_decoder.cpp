@@ -1,0 +1,62 @@
+// Fuzzes the MP3 path of the audio engine: Mp3Decoder::Open on arbitrary bytes, a bounded full
+// decode (float and int16), a few seeks chosen from the input, and AudioClip::FromMp3.
+// Deliberately checks only invariants the decoder promises (frames never exceed what was asked,
+// positions stay within the stream); libmpg123 itself is not instrumented.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/mp3_decoder.h"
+
+namespace {
+
+// Keeps one input's work small: a few seconds of audio at most.
+constexpr int64_t kMaxFramesPerInput = 1 << 18;
+
+void Check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
+    pj::Mp3Decoder dec;
+    std::string error;
+    if (dec.Open(bytes, &error)) {
+        Check(dec.sampleRate() > 0 && dec.channels() > 0 && dec.LengthFrames() > 0);
+        const size_t ch = static_cast<size_t>(dec.channels());
+        std::vector<float> buf(1152 * ch);
+        std::vector<int16_t> buf16(1152 * ch);
+        int64_t total = 0;
+        while (total < kMaxFramesPerInput) {
+            const size_t got = dec.Read(buf.data(), 1152);
+            Check(got <= 1152);
+            if (got == 0) break;
+            total += static_cast<int64_t>(got);
+        }
+        // Seek targets from the last input bytes, plus the edges and past the end.
+        const int64_t len = dec.LengthFrames();
+        int64_t targets[] = {0, len / 2, len, len + 1000, -5, 0};
+        if (size >= 2) targets[5] = (static_cast<int64_t>(data[size - 1]) << 8 | data[size - 2]) % (len + 1);
+        for (int64_t t : targets) {
+            if (dec.Seek(t)) {
+                Check(dec.Tell() >= 0 && dec.Tell() <= len);
+                const size_t got = dec.ReadS16(buf16.data(), 1152);
+                Check(got <= 1152);
+            }
+        }
+        if (len <= kMaxFramesPerInput) dec.CountDecodableFrames();
+        dec.Close();
+        Check(!dec.IsOpen() && dec.Read(buf.data(), 16) == 0);
+    }
+    // A full check decode; bounded because a small input cannot hold a long stream of frames.
+    if (size <= 64 * 1024) {
+        auto clip = pj::AudioClip::FromMp3("fuzz.mp3", std::vector<uint8_t>(data, data + size), &error);
+        if (clip) Check(clip->frequency() > 0 && clip->channels() > 0 && clip->samples() > 0);
+    }
+    return 0;
+}
