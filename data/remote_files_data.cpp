@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "data/core_data.h"
 #include "engine/file_system.h"
 #include "data/configuration.h"
@@ -175,6 +177,10 @@ bool RemoteFilesData::LoadConfigDataFromText(const std::string& text) {
         for (const auto& o : j) {
             if (!o.is_object() || !o.contains("path") || !o["path"].is_string())
                 throw std::runtime_error("catalogue record without a path");
+            // The reader converts a JSON float to int unchecked, which is undefined out of range.
+            for (const char* k : {"diamonds", "version", "theme"})
+                if (o.contains(k) && o.at(k).is_number_float() && !(std::fabs(o.at(k).get<double>()) < 2147483648.0))
+                    throw std::runtime_error(std::string("catalogue number out of range: ") + k);
             SongItemModel s;
             s.path = o.value("path", "");
             s.pathServer = o.value("pathServer", "");

@@ -70,7 +70,7 @@ static bool ParseInt32(std::string_view part, long& out) {
     long v = std::strtol(p, &end, 10);
     if (end == p || errno != 0 || v < INT32_MIN || v > INT32_MAX) return false;
     while (*end == ' ' || *end == '\t') ++end;
-    if (*end != '\0') return false;
+    if (end != s.c_str() + s.size()) return false; // a NUL inside the text ends it for strtol only
     out = v;
     return true;
 }
