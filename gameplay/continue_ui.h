@@ -2,6 +2,8 @@
 // video, within a 3-2-1-0 countdown that declines on its own.
 #pragma once
 
+#include <vector>
+
 #include "engine/component.h"
 
 namespace pj {
@@ -17,6 +19,7 @@ public:
     Text* countDownText = nullptr;
     Text* continueText = nullptr;
     Text* priceText = nullptr;
+    std::vector<GameObject*> countDownParts; // kept for the scene; the countdown is text only
     int priceContinue = 20;
     RoutineHandle ie;
 

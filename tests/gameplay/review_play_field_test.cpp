@@ -1,9 +1,11 @@
-// The ball's glow without a trail, and the small play-field actors on the built scene: the
+// The ball's glow without a trail, entering endless mode, and the small play-field actors on the built scene: the
 // pick-up diamond's burst, the caption's fly-away, the landing ring and a fall into the death
 // volume.
 #include <gtest/gtest.h>
 
+#include "audio/superpowered_sdk.h"
 #include "data/core_data.h"
+#include "engine/log.h"
 #include "engine/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
@@ -51,6 +53,30 @@ TEST(BallGlow, ABallWithoutATrailStillGlowsInItsGradient) {
     EXPECT_NEAR(e.b, 0.5f, 1e-4f);
     hb.StepFrames(1);
     ResetProcessState();
+}
+
+TEST(BallEndless, EnteringEndlessModeRestartsTheScheduleAndKeepsTheSpeed) {
+    Field f;
+    f.hb->Tap(360, 500);
+    f.hb->StepFor(0.8);
+    ASSERT_EQ(GameController::controller->game, GameStatus::LIVE);
+    BallPhysicalController* ph = BallController::instance->ph;
+    ph->timeScale = 1.07f;
+    ph->speedUpTime = 2;
+    ph->trustTime = 3;
+    const float before = SuperpoweredSDK::instance->GetPosition();
+    ASSERT_GT(before, 0.3f);
+    LogCapture cap;
+    ph->SetEndlessMode();
+    EXPECT_TRUE(cap.Contains("Pondjump Physics2.SetEndlessMode endlessMode:0"));
+    EXPECT_EQ(ph->endlessMode, 1);
+    EXPECT_EQ(ph->trustTime, 0.0f);
+    EXPECT_EQ(ph->speedUpTime, 0.0f);
+    EXPECT_FLOAT_EQ(ph->timeScaleRoot, 1.07f) << "the next lap ramps from the speed reached";
+    EXPECT_FLOAT_EQ(ph->beginTime, Time::time);
+    f.hb->StepFrames(2);
+    EXPECT_LT(SuperpoweredSDK::instance->GetPosition(), before) << "the song starts again";
+    GameController::controller->game = GameStatus::DIE;
 }
 
 TEST(PlayFieldActors, DiamondCountsOncePerBurstThenHidesItsParent) {
