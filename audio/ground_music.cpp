@@ -111,6 +111,8 @@ Routine GroundMusic::Preview(std::string songName) {
         if (!clip) Log::Error("Pondjump GroundMusic.PlayMusicOnline ex:" + error);
         co_return;
     }
+    // Let the previous preview finish fading before its source changes clip.
+    co_await Wait::Until([this] { return !waitingStop; });
     audioSource->clip = clip;
     audioSource->SetLoop(false);
     for (;;) {

@@ -80,6 +80,22 @@ TEST(Preview, LoopsWithFadesUntilStopped) {
     EXPECT_FALSE(h.src->isPlaying()) << "a stop ends the loop";
 }
 
+TEST(Preview, ASecondPreviewWaitsForTheFirstToFadeOut) {
+    Home h;
+    h.gm->PlayMusicOnline("short.mp3");
+    ASSERT_TRUE(h.hb->StepUntil([&] { return h.src->isPlaying(); }, 2));
+    h.hb->StepFor(2.0);
+    auto first = h.src->clip;
+    h.gm->PlayMusicOnline("short.mp3");
+    EXPECT_TRUE(h.gm->waitingStop);
+    h.hb->StepFor(0.5);
+    EXPECT_EQ(h.src->clip, first) << "the first preview is still fading out";
+    EXPECT_LT(h.src->volume(), 0.8f);
+    ASSERT_TRUE(h.hb->StepUntil([&] { return h.src->clip != first && h.src->isPlaying(); }, 2));
+    EXPECT_FALSE(h.gm->waitingStop);
+    EXPECT_LT(h.src->volume(), 0.1f) << "the new preview fades in from silence";
+}
+
 TEST(Preview, MissingPreviewPlaysNothing) {
     Home h;
     LogCapture cap;
