@@ -49,6 +49,17 @@ BinaryContentFile::BinaryContentFile(std::span<const std::uint8_t> bytes) {
 }
 
 void BinaryContentFile::loadStream(ContentStream& stream) {
+  try {
+    LoadFrom(stream);
+  } catch (...) {
+    // Tracks read before the failure have no events yet: hand back no half-built track list.
+    tracks.clear();
+    events_.clear();
+    throw;
+  }
+}
+
+void BinaryContentFile::LoadFrom(ContentStream& stream) {
   combinedTrack.reset();
   tracks.clear();
   events_.clear();

@@ -45,7 +45,8 @@ class BinaryContentFile {
   BinaryContentFile(BinaryContentFile&&) = default;
   BinaryContentFile& operator=(BinaryContentFile&&) = default;
 
-  // Reads header and tracks from the stream, replacing what was loaded. Throws BinaryContentError.
+  // Reads header and tracks from the stream, replacing what was loaded. Throws BinaryContentError
+  // and then holds no tracks.
   void loadStream(ContentStream& stream);
 
   // Decodes the variable-length number at data[index]; count gets the bytes used (1-4).
@@ -78,6 +79,7 @@ class BinaryContentFile {
   std::optional<BinaryContentTrack> combinedTrack;
 
  private:
+  void LoadFrom(ContentStream& stream);
   // Reads one MTrk chunk; its events are appended to events_ (the track's pointers are set later).
   BinaryContentTrack ReadTrack(ContentStream& stream);
   void ReadTrackEvents(std::span<const std::uint8_t> data, BinaryContentTrack& track);

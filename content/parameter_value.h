@@ -125,8 +125,13 @@ class ParameterValue {
     std::unique_ptr<Box<T>> owner(static_cast<Box<T>*>(Address()));
   }
   void Release() {
-    if (kind() == Kind::Text) Free<std::string>();
-    if (kind() == Kind::Bytes) Free<std::vector<std::uint8_t>>();
+    if (kind() >= Kind::Text) {  // the boxed kinds, tested once: every slot of a song passes here
+      if (kind() == Kind::Text) {
+        Free<std::string>();
+      } else {
+        Free<std::vector<std::uint8_t>>();
+      }
+    }
     low_ = high_ = 0;
   }
 

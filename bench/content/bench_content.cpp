@@ -1,10 +1,11 @@
 // Load path of one catalogue song's note file: a generated 3-minute song at 120 BPM with five
 // difficulty tracks (about 5000 notes, some held). Reading and generation are measured apart from
 // the fixed key-derivation cost, which does not depend on the song (PBKDF2 needs three HMAC-SHA1
-// blocks for 48 bytes: 3000 HMACs). Each load touches about 1.3 MB of fresh event memory; with
-// glibc returning it to the kernel after every iteration, page faults are a large share of the
-// time (compare a run with MALLOC_TRIM_THRESHOLD_ and MALLOC_MMAP_THRESHOLD_ set high).
+// blocks for 48 bytes: 3000 HMACs). minor_faults counts page faults per load: memory the heap
+// hands back to the kernel and takes again costs a fault per page touched (compare a run with
+// MALLOC_TRIM_THRESHOLD_ and MALLOC_MMAP_THRESHOLD_ set high, which keeps the heap warm).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <any>
 #include <cstdint>
@@ -104,6 +105,18 @@ std::size_t CountNotes() {
   return total;
 }
 
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Page faults per iteration since `start` (taken just before the timing loop).
+void FaultCounter(benchmark::State& state, long start) {
+  state.counters["minor_faults"] =
+      benchmark::Counter(static_cast<double>(MinorFaults() - start), benchmark::Counter::kAvgIterations);
+}
+
 void SongCounters(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Song().size()));
   state.counters["midi_kB"] = static_cast<double>(Song().size()) / 1024.0;
@@ -114,9 +127,12 @@ void SongCounters(benchmark::State& state) {
 // The game's call: decrypt (with key derivation), read, generate Easy.
 void BM_LoadFileContent(benchmark::State& state) {
   std::size_t notes = 0;
+  NoteFile();
+  const long faults = MinorFaults();
   for (auto _ : state) {
     NoteGeneration::LoadFileContent(NoteFile(), Difficulty::Easy, [&](const auto& n) { notes = n.size(); }, nullptr);
   }
+  FaultCounter(state, faults);
   SongCounters(state);
   state.counters["easy_notes"] = static_cast<double>(notes);
 }
@@ -127,10 +143,12 @@ void BM_GenerateNotes(benchmark::State& state) {
   const std::any source(Song());
   const auto difficulty = Difficulty(state.range(0));
   std::size_t notes = 0;
+  const long faults = MinorFaults();
   for (auto _ : state) {
     ContentNoteGenerator().GenerateNotes(source, difficulty, nullptr, [&](const auto& n) { notes = n.size(); },
                                          nullptr);
   }
+  FaultCounter(state, faults);
   SongCounters(state);
   state.counters["notes"] = static_cast<double>(notes);
 }
@@ -138,10 +156,13 @@ BENCHMARK(BM_GenerateNotes)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 // Reading and merging alone.
 void BM_ReadAndMerge(benchmark::State& state) {
+  Song();
+  const long faults = MinorFaults();
   for (auto _ : state) {
     bc::BinaryContentFile file(Song());
     benchmark::DoNotOptimize(file.CombinedTrack());
   }
+  FaultCounter(state, faults);
   SongCounters(state);
 }
 BENCHMARK(BM_ReadAndMerge)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,8 @@
 // system-exclusive skipping, meta events with one-byte lengths, and the failure texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "content/binary_content_file.h"
 #include "tests/content/midi_fixture.h"
 
@@ -339,6 +341,75 @@ TEST(ParameterValueTest, HoldsOneKindAndCopiesDeeply) {
   EXPECT_EQ(ParameterValue(std::uint32_t{7}).Get<std::uint32_t>(), 7u);
   EXPECT_EQ(ParameterValue(0.5).Get<double>(), 0.5);
   EXPECT_EQ(sizeof(ParameterValue), 8u);  // a song holds tens of thousands of slots
+}
+
+TEST(ParameterValueTest, NumbersKeepTheirRangeAndSlotsReleaseWhatTheyHeld) {
+  EXPECT_EQ(ParameterValue(std::uint32_t{0xFFFFFFFF}).Get<std::uint32_t>(), 0xFFFFFFFFu);
+  EXPECT_EQ(ParameterValue(std::uint32_t{0}).Get<std::uint32_t>(), 0u);
+  EXPECT_FALSE(ParameterValue(std::uint32_t{0}).IsEmpty());
+  EXPECT_FALSE(ParameterValue(std::uint32_t{0}).Holds<double>());
+  for (double bend : {-1.0, -0.5, 0.0, 1.0 / 8192.0, 8191.0 / 8192.0}) {
+    EXPECT_EQ(ParameterValue(bend).Get<double>(), bend);  // every pitch bend is exact
+  }
+  // A slot that held a text takes a number, a byte array and a move without losing or leaking
+  // anything (the sanitizer build checks the leaks).
+  ParameterValue slot(std::string(100, 't'));
+  slot = std::uint32_t{5};
+  EXPECT_EQ(slot.Get<std::uint32_t>(), 5u);
+  slot = B({9, 8, 7});
+  ParameterValue moved(std::move(slot));
+  EXPECT_TRUE(slot.IsEmpty());  // NOLINT(bugprone-use-after-move): a moved-from slot is empty
+  EXPECT_EQ(moved.Get<std::vector<std::uint8_t>>(), B({9, 8, 7}));
+  moved = ParameterValue(std::string("x"));
+  EXPECT_EQ(moved.Get<std::string>(), "x");
+  EXPECT_THROW(moved.Get<std::vector<std::uint8_t>>(), std::bad_variant_access);
+}
+
+TEST(BinaryContentFileTest, TwoByteEventsFillAChunkAndEveryEventIsKept) {
+  // The shortest events: a data byte under running status after a one-data-byte status, two
+  // bytes each, in chunks of odd and even length; a last meta event may claim bytes past the end.
+  for (int count : {1, 2, 199, 200}) {
+    Bytes programs = B({0, 0xC3, 0});
+    for (int i = 1; i < count; ++i) programs.insert(programs.end(), {1, std::uint8_t(i % 128)});
+    Bytes stray = B({0, 0x90, 60, 1});
+    for (int i = 0; i < count; ++i) stray.insert(stray.end(), {0, 0xF7});
+    stray.insert(stray.end(), {0, 0xFF, 0x60, 90});
+    BinaryContentFile file(Midi({programs, stray}));
+    ASSERT_EQ(file.tracks[0].midiEvents.size(), std::size_t(count));
+    ASSERT_EQ(file.tracks[1].midiEvents.size(), std::size_t(count + 2));
+    const auto* last = file.tracks[0].midiEvents.back();
+    EXPECT_EQ(last->midiChannelEvent, Ch::Program_Change);
+    EXPECT_EQ(last->parameter1, (count - 1) % 128);
+    EXPECT_EQ(last->deltaTimeFromStart, std::uint64_t(count - 1));
+    EXPECT_EQ(file.tracks[1].midiEvents.back()->midiMetaEvent, Meta::None);
+    auto* merged = file.CombinedTrack();
+    ASSERT_NE(merged, nullptr);
+    std::vector<BinaryContentEvent*> all(file.tracks[0].midiEvents);
+    all.insert(all.end(), file.tracks[1].midiEvents.begin(), file.tracks[1].midiEvents.end());
+    std::vector<BinaryContentEvent*> got(merged->midiEvents);
+    std::sort(all.begin(), all.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, all) << count;
+  }
+}
+
+TEST(BinaryContentFileTest, LoadStreamReplacesTheFileAndAFailureLeavesNoTracks) {
+  BinaryContentFile file(Midi({B({0, 0x90, 60, 1}), B({0, 0x90, 61, 1})}));
+  ASSERT_NE(file.CombinedTrack(), nullptr);
+  const Bytes one = Midi({B({0, 0xFF, 0x03, 1, 'n', 0, 0x90, 62, 1})});
+  ContentStream stream(one);
+  file.loadStream(stream);
+  EXPECT_FALSE(file.combinedTrack.has_value());
+  ASSERT_EQ(file.tracks.size(), 1u);
+  ASSERT_EQ(file.tracks[0].midiEvents.size(), 2u);
+  EXPECT_EQ(file.tracks[0].midiEvents[1]->parameter1, 62);
+  EXPECT_EQ(file.tracks[0].trackName, "n");
+
+  const Bytes broken = Cat({Header(1, 2, 480), Track(B({0, 0x90, 60, 1})), Track(B({0, 0x90, 60}))});
+  ContentStream bad(broken);
+  EXPECT_THROW(file.loadStream(bad), BinaryContentError);
+  EXPECT_TRUE(file.tracks.empty());
+  EXPECT_TRUE(file.getAllMidiEventsofType(Ch::Note_On, Meta::None, true).empty());
 }
 
 TEST(BinaryContentFileTest, TempoSetterKeepsBpmInIntegerDivision) {
