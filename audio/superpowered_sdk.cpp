@@ -78,15 +78,21 @@ Routine SuperpoweredSDK::LoadRoutine(std::string path) {
     }
 }
 
-void SuperpoweredSDK::PlayMusic() {
-    if (!_musicSource) return;
+bool SuperpoweredSDK::TakeClipOfPath() {
+    if (!_musicSource) return false;
     auto it = _dicAudioClipMusic.find(_path);
-    if (it == _dicAudioClipMusic.end()) return;
+    if (it == _dicAudioClipMusic.end()) return false;
     if (_musicSource->clip != it->second) {
-        double at = _musicSource->timeAsDouble();
+        // The source still holds the song played before (a paused voice of that clip):
+        // end it, so that neither a resume nor a seek reaches the old song.
+        _musicSource->Stop();
         _musicSource->clip = it->second;
-        _musicSource->SetTime(at);
     }
+    return true;
+}
+
+void SuperpoweredSDK::PlayMusic() {
+    if (!TakeClipOfPath()) return;
     _musicSource->SetLoop(_isLoop);
     if (_musicSource->isPaused()) _musicSource->UnPause();
     else if (!_musicSource->isPlaying()) _musicSource->Play();
@@ -98,6 +104,7 @@ void SuperpoweredSDK::PauseMusic() {
 
 void SuperpoweredSDK::SetPosition(float position, bool andStop) {
     if (!_musicSource) return;
+    TakeClipOfPath(); // the position is one of the song last asked for
     if (andStop) _musicSource->Pause();
     _musicSource->SetTime(position < 0 ? 0.0 : static_cast<double>(position));
 }

@@ -54,6 +54,9 @@ public:
     static std::string AndroidSdCardPath() { return ""; }
 
 private:
+    // Puts the loaded clip of `_path` in the source when another one is there; false when
+    // that song is not loaded.
+    bool TakeClipOfPath();
     Routine LoadRoutine(std::string path);
     Routine FadeIn(float seconds);
     Routine FadeOut(float seconds);
