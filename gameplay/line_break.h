@@ -20,6 +20,10 @@ public:
 
     void Awake() override;
     void OnEnable() override { isHiding = false; }
+    // A flight cut short (the tile hidden for the next run) still ends at the caption's place.
+    void OnDisable() override {
+        if (isHiding) transform().localPosition = originalPosition;
+    }
     void OnTriggerEnter(Collider& other) override;
     void SetText(const std::string& t);
     void StartHide();

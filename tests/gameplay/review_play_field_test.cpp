@@ -128,6 +128,15 @@ TEST(PlayFieldActors, CaptionFliesBackOnceThenReturnsHidden) {
     EXPECT_EQ(lb->transform().localPosition.z, home.z);
     lb->gameObject()->SetActive(true);
     EXPECT_FALSE(lb->isHiding) << "showing it again clears the flight";
+
+    // A flight cut short by hiding the caption leaves it at its place for the next showing.
+    lb->StartHide();
+    f.hb->StepFor(0.2);
+    ASSERT_LT(lb->transform().localPosition.z, home.z);
+    lb->gameObject()->SetActive(false);
+    lb->gameObject()->SetActive(true);
+    EXPECT_EQ(lb->transform().localPosition.z, home.z);
+    EXPECT_FALSE(lb->isHiding);
 }
 
 TEST(PlayFieldActors, LandingRingWidensInATenthOfASecondThenStays) {
