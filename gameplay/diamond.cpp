@@ -19,6 +19,12 @@ void Diamond::OnTriggerEnter(Collider& other) {
     burstLeft_ = 0.6f;
 }
 
+void Diamond::OnDisable() {
+    if (burstLeft_ <= 0) return;
+    burstLeft_ = 0;
+    if (mesh) mesh->SetEnabled(true);
+}
+
 void Diamond::Update() {
     if (burstLeft_ <= 0) return;
     burstLeft_ -= Time::deltaTime;

@@ -18,6 +18,9 @@ public:
 
     void OnTriggerEnter(Collider& other) override;
     void Update() override;
+    // Hidden during its burst (a new run hides the diamond): the burst ends here, so the next
+    // placement shows a whole diamond that stays.
+    void OnDisable() override;
 
 private:
     // The 0.6 s burst is a plain timer: a pick-up is frequent enough that it should not

@@ -100,6 +100,17 @@ TEST(PlayFieldActors, DiamondCountsOncePerBurstThenHidesItsParent) {
     f.hb->StepFor(0.2);
     EXPECT_TRUE(d->mesh->enabled());
     EXPECT_FALSE(parent->activeSelf());
+
+    // Hidden during a burst (a new run is prepared), then placed again: whole, and it stays.
+    parent->SetActive(true);
+    d->OnTriggerEnter(f.BallCollider());
+    f.hb->StepFor(0.2);
+    parent->SetActive(false);
+    parent->SetActive(true);
+    EXPECT_TRUE(d->mesh->enabled());
+    f.hb->StepFor(1.0);
+    EXPECT_TRUE(parent->activeSelf()) << "the cut burst does not hide the new placement";
+    EXPECT_EQ(gc->diamond, before + 2);
 }
 
 TEST(PlayFieldActors, CaptionFliesBackOnceThenReturnsHidden) {
