@@ -3,6 +3,7 @@
 // once. Deliberately a bare instance (no scene, no Awake): the reader needs nothing else.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
@@ -12,9 +13,14 @@
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
-}
+// A broken promise stops the run with the condition and line, then a trap libFuzzer reports.
+#define Check(cond)                                                                  \
+    do {                                                                             \
+        if (!(cond)) {                                                               \
+            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
+            __builtin_trap();                                                        \
+        }                                                                            \
+    } while (0)
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // positions stay within the stream); libmpg123 itself is not instrumented.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +17,14 @@ namespace {
 // Keeps one input's work small: a few seconds of audio at most.
 constexpr int64_t kMaxFramesPerInput = 1 << 18;
 
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
-}
+// A broken promise stops the run with the condition and line, then a trap libFuzzer reports.
+#define Check(cond)                                                                  \
+    do {                                                                             \
+        if (!(cond)) {                                                               \
+            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
+            __builtin_trap();                                                        \
+        }                                                                            \
+    } while (0)
 
 } // namespace
 

@@ -2,14 +2,17 @@
 // move-aside and salvage of a bad file), reads and writes a few keys, saves and closes; then the
 // store is opened again to check a value it acknowledged survived. Deliberately one file name in
 // one temporary folder per process, emptied after every input, so each run starts clean.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "engine/log.h"
@@ -19,11 +22,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kPrefix = "pj-fuzz-prefs-";
 std::string g_dir;
+// Opt-in (PJ_FUZZ_PREFS_STRICT=1): the folder is always writable here, so whatever the file
+// held, recovery should end with a store on disk rather than a session kept only in memory.
+bool g_strict = false;
 
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
-}
+// A broken promise stops the run with the condition and line, then a trap libFuzzer reports.
+#define Check(cond)                                                                  \
+    do {                                                                             \
+        if (!(cond)) {                                                               \
+            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
+            __builtin_trap();                                                        \
+        }                                                                            \
+    } while (0)
 
 void EmptyFolder() {
     std::error_code ec;
@@ -40,9 +52,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::error_code ec;
     const fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
                                                                                            : fs::temp_directory_path();
-    std::string tmpl = (base / "pj-fuzz-prefs-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    g_dir = tmpl;
+    // One folder per process, named by its id: a run that stopped on a finding skips atexit, so
+    // folders of processes that no longer exist are removed here.
+    for (const auto& entry : fs::directory_iterator(base, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kPrefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + std::strlen(kPrefix), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+    }
+    g_dir = (base / (kPrefix + std::to_string(getpid()))).string();
+    fs::remove_all(g_dir, ec);
+    if (!fs::create_directory(g_dir, ec)) std::abort();
+    const char* strict = std::getenv("PJ_FUZZ_PREFS_STRICT");
+    g_strict = strict != nullptr && std::string_view(strict) == "1";
     std::atexit([] {
         std::error_code ec;
         fs::remove_all(g_dir, ec);
@@ -61,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         pj::Prefs prefs(path);
         persistent = prefs.isPersistent();
+        if (g_strict) Check(persistent);
         // Whatever the file held, typed reads never mix kinds and never fail hard.
         (void)prefs.GetInt("diamonds", 15);
         (void)prefs.GetFloat("volume", 1.0f);
