@@ -43,6 +43,7 @@ public:
     // The frame just drawn as RGBA rows, top to bottom.
     void ReadFrame(std::vector<std::uint8_t>& rgba);
     int DrawCalls() const { return painter_.DrawCalls(); }
+    int Billboards() const { return static_cast<int>(billboards_.size()); }
     FontLibrary& Fonts() { return fonts_; }
 
 private:
