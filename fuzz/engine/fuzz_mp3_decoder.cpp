@@ -2,6 +2,7 @@
 // decode (float and int16), a few seeks chosen from the input, and AudioClip::FromMp3.
 // Deliberately checks only invariants the decoder promises (frames never exceed what was asked,
 // positions stay within the stream); libmpg123 itself is not instrumented.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,19 +51,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (size >= 2) targets[5] = (static_cast<int64_t>(data[size - 1]) << 8 | data[size - 2]) % (len + 1);
         for (int64_t t : targets) {
             if (dec.Seek(t)) {
-                Check(dec.Tell() >= 0 && dec.Tell() <= len);
+                // Sample-exact: the position is the target, clamped to the stream.
+                Check(dec.Tell() == std::clamp<int64_t>(t, 0, len));
                 const size_t got = dec.ReadS16(buf16.data(), 1152);
                 Check(got <= 1152);
             }
         }
-        if (len <= kMaxFramesPerInput) dec.CountDecodableFrames();
+        if (len <= kMaxFramesPerInput) {
+            const int64_t before = dec.Tell();
+            const int64_t decodable = dec.CountDecodableFrames();
+            // A stream whose sample rate changes midway decodes past LengthFrames (an open fault,
+            // see known_faults/); only a position within the length can come back exactly.
+            Check(decodable >= 0 && (before > len || dec.Tell() == before));
+        }
         dec.Close();
         Check(!dec.IsOpen() && dec.Read(buf.data(), 16) == 0);
     }
     // A full check decode; bounded because a small input cannot hold a long stream of frames.
     if (size <= 64 * 1024) {
         auto clip = pj::AudioClip::FromMp3("fuzz.mp3", std::vector<uint8_t>(data, data + size), &error);
-        if (clip) Check(clip->frequency() > 0 && clip->channels() > 0 && clip->samples() > 0);
+        if (clip) {
+            Check(clip->frequency() > 0 && clip->channels() > 0 && clip->samples() > 0);
+            // What the clip accepts, a decoder opens with the same format and length.
+            pj::Mp3Decoder again;
+            Check(again.Open(clip->CompressedBytes()) && again.sampleRate() == clip->frequency() &&
+                  again.channels() == clip->channels() && again.LengthFrames() == clip->samples());
+        }
     }
     return 0;
 }
