@@ -118,6 +118,13 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     LongLived<Configuration>("Configuration");
     auto* core = LongLived<CoreData>("CoreData");
     core->ballGradient = v.ballGradients;
+    // Every ball gets a character model: the ball's own mesh is hidden while a run plays.
+    core->ballCharacterPrefabs.clear();
+    for (size_t i = 0; i < v.ballGradients.size(); ++i) {
+        std::string path = "Prefabs/BallCharacter" + std::to_string(i);
+        RegisterBallCharacter(path, v.ballGradients[i]);
+        core->ballCharacterPrefabs.push_back(path);
+    }
     auto* files = LongLived<RemoteFilesData>("RemoteFilesData");
     // The songs shipped in the package (copied into the data folder on first play).
     for (const std::string& name : FileSystem::ListFiles(assets + "/package"))
