@@ -18,6 +18,7 @@
 #include "gameplay/line_break.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
+#include "engine/render/mesh_renderer.h"
 #include "tests/gameplay/game_fixture.h"
 
 namespace pj::test {
@@ -33,6 +34,12 @@ TEST(Themes, EachThemeBuildsAndPlays) {
         ASSERT_TRUE(g.hb->StepUntil(SceneUp, 10)) << theme;
         Spawner* sp = Spawner::Intance;
         EXPECT_EQ(sp->themeId, theme);
+        // The ball's own mesh is hidden for the run; a character model must show it instead.
+        std::vector<MeshRenderer*> meshes;
+        BallController::instance->gameObject()->GetComponentsInChildren<MeshRenderer>(meshes);
+        int shown = 0;
+        for (MeshRenderer* m : meshes) shown += (m != BallController::instance->mr && m->visible()) ? 1 : 0;
+        EXPECT_GE(shown, 1) << "theme " << theme << ": nothing shows the ball";
         EXPECT_EQ(static_cast<int>(sp->blockList.size()), (theme == 6 || theme == 7) ? 6 : 5) << theme;
         if (theme == 7) {
             EXPECT_NE(sp->block->Find("Square/Obj/Color"), nullptr);
