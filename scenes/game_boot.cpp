@@ -1,6 +1,7 @@
 // Game boot: long-lived objects, scene registration, the way into the first run, and the
 // headless runner that plays one whole run with the bot.
 #include "scenes/game_boot.h"
+#include "scenes/headless_bot_pointer.h"
 
 #include "audio/sound_manager.h"
 #include "audio/superpowered_sdk.h"
@@ -66,19 +67,6 @@ T* LongLived(const char* name) {
     GameObject* o = GameObject::Create(name);
     return o->AddComponent<T>();
 }
-
-// The headless scripted pointer, seen by the bot.
-class HeadlessBotPointer : public BotPointer {
-public:
-    explicit HeadlessBotPointer(HeadlessInput& in) : in_(in) {}
-    void PressAt(float x, float y) override { in_.PressAt(x, y); }
-    void DragTo(float x, float y) override { in_.DragTo(x, y); }
-    void Release() override { in_.Release(); }
-    bool IsHeld() const override { return in_.IsHeld(); }
-
-private:
-    HeadlessInput& in_;
-};
 
 } // namespace
 

@@ -30,6 +30,7 @@
 #include "gameplay/ui_controller.h"
 #include "platform/headless/headless_backend.h"
 #include "scenes/game_boot.h"
+#include "scenes/headless_bot_pointer.h"
 #include "services/mobile_services.h"
 #include "services/remote_config.h"
 #include "services/analytic_helper.h"
@@ -65,18 +66,6 @@ struct Result {
     bool ended = false;
 };
 
-class Pointer : public BotPointer {
-public:
-    explicit Pointer(HeadlessInput& in) : in_(in) {}
-    void PressAt(float x, float y) override { in_.PressAt(x, y); }
-    void DragTo(float x, float y) override { in_.DragTo(x, y); }
-    void Release() override { in_.Release(); }
-    bool IsHeld() const override { return in_.IsHeld(); }
-
-private:
-    HeadlessInput& in_;
-};
-
 Result Run(const std::string& label, double fixedDt, bool jitter, bool alignLaps, bool alignMusic) {
     Result res;
     res.label = label;
@@ -101,7 +90,7 @@ Result Run(const std::string& label, double fixedDt, bool jitter, bool alignLaps
         ho.frameTime = fixedDt;
         ho.dataPath = dir;
         HeadlessBackend hb(ho);
-        Pointer pointer(hb.input());
+        HeadlessBotPointer pointer(hb.input());
         GameOptions go;
         go.dataFolder = dir;
         go.configPath = "file://" + dir + "/songconfig.json";

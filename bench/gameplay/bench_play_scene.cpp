@@ -19,6 +19,7 @@
 #include "gameplay/ui_controller.h"
 #include "platform/headless/headless_backend.h"
 #include "scenes/game_boot.h"
+#include "scenes/headless_bot_pointer.h"
 #include "services/analytic_helper.h"
 #include "services/mobile_services.h"
 #include "services/remote_config.h"
@@ -27,22 +28,10 @@ using namespace pj;
 
 namespace {
 
-class Pointer : public BotPointer {
-public:
-    explicit Pointer(HeadlessInput& in) : in_(in) {}
-    void PressAt(float x, float y) override { in_.PressAt(x, y); }
-    void DragTo(float x, float y) override { in_.DragTo(x, y); }
-    void Release() override { in_.Release(); }
-    bool IsHeld() const override { return in_.IsHeld(); }
-
-private:
-    HeadlessInput& in_;
-};
-
 struct World {
     std::string dir;
     std::unique_ptr<HeadlessBackend> hb;
-    std::unique_ptr<Pointer> pointer;
+    std::unique_ptr<HeadlessBotPointer> pointer;
     AutoplayBot* bot = nullptr;
 
     World() {
@@ -64,7 +53,7 @@ struct World {
         HeadlessOptions ho;
         ho.dataPath = dir;
         hb = std::make_unique<HeadlessBackend>(ho);
-        pointer = std::make_unique<Pointer>(hb->input());
+        pointer = std::make_unique<HeadlessBotPointer>(hb->input());
         GameOptions go;
         go.dataFolder = dir;
         go.configPath = "file://" + dir + "/songconfig.json";

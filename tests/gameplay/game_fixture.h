@@ -15,6 +15,7 @@
 #include "gameplay/remote_variables.h"
 #include "platform/headless/headless_backend.h"
 #include "scenes/game_boot.h"
+#include "scenes/headless_bot_pointer.h"
 #include "services/analytic_helper.h"
 #include "services/mobile_services.h"
 #include "services/remote_config.h"
@@ -30,18 +31,6 @@ inline void ResetProcessState() {
     AnalyticHelper::ResetForTests();
     Prefs::Close();
 }
-
-class BotPointerOver : public BotPointer {
-public:
-    explicit BotPointerOver(HeadlessInput& in) : in_(in) {}
-    void PressAt(float x, float y) override { in_.PressAt(x, y); }
-    void DragTo(float x, float y) override { in_.DragTo(x, y); }
-    void Release() override { in_.Release(); }
-    bool IsHeld() const override { return in_.IsHeld(); }
-
-private:
-    HeadlessInput& in_;
-};
 
 // A data folder with "songconfig.json" naming `song` (copied from the fixtures as
 // <song>.mp3 / <song>.bin unless told otherwise).
@@ -68,7 +57,7 @@ struct SongFolder {
 struct Game {
     SongFolder folder;
     std::unique_ptr<HeadlessBackend> hb;
-    std::unique_ptr<BotPointerOver> pointer;
+    std::unique_ptr<HeadlessBotPointer> pointer;
     AutoplayBot* bot = nullptr;
 
     explicit Game(const std::string& song, double frame = 1.0 / 60, bool withNotes = true, bool withAudio = true,
@@ -79,7 +68,7 @@ struct Game {
         ho.frameTime = frame;
         ho.dataPath = folder.dir;
         hb = std::make_unique<HeadlessBackend>(ho);
-        pointer = std::make_unique<BotPointerOver>(hb->input());
+        pointer = std::make_unique<HeadlessBotPointer>(hb->input());
         GameOptions go;
         go.dataFolder = folder.dir;
     go.configPath = "file://" + folder.dir + "/songconfig.json";

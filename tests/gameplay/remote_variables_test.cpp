@@ -116,5 +116,31 @@ TEST(RemoteVariables, ASecondStoreNeitherSubscribesNorRefreshesAgain) {
     EXPECT_FLOAT_EQ(RemoteVariables::JumpHeight(), 6.0f); // one subscription, still working
 }
 
+// Typed remote reads: anything but a whole, finite number falls back, embedded NULs included.
+TEST(RemoteVariables, RemoteNumbersMustBeWholeAndFinite) {
+    using namespace std::string_literals;
+    struct Case { std::string text; bool intOk; int i; bool floatOk; float f; } cases[] = {
+        {"5", true, 5, true, 5.0f},
+        {"-2.5", false, 0, true, -2.5f},
+        {"5\0junk"s, false, 0, false, 0},
+        {"5\0"s, false, 0, false, 0},
+        {"nan", false, 0, false, 0},
+        {"inf", false, 0, false, 0},
+        {"-infinity", false, 0, false, 0},
+        {"1e39", false, 0, false, 0},
+        {"99999999999", false, 0, true, 99999999999.0f},
+        {"", false, 0, false, 0},
+        {"7x", false, 0, false, 0},
+    };
+    RemoteConfig& config = RemoteConfig::instance();
+    for (const Case& c : cases) {
+        config.ResetForTests();
+        config.SetValues({{"Value", c.text}});
+        EXPECT_EQ(config.GetInt("Value", -77), c.intOk ? c.i : -77) << c.text;
+        EXPECT_EQ(config.GetFloat("Value", -77.0f), c.floatOk ? c.f : -77.0f) << c.text;
+    }
+    config.ResetForTests();
+}
+
 } // namespace
 } // namespace pj
