@@ -22,10 +22,27 @@ namespace fs = std::filesystem;
 // Unusable: an I/O, permission or lock problem. The file may be fine, so it is left alone.
 enum class Verdict { Good, Empty, Foreign, Corrupt, Unusable };
 
+// Errors of the surroundings (disk, permissions, another process), not of the file's bytes.
+// Any other failure (a damaged header, a truncated file SQLite reports as out of memory, ...)
+// means the file itself is bad.
+bool IsEnvironmentError(int extendedCode) {
+    switch (extendedCode & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_FULL: return true;
+    default: return false;
+    }
+}
+
 struct Inspection {
     Verdict verdict = Verdict::Corrupt;
     std::string reason;
     bool hasOurTable = false; // a "prefs" table with our columns, worth salvaging from
+    bool keyIsPrimary = false;
 };
 
 // One readable setting, kept as SQLite gave it so it goes back in unchanged.
@@ -44,12 +61,13 @@ Inspection Inspect(sqlite3* db) {
     Inspection out;
     sqlite3_stmt* st = nullptr;
     auto failed = [&] {
-        const int code = sqlite3_extended_errcode(db) & 0xff;
-        out.verdict = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Verdict::Corrupt : Verdict::Unusable;
+        out.verdict = IsEnvironmentError(sqlite3_extended_errcode(db)) ? Verdict::Unusable : Verdict::Corrupt;
         out.reason = sqlite3_errmsg(db);
         return out;
     };
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return failed();
+    // The full check, not quick_check: keys out of order pass the quick one, and then a write
+    // can report success yet not be found again. A settings file is small enough for it.
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK) return failed();
     if (sqlite3_step(st) != SQLITE_ROW) {
         sqlite3_finalize(st);
         return failed();
@@ -67,11 +85,18 @@ Inspection Inspect(sqlite3* db) {
     for (const auto& t : tables) {
         if (t != "prefs") continue;
         std::set<std::string> columns;
+        std::set<std::string> primaryKey;
         if (sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) columns.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                if (sqlite3_column_int(st, 5) > 0) primaryKey.insert(name);
+                columns.insert(name);
+            }
             sqlite3_finalize(st);
         }
         out.hasOurTable = columns.count("key") && columns.count("type") && columns.count("value");
+        // Writes rely on key being the whole primary key (one row per key, updated in place).
+        out.keyIsPrimary = primaryKey == std::set<std::string>{"key"};
     }
     if (!sound) {
         out.reason = "integrity check failed: " + check;
@@ -79,8 +104,10 @@ Inspection Inspect(sqlite3* db) {
     }
     if (tables.empty()) {
         out.verdict = Verdict::Empty;
-    } else if (out.hasOurTable) {
+    } else if (out.hasOurTable && out.keyIsPrimary) {
         out.verdict = Verdict::Good;
+    } else if (out.hasOurTable) {
+        out.reason = "settings table without key as its primary key";
     } else {
         out.verdict = Verdict::Foreign;
         out.reason = "not a settings file (tables:";
@@ -139,6 +166,57 @@ std::size_t Restore(sqlite3* db, const std::vector<Row>& rows) {
     Exec(db, "COMMIT");
     sqlite3_finalize(st);
     return n;
+}
+
+enum class Probe { Works, Broken, Unusable };
+
+// Writes a value the way Prefs does and reads it back, inside a savepoint that is rolled back:
+// a store that acknowledges a write it cannot return is not one to keep using.
+Probe ProbeStore(sqlite3* db, std::string& reason) {
+    static constexpr char kKey[] = "\x01prefs-probe";
+    static constexpr char kValue[] = "probe value";
+    auto failed = [&] {
+        reason = sqlite3_errmsg(db);
+        return IsEnvironmentError(sqlite3_extended_errcode(db)) ? Probe::Unusable : Probe::Broken;
+    };
+    if (!Exec(db, "SAVEPOINT prefs_probe")) return failed();
+    Probe result = Probe::Works;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "INSERT INTO prefs (key, type, value) VALUES (?1, 'string', ?2) "
+                           "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        result = failed();
+    } else {
+        sqlite3_bind_text(st, 1, kKey, -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, kValue, -1, SQLITE_STATIC);
+        if (sqlite3_step(st) != SQLITE_DONE) result = failed();
+        sqlite3_finalize(st);
+    }
+    if (result == Probe::Works) {
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) != SQLITE_OK) {
+            result = failed();
+        } else {
+            sqlite3_bind_text(st, 1, kKey, -1, SQLITE_STATIC);
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                if (text == nullptr || std::strcmp(text, kValue) != 0) {
+                    result = Probe::Broken;
+                    reason = "a test write read back differently";
+                }
+            } else if (rc == SQLITE_DONE) {
+                result = Probe::Broken;
+                reason = "a test write could not be read back";
+            } else {
+                result = failed();
+            }
+            sqlite3_finalize(st);
+        }
+    }
+    Exec(db, "ROLLBACK TO prefs_probe");
+    Exec(db, "RELEASE prefs_probe");
+    return result;
 }
 
 // WAL journal; NORMAL sync: each commit reaches the journal before Set returns.
@@ -246,7 +324,7 @@ Opened OpenValidated(const std::string& path) {
     sqlite3* db = OpenRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (db == nullptr) return MemoryCopy({});
 
-    const Inspection seen = Inspect(db);
+    Inspection seen = Inspect(db);
     if (seen.verdict == Verdict::Unusable) {
         Log::Error("Prefs: cannot read " + path + " (" + seen.reason + "); left it in place and keep settings in memory");
         sqlite3_close_v2(db);
@@ -259,11 +337,29 @@ Opened OpenValidated(const std::string& path) {
             sqlite3_close_v2(db);
             return copy;
         }
-        if (Configure(db, path)) return {db, true};
-        Log::Error("Prefs: cannot set up " + path + ": " + sqlite3_errmsg(db));
-        Opened copy = MemoryCopy(Salvage(db));
-        sqlite3_close_v2(db);
-        return copy;
+        if (!Configure(db, path)) {
+            const int code = sqlite3_extended_errcode(db);
+            seen.reason = std::string("cannot set up: ") + sqlite3_errmsg(db);
+            if (IsEnvironmentError(code)) {
+                Log::Error("Prefs: cannot set up " + path + ": " + sqlite3_errmsg(db));
+                Opened copy = MemoryCopy(Salvage(db));
+                sqlite3_close_v2(db);
+                return copy;
+            }
+            seen.verdict = Verdict::Corrupt;
+        } else {
+            std::string why;
+            const Probe probe = ProbeStore(db, why);
+            if (probe == Probe::Works) return {db, true};
+            if (probe == Probe::Unusable) {
+                Log::Error("Prefs: cannot write to " + path + " (" + why + "); this session's changes stay in memory");
+                Opened copy = MemoryCopy(Salvage(db));
+                sqlite3_close_v2(db);
+                return copy;
+            }
+            seen.verdict = Verdict::Corrupt;
+            seen.reason = "the store does not keep what it is given: " + why;
+        }
     }
 
     // Corrupt or foreign: keep the file, start afresh with whatever could still be read.

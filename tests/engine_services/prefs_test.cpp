@@ -73,6 +73,11 @@ std::string QuickCheck(const std::string& path) {
     return result;
 }
 
+void CopySeed(const char* name, const std::string& to) {
+    fs::copy_file(fs::path(PONDJUMP_SOURCE_DIR) / "fuzz/seeds/fuzz_prefs_file" / name, to,
+                  fs::copy_options::overwrite_existing);
+}
+
 void ExecSql(const std::string& path, const char* sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -285,6 +290,23 @@ TEST_F(PrefsTest, BadFilesAreMovedAsideAndAFreshStoreIsUsed) {
              ExecSql(p, "CREATE TABLE prefs (name TEXT, points INTEGER); INSERT INTO prefs VALUES ('a', 1);");
          }},
         {"truncated_header", [](const std::string& p) { WriteFile(p, std::string("SQLite format 3\0", 16)); }},
+        // Our columns, but key is no primary key: writes could not update in place.
+        {"prefs_table_without_primary_key", [](const std::string& p) {
+             ExecSql(p, "CREATE TABLE prefs (key TEXT, type TEXT, value); INSERT INTO prefs VALUES ('b', 'int', 2);");
+         }},
+        // Header damage SQLite reports as "unsupported file format", not as corruption.
+        {"bad_schema_format_number", [](const std::string& p) {
+             ExecSql(p, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;");
+             std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(44);
+             f.write("\0\0\0\x09", 4);
+         }},
+        // Found by fuzzing: keys out of order (passes quick_check), a truncated schema that reads
+        // as out of memory, a damaged header field.
+        {"keys_out_of_order", [](const std::string& p) { CopySeed("prefs_keys_out_of_order_passes_quick_check.sqlite", p); }},
+        {"truncated_reads_as_out_of_memory",
+         [](const std::string& p) { CopySeed("prefs_truncated_schema_reads_as_out_of_memory.sqlite", p); }},
+        {"fuzzed_bad_schema_format_number", [](const std::string& p) { CopySeed("prefs_bad_schema_format_number.sqlite", p); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,6 +320,8 @@ TEST_F(PrefsTest, BadFilesAreMovedAsideAndAFreshStoreIsUsed) {
             EXPECT_TRUE(prefs.isPersistent());
             EXPECT_FALSE(prefs.HasKey("a"));
             EXPECT_TRUE(prefs.SetInt("diamonds", 21));
+            EXPECT_TRUE(prefs.SetString("name", "Bo"));
+            EXPECT_EQ(prefs.GetString("name"), "Bo") << "a write reported as done reads back";
         }
         EXPECT_TRUE(cap.Contains("is unusable")) << "the player's file problem must be logged";
         EXPECT_TRUE(cap.Contains("kept it as"));
@@ -307,6 +331,7 @@ TEST_F(PrefsTest, BadFilesAreMovedAsideAndAFreshStoreIsUsed) {
         pj::LogCapture quiet;
         pj::Prefs reopened(path);
         EXPECT_EQ(reopened.GetInt("diamonds", 15), 21);
+        EXPECT_EQ(reopened.GetString("name"), "Bo");
         EXPECT_FALSE(quiet.Contains("is unusable")) << "the fresh file is sound";
     }
 }
@@ -360,6 +385,21 @@ TEST_F(PrefsTest, ReadableSettingsAreSalvagedFromADamagedFile) {
     EXPECT_EQ(prefs.GetString("language_id"), "Deutsch");
     EXPECT_EQ(prefs.GetFloat("Session_Play"), 12.5f);
     EXPECT_EQ(QuickCheck(path), "ok");
+}
+
+// A settings table that cannot be written properly still gives up its rows to the fresh store.
+TEST_F(PrefsTest, RowsOfATableWithoutPrimaryKeyAreRecovered) {
+    ExecSql(path, "CREATE TABLE prefs (key TEXT, type TEXT, value);"
+                  "INSERT INTO prefs VALUES ('diamonds', 'int', 40), ('language_id', 'string', 'Deutsch');");
+    pj::LogCapture cap;
+    pj::Prefs prefs(path);
+    EXPECT_TRUE(prefs.isPersistent());
+    EXPECT_TRUE(cap.Contains("2 recovered values"));
+    ASSERT_EQ(AsideFiles().size(), 1u);
+    EXPECT_EQ(prefs.GetInt("diamonds", 15), 40);
+    EXPECT_EQ(prefs.GetString("language_id"), "Deutsch");
+    EXPECT_TRUE(prefs.SetInt("diamonds", 41));
+    EXPECT_EQ(prefs.GetInt("diamonds", 15), 41);
 }
 
 TEST_F(PrefsTest, UnopenablePathFallsBackToMemory) {
