@@ -19,14 +19,16 @@ void InitOnce() {
     std::call_once(once, [] { mpg123_init(); });
 }
 
+// `end` limits the stream to its usable part (see Open: a format change ends it).
 struct MemReader {
     std::shared_ptr<const std::vector<uint8_t>> bytes;
     size_t pos = 0;
+    size_t end = 0;
 };
 
 mpg123_ssize_t ReadCb(void* h, void* buf, size_t n) {
     auto* r = static_cast<MemReader*>(h);
-    size_t left = r->bytes->size() - std::min(r->pos, r->bytes->size());
+    size_t left = r->end - std::min(r->pos, r->end);
     size_t k = std::min(n, left);
     if (k) std::memcpy(buf, r->bytes->data() + r->pos, k);
     r->pos += k;
@@ -35,14 +37,31 @@ mpg123_ssize_t ReadCb(void* h, void* buf, size_t n) {
 
 off_t SeekCb(void* h, off_t off, int whence) {
     auto* r = static_cast<MemReader*>(h);
-    long long base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? static_cast<long long>(r->pos) : static_cast<long long>(r->bytes->size()));
+    long long base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? static_cast<long long>(r->pos) : static_cast<long long>(r->end));
     long long p = base + off;
-    if (p < 0 || p > static_cast<long long>(r->bytes->size())) return -1;
+    if (p < 0 || p > static_cast<long long>(r->end)) return -1;
     r->pos = static_cast<size_t>(p);
     return static_cast<off_t>(p);
 }
 
 void CleanupCb(void*) {}
+
+int ChannelsOf(int mode) { return mode == MPG123_M_MONO ? 1 : 2; }
+
+// Byte offset of the first frame whose rate or channel count differs from the first frame's,
+// or 0 when the whole stream keeps one format. Parses headers only (no decoding).
+size_t FormatChangeOffset(mpg123_handle* mh, long rate, int channels) {
+    for (;;) {
+        const int rc = mpg123_framebyframe_next(mh);
+        if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT) return 0; // the end, or damage the scan reports
+        mpg123_frameinfo2 fi{};
+        if (mpg123_info2(mh, &fi) != MPG123_OK) return 0;
+        if (fi.rate != rate || ChannelsOf(fi.mode) != channels) {
+            const off_t at = mpg123_framepos(mh);
+            return at > 0 ? static_cast<size_t>(at) : 0;
+        }
+    }
+}
 
 // Length in bytes of the MPEG audio frame whose header starts at p, or 0 if not a header.
 size_t FrameLength(const uint8_t* p) {
@@ -142,6 +161,7 @@ bool Mp3Decoder::Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::st
     mpg123_rates(&rates, &nrates);
     for (size_t i = 0; i < nrates; ++i) mpg123_format(h->mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
     h->reader.bytes = bytes;
+    h->reader.end = bytes->size();
     if (mpg123_replace_reader_handle(h->mh, ReadCb, SeekCb, CleanupCb) != MPG123_OK ||
         mpg123_open_handle(h->mh, &h->reader) != MPG123_OK)
         return fail(std::string("decoder: ") + mpg123_strerror(h->mh));
@@ -149,6 +169,23 @@ bool Mp3Decoder::Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::st
     int ch = 0, enc = 0;
     if (mpg123_getformat(h->mh, &rate, &ch, &enc) != MPG123_OK || rate <= 0 || ch <= 0)
         return fail("no audio frames");
+    // One output format throughout: frames of another rate or channel count would be converted
+    // to it and play longer than the scan counts, so a format change ends the usable stream.
+    if (const size_t cut = FormatChangeOffset(h->mh, rate, ch); cut > 0) {
+        mpg123_close(h->mh);
+        h->reader.pos = 0;
+        h->reader.end = cut;
+        long rate2 = 0;
+        int ch2 = 0;
+        if (mpg123_open_handle(h->mh, &h->reader) != MPG123_OK ||
+            mpg123_getformat(h->mh, &rate2, &ch2, &enc) != MPG123_OK || rate2 != rate || ch2 != ch)
+            return fail("no audio frames");
+    } else {
+        mpg123_close(h->mh);
+        h->reader.pos = 0;
+        if (mpg123_open_handle(h->mh, &h->reader) != MPG123_OK || mpg123_getformat(h->mh, &rate, &ch, &enc) != MPG123_OK)
+            return fail(std::string("decoder: ") + mpg123_strerror(h->mh));
+    }
     mpg123_format_none(h->mh);
     mpg123_format(h->mh, rate, ch, MPG123_ENC_FLOAT_32); // keep one output format throughout
     off_t headerLen = mpg123_length(h->mh);
@@ -182,6 +219,14 @@ bool Mp3Decoder::IsOpen() const { return h_ != nullptr; }
 
 size_t Mp3Decoder::Read(float* out, size_t frames) {
     if (!h_ || atEnd_ || frames == 0) return 0;
+    // Never past the scanned length: a damaged length tag can make mpg123 decode frames its
+    // scan did not count, and callers size buffers and clips by LengthFrames().
+    const int64_t left = length_ - position_;
+    if (left <= 0) {
+        atEnd_ = true;
+        return 0;
+    }
+    frames = std::min(frames, static_cast<size_t>(left));
     size_t want = frames * static_cast<size_t>(channels_) * sizeof(float);
     size_t got = 0;
     auto* dst = reinterpret_cast<unsigned char*>(out);
@@ -206,6 +251,7 @@ size_t Mp3Decoder::Read(float* out, size_t frames) {
     }
     size_t framesGot = got / (static_cast<size_t>(channels_) * sizeof(float));
     position_ += static_cast<int64_t>(framesGot);
+    if (position_ >= length_) atEnd_ = true;
     return framesGot;
 }
 

@@ -1,7 +1,8 @@
 // Mp3Decoder: MPEG audio held in memory, decoded on demand through libmpg123 as 32-bit float
 // (or int16) interleaved frames at the file's own rate. Seeking is sample-exact; the encoder
 // delay and padding of an Info tag are honoured (gapless). Checks the magic before decoding,
-// because the decoder happily turns any bytes (a renamed WAV) into noise. Not thread-safe:
+// because the decoder happily turns any bytes (a renamed WAV) into noise. The stream ends at
+// the first frame of another sample rate or channel count: one output format throughout. Not thread-safe:
 // one decoder per thread (the desktop mixer owns its own).
 #pragma once
 
@@ -35,7 +36,8 @@ public:
 
     int sampleRate() const { return rate_; }
     int channels() const { return channels_; }
-    // Frames (samples per channel) the stream claims to have, after a full scan (gapless).
+    // Frames (samples per channel) the stream claims to have, after a full scan (gapless),
+    // up to any change of format. Read never yields more.
     int64_t LengthFrames() const { return length_; }
     double LengthSeconds() const { return rate_ > 0 ? static_cast<double>(length_) / rate_ : 0; }
     // Frames the file's header claims before scanning: exact from an Info/Xing tag (which

@@ -45,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (got == 0) break;
             total += static_cast<int64_t>(got);
         }
+        // What plays never runs past the length (a format change midway ends the stream).
+        Check(total <= dec.LengthFrames());
         // Seek targets from the last input bytes, plus the edges and past the end.
         const int64_t len = dec.LengthFrames();
         int64_t targets[] = {0, len / 2, len, len + 1000, -5, 0};
@@ -60,9 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (len <= kMaxFramesPerInput) {
             const int64_t before = dec.Tell();
             const int64_t decodable = dec.CountDecodableFrames();
-            // A stream whose sample rate changes midway decodes past LengthFrames (an open fault,
-            // see known_faults/); only a position within the length can come back exactly.
-            Check(decodable >= 0 && (before > len || dec.Tell() == before));
+            Check(decodable >= 0 && decodable <= len && dec.Tell() == before);
         }
         dec.Close();
         Check(!dec.IsOpen() && dec.Read(buf.data(), 16) == 0);

@@ -125,6 +125,68 @@ TEST(AudioClip, LoadsWholeMp3sAndRejectsDamagedOnes) {
     EXPECT_FALSE(e.empty());
 }
 
+// What plays is exactly LengthFrames(), seeks stay exact and the clip agrees, also where the
+// frames disagree: output keeps the first frame's format, so a stream that switches to another
+// sample rate or channel count ends at the switch; frames a damaged tag hides from the scan
+// are not played.
+TEST(Mp3Decoder, PlaysExactlyItsLengthWhenFramesDisagree) {
+    auto seed = [](const char* name) {
+        std::ifstream in(std::string(PONDJUMP_SOURCE_DIR) + "/fuzz/seeds/fuzz_mp3_decoder/" + name, std::ios::binary);
+        return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> first; // the part before the switch, alone
+        std::vector<uint8_t> whole;
+    };
+    const std::vector<uint8_t> mono = ReadFixture("tone_mono_0.5s.mp3");
+    const std::vector<uint8_t> tone22k = seed("tone_22k_id3.mp3");
+    const Case cases[] = {
+        {"44.1 kHz mono, then stereo", mono, join(mono, ReadFixture("tone_stereo_1s.mp3"))},
+        {"22.05 kHz, then 8 kHz", tone22k, join(tone22k, seed("tone_8k_cbr.mp3"))},
+        {"fuzzed MPEG-2 then MPEG-2.5", {}, seed("mp3_rate_change_decodes_past_length.mp3")},
+        {"fuzzed damaged length tag", {}, seed("regress_damaged_tag_decodes_past_scan.mp3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.whole.empty()) << "fixture missing";
+        Mp3Decoder dec;
+        std::string err;
+        ASSERT_TRUE(dec.Open(std::make_shared<const std::vector<uint8_t>>(c.whole), &err)) << err;
+        const int64_t len = dec.LengthFrames();
+        if (!c.first.empty()) {
+            Mp3Decoder alone;
+            ASSERT_TRUE(alone.Open(std::make_shared<const std::vector<uint8_t>>(c.first)));
+            EXPECT_EQ(dec.sampleRate(), alone.sampleRate());
+            EXPECT_EQ(dec.channels(), alone.channels());
+            EXPECT_EQ(len, alone.LengthFrames()) << "the part after the switch is not counted";
+        }
+        std::vector<float> all(static_cast<size_t>(len + 5000) * static_cast<size_t>(dec.channels()));
+        size_t total = 0;
+        while (size_t got = dec.Read(all.data() + total * static_cast<size_t>(dec.channels()), 1152)) total += got;
+        EXPECT_EQ(static_cast<int64_t>(total), len) << "plays exactly its length";
+        EXPECT_EQ(dec.CountDecodableFrames(), len);
+        const int64_t at = len / 2 + 7;
+        ASSERT_TRUE(dec.Seek(at));
+        std::vector<float> part(64 * static_cast<size_t>(dec.channels()));
+        ASSERT_EQ(dec.Read(part.data(), 64), 64u);
+        for (size_t i = 0; i < part.size(); ++i)
+            ASSERT_NEAR(part[i], all[static_cast<size_t>(at) * static_cast<size_t>(dec.channels()) + i], 1e-6) << i;
+        // The clip agrees with the decoder: refused as damaged, or accepted with the length that plays.
+        auto clip = AudioClip::FromMp3(c.name, c.whole, &err);
+        if (clip) {
+            EXPECT_EQ(clip->samples(), len);
+            EXPECT_EQ(clip->frequency(), dec.sampleRate());
+        } else {
+            EXPECT_NE(err.find("damaged"), std::string::npos) << err;
+        }
+    }
+}
+
 TEST(AudioSource, PlayPauseSeekAndPitchOnTheVirtualDevice) {
     HeadlessBackend hb;
     auto clip = AudioClip::FromMp3("tone", ReadFixture("tone_stereo_1s.mp3"));
