@@ -2,6 +2,7 @@
 #include "services/remote_config.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace pj {
@@ -16,21 +17,25 @@ bool RemoteConfig::HasKey(std::string_view key) const { return values_.find(key)
 int RemoteConfig::GetInt(std::string_view key, int fallback) const {
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
-    const char* s = it->second.c_str();
+    // The end check uses the real length: a value with an embedded NUL ("5\0junk") is malformed.
+    const std::string& text = it->second;
+    const char* s = text.c_str();
     char* end = nullptr;
     errno = 0;
     long v = std::strtol(s, &end, 10);
-    if (end == s || *end != '\0' || errno != 0 || v < INT32_MIN || v > INT32_MAX) return fallback;
+    if (end == s || end != s + text.size() || errno != 0 || v < INT32_MIN || v > INT32_MAX) return fallback;
     return static_cast<int>(v);
 }
 
 float RemoteConfig::GetFloat(std::string_view key, float fallback) const {
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
-    const char* s = it->second.c_str();
+    const std::string& text = it->second;
+    const char* s = text.c_str();
     char* end = nullptr;
     float v = std::strtof(s, &end);
-    if (end == s || *end != '\0') return fallback;
+    // "nan", "inf" and values past float range (read as infinity) are malformed, not numbers.
+    if (end == s || end != s + text.size() || !std::isfinite(v)) return fallback;
     return v;
 }
 
