@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine and runs the whole test suite:
 #   1. the normal build: every test, under a virtual X server for the desktop checks;
-#   2. the same tests built with AddressSanitizer + UndefinedBehaviorSanitizer;
-#   3. every fuzz target for a bounded time.
-# Environment: PONDJUMP_SKIP_ASAN=1 / PONDJUMP_SKIP_FUZZ=1 skip stages; FUZZ_SECONDS per target.
+#   2. the built-in songs rebuilt from their sources and compared with the committed files;
+#   3. the same tests built with AddressSanitizer + UndefinedBehaviorSanitizer;
+#   4. every fuzz target for a bounded time.
+# Environment: PONDJUMP_SKIP_SONGS=1 / PONDJUMP_SKIP_ASAN=1 / PONDJUMP_SKIP_FUZZ=1 skip stages;
+# FUZZ_SECONDS per target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -22,6 +24,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$JOBS"
 echo "== tests"
 run_ctest build
+
+if [ "${PONDJUMP_SKIP_SONGS:-0}" != 1 ]; then
+  echo "== built-in songs rebuild byte for byte"
+  bash tools/songbuilder/build_songs.sh --check
+fi
 
 if [ "${PONDJUMP_SKIP_ASAN:-0}" != 1 ]; then
   echo "== build (ASan + UBSan)"
