@@ -1,7 +1,11 @@
 // GlPainter: shaders, meshes and the draw primitives.
 #include "platform/desktop/gl_painter.h"
 
+#include "engine/log.h"
+
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pj::desktop {
 
@@ -9,30 +13,55 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
+// Lit meshes. Sun and ambient are worked out per vertex: the boxes are flat-shaded (one
+// normal per face), so this is exact for them and costs the software rasteriser nothing per
+// pixel. Fog takes the interpolated eye vector, so it stays radial and exact on the long
+// ground slabs. Point lights are the only per-pixel lighting and get their own program,
+// used just for meshes a light actually reaches (the CPU checks the mesh's box).
 const char* kLitVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 uniform mat4 u_model;
 uniform mat4 u_normal;
 uniform mat4 u_viewProj;
-out vec3 v_world;
-out vec3 v_normal;
-void main() {
-    vec4 w = u_model * vec4(a_pos, 1.0);
-    v_world = w.xyz;
-    v_normal = mat3(u_normal) * a_normal;
-    gl_Position = u_viewProj * w;
-}
-)";
-
-const char* kLitFs = R"(
-in vec3 v_world;
-in vec3 v_normal;
 uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform vec3 u_ambient;
 uniform vec3 u_sunDir;
 uniform vec3 u_sun;
+uniform vec3 u_eye;
+out vec3 v_toEye;
+out vec3 v_normal;
+out vec3 v_base;
+void main() {
+    vec4 w = u_model * vec4(a_pos, 1.0);
+    vec3 n = normalize(mat3(u_normal) * a_normal);
+    v_toEye = w.xyz - u_eye;
+    v_normal = n;
+    v_base = u_color.rgb * (u_ambient + u_sun * max(dot(n, -u_sunDir), 0.0)) + u_emission;
+    gl_Position = u_viewProj * w;
+}
+)";
+
+const char* kLitFs = R"(
+in vec3 v_toEye;
+in vec3 v_base;
+uniform float u_alpha;
+uniform vec4 u_fog;
+uniform vec2 u_fogRange;
+layout(location = 0) out vec4 o_color;
+void main() {
+    float f = clamp(length(v_toEye) * u_fogRange.x + u_fogRange.y, 0.0, 1.0);
+    o_color = vec4(mix(v_base, u_fog.rgb, f * u_fog.a), u_alpha);
+}
+)";
+
+const char* kLitPointsFs = R"(
+in vec3 v_toEye;
+in vec3 v_normal;
+in vec3 v_base;
+uniform vec4 u_color;
+uniform float u_alpha;
 uniform vec4 u_pointPos[4];
 uniform vec4 u_pointColor[4];
 uniform int u_pointCount;
@@ -42,18 +71,18 @@ uniform vec2 u_fogRange;
 layout(location = 0) out vec4 o_color;
 void main() {
     vec3 n = normalize(v_normal);
-    vec3 light = u_ambient + u_sun * max(dot(n, -u_sunDir), 0.0);
+    vec3 world = v_toEye + u_eye;
+    vec3 light = vec3(0.0);
     for (int i = 0; i < 4; ++i) {
         if (i >= u_pointCount) break;
-        vec3 d = u_pointPos[i].xyz - v_world;
+        vec3 d = u_pointPos[i].xyz - world;
         float dist = length(d);
         float att = clamp(1.0 - dist / u_pointPos[i].w, 0.0, 1.0);
         light += u_pointColor[i].rgb * att * att * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-4)), 0.0));
     }
-    vec3 c = u_color.rgb * light + u_emission;
-    float f = clamp((length(v_world - u_eye) - u_fogRange.x) / max(u_fogRange.y - u_fogRange.x, 1e-3), 0.0, 1.0);
-    c = mix(c, u_fog.rgb, f * u_fog.a);
-    o_color = vec4(c, u_color.a);
+    vec3 c = v_base + u_color.rgb * light;
+    float f = clamp(length(v_toEye) * u_fogRange.x + u_fogRange.y, 0.0, 1.0);
+    o_color = vec4(mix(c, u_fog.rgb, f * u_fog.a), u_alpha);
 }
 )";
 
@@ -71,71 +100,79 @@ void main() {
 }
 )";
 
+// Shaped quads. Every shape, the texture and the radial fill are compile-time switches
+// (SHAPE, TEX, FILL) rather than uniform branches: the software rasteriser runs both sides of
+// a branch on every pixel, texture fetches and trigonometry included.
 const char* kFlatFs = R"(
 in vec2 v_uv;
 in vec2 v_local;
 uniform vec4 u_color;
 uniform vec4 u_color2;
-uniform int u_gradient;
 uniform sampler2D u_tex;
-uniform int u_useTex;
 uniform float u_corner;
 uniform vec2 u_size;
 uniform float u_fill;
-uniform int u_disc;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 c = u_gradient == 1 ? mix(u_color2, u_color, v_local.y) : u_color;
-    if (u_useTex == 1) c *= texture(u_tex, v_uv);
+    vec4 c = mix(u_color2, u_color, v_local.y);
+#if TEX
+    c *= texture(u_tex, v_uv);
+#endif
     vec2 p = (v_local - 0.5) * u_size;
     float edge = 1.0;
     // Pixels per unit of p, so edges stay one pixel soft in 2D and in the world alike.
     float aa = max(fwidth(p.x), 1e-4);
     float r = 0.5 * min(u_size.x, u_size.y);
-    if (u_disc == 1) {
-        edge = clamp((r - length(p)) / aa + 0.5, 0.0, 1.0);
-    } else if (u_disc == 2) {
-        // Five-pointed star: the rim swings between inner and outer radius with the angle.
-        float a = atan(p.x, p.y);
-        float rim = r * (0.45 + 0.55 * pow(abs(cos(2.5 * a)), 4.0));
-        edge = clamp((rim - length(p)) / aa + 0.5, 0.0, 1.0);
-    } else if (u_disc == 3) {
-        // Upright triangle filling the rect (trees, arrows).
-        float t = v_local.y;
-        float half_w = 0.5 * (1.0 - t) * u_size.x;
-        edge = clamp((half_w - abs(p.x)) / aa + 0.5, 0.0, 1.0);
-    } else if (u_corner > 0.0) {
-        vec2 q = abs(p) - (0.5 * u_size - vec2(u_corner));
-        float d = length(max(q, 0.0)) - u_corner;
-        edge = clamp(0.5 - d / aa, 0.0, 1.0);
-    }
-    if (u_fill >= 0.0) {
-        // Clockwise from the top, as a countdown ring empties.
-        float a = atan(p.x, p.y);
-        if (a < 0.0) a += 6.2831853;
-        if (a > u_fill * 6.2831853) discard;
-    }
+#if SHAPE == 1
+    vec2 q = abs(p) - (0.5 * u_size - vec2(u_corner));
+    float d = length(max(q, 0.0)) - u_corner;
+    edge = clamp(0.5 - d / aa, 0.0, 1.0);
+#elif SHAPE == 2
+    edge = clamp((r - length(p)) / aa + 0.5, 0.0, 1.0);
+#elif SHAPE == 3
+    // Five-pointed star: the rim swings between inner and outer radius with the angle.
+    float sa = atan(p.x, p.y);
+    float rim = r * (0.45 + 0.55 * pow(abs(cos(2.5 * sa)), 4.0));
+    edge = clamp((rim - length(p)) / aa + 0.5, 0.0, 1.0);
+#elif SHAPE == 4
+    // Upright triangle filling the rect (trees, arrows).
+    float half_w = 0.5 * (1.0 - v_local.y) * u_size.x;
+    edge = clamp((half_w - abs(p.x)) / aa + 0.5, 0.0, 1.0);
+#endif
+#if FILL
+    // Clockwise from the top, as a countdown ring empties.
+    float a = atan(p.x, p.y);
+    if (a < 0.0) a += 6.2831853;
+    if (a > u_fill * 6.2831853) discard;
+#endif
     c.a *= edge;
     if (c.a <= 0.002) discard;
     o_color = c;
 }
 )";
 
-// The common case, kept apart so it costs the software rasteriser as little as possible:
-// no shape, no fill, no derivatives, no discard.
-const char* kFlatFastFs = R"(
+// The common cases, kept as plain as possible: a flat or gradient fill (backdrops, bars) and
+// a tinted texture (texts). No shape, no derivatives, no discard.
+const char* kSolidFs = R"(
 in vec2 v_uv;
 in vec2 v_local;
 uniform vec4 u_color;
 uniform vec4 u_color2;
-uniform int u_gradient;
-uniform sampler2D u_tex;
-uniform int u_useTex;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 c = u_gradient == 1 ? mix(u_color2, u_color, v_local.y) : u_color;
-    if (u_useTex == 1) c *= texture(u_tex, v_uv);
-    o_color = c;
+    o_color = mix(u_color2, u_color, v_local.y);
+}
+)";
+
+const char* kTexturedFs = R"(
+in vec2 v_uv;
+in vec2 v_local;
+uniform vec4 u_color;
+uniform vec4 u_color2;
+uniform sampler2D u_tex;
+layout(location = 0) out vec4 o_color;
+void main() {
+    o_color = mix(u_color2, u_color, v_local.y) * texture(u_tex, v_uv);
 }
 )";
 
@@ -187,13 +224,23 @@ GlPainter::~GlPainter() {
     gl_->DeleteBuffers(1, &partQuad_);
     gl_->DeleteBuffers(1, &partInst_);
     gl_->DeleteProgram(lit_);
-    gl_->DeleteProgram(flat_);
+    gl_->DeleteProgram(litPoints_);
+    for (auto& byShape : shaped_) {
+        for (auto& byTex : byShape) {
+            for (FlatProgram& f : byTex) {
+                gl_->DeleteProgram(f.program);
+            }
+        }
+    }
     gl_->DeleteProgram(particle_);
-    gl_->DeleteProgram(flatFast_);
+    gl_->DeleteProgram(solid_.program);
+    gl_->DeleteProgram(textured_.program);
 }
 
-bool GlPainter::Build(const char* vs, const char* fs, unsigned& program, std::string& error) {
-    const std::string header = gl_->es ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+bool GlPainter::Build(const char* vs, const char* fs, unsigned& program, std::string& error,
+                      const std::string& defines) {
+    const std::string header =
+        (gl_->es ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") + defines;
     auto compile = [&](GLenum type, const char* body) -> unsigned {
         const std::string text = header + body;
         const char* src = text.c_str();
@@ -238,6 +285,29 @@ bool GlPainter::Build(const char* vs, const char* fs, unsigned& program, std::st
 
 int GlPainter::U(unsigned program, const char* name) const { return gl_->GetUniformLocation(program, name); }
 
+GlPainter::FlatUniforms GlPainter::FlatUniformsOf(unsigned program) const {
+    return {U(program, "u_mvp"),    U(program, "u_color"),  U(program, "u_color2"), U(program, "u_tex"),
+            U(program, "u_uv"),     U(program, "u_corner"), U(program, "u_size"),   U(program, "u_fill")};
+}
+
+const GlPainter::FlatProgram* GlPainter::Shaped(int shape, bool textured, bool fill) {
+    FlatProgram& f = shaped_[shape][textured ? 1 : 0][fill ? 1 : 0];
+    if (!f.tried) {
+        f.tried = true;
+        const std::string defines = "#define SHAPE " + std::to_string(shape) + "\n#define TEX " +
+                                    (textured ? "1" : "0") + "\n#define FILL " + (fill ? "1" : "0") + "\n";
+        std::string error;
+        if (Build(kFlatVs, kFlatFs, f.program, error, defines)) {
+            f.u = FlatUniformsOf(f.program);
+        } else {
+            Log::Error("Renderer: " + error);
+            gl_->DeleteProgram(f.program);
+            f.program = 0;
+        }
+    }
+    return f.program != 0 ? &f : nullptr;
+}
+
 void GlPainter::Upload(Mesh& mesh, const std::vector<float>& verts, const std::vector<std::uint16_t>& idx) {
     gl_->GenVertexArrays(1, &mesh.vao);
     gl_->BindVertexArray(mesh.vao);
@@ -260,20 +330,20 @@ void GlPainter::Upload(Mesh& mesh, const std::vector<float>& verts, const std::v
 
 bool GlPainter::Init(const GlApi& gl, std::string& error) {
     gl_ = &gl;
-    if (!Build(kLitVs, kLitFs, lit_, error) || !Build(kFlatVs, kFlatFs, flat_, error) ||
-        !Build(kPartVs, kPartFs, particle_, error) || !Build(kFlatVs, kFlatFastFs, flatFast_, error)) {
+    if (!Build(kLitVs, kLitFs, lit_, error) || !Build(kLitVs, kLitPointsFs, litPoints_, error) ||
+        !Build(kPartVs, kPartFs, particle_, error) || !Build(kFlatVs, kSolidFs, solid_.program, error) ||
+        !Build(kFlatVs, kTexturedFs, textured_.program, error)) {
         return false;
     }
-    ul_ = {U(lit_, "u_model"), U(lit_, "u_normal"), U(lit_, "u_viewProj"), U(lit_, "u_color"),
-           U(lit_, "u_emission"), U(lit_, "u_ambient"), U(lit_, "u_sunDir"), U(lit_, "u_sun"),
-           U(lit_, "u_pointPos"), U(lit_, "u_pointColor"), U(lit_, "u_pointCount"), U(lit_, "u_eye"),
-           U(lit_, "u_fog"), U(lit_, "u_fogRange")};
-    uf_ = {U(flat_, "u_mvp"), U(flat_, "u_color"), U(flat_, "u_color2"), U(flat_, "u_gradient"), U(flat_, "u_tex"),
-           U(flat_, "u_useTex"), U(flat_, "u_uv"), U(flat_, "u_corner"), U(flat_, "u_size"), U(flat_, "u_fill"),
-           U(flat_, "u_disc")};
+    for (auto [program, u] : {std::pair{lit_, &ul_}, std::pair{litPoints_, &ulp_}}) {
+        *u = {U(program, "u_model"), U(program, "u_normal"), U(program, "u_viewProj"), U(program, "u_color"),
+              U(program, "u_alpha"), U(program, "u_emission"), U(program, "u_ambient"), U(program, "u_sunDir"),
+              U(program, "u_sun"), U(program, "u_pointPos"), U(program, "u_pointColor"), U(program, "u_pointCount"),
+              U(program, "u_eye"), U(program, "u_fog"), U(program, "u_fogRange")};
+    }
     up2_ = {U(particle_, "u_viewProj"), U(particle_, "u_right"), U(particle_, "u_up")};
-    ufast_ = {U(flatFast_, "u_mvp"), U(flatFast_, "u_color"), U(flatFast_, "u_color2"), U(flatFast_, "u_gradient"),
-              U(flatFast_, "u_tex"), U(flatFast_, "u_useTex"), U(flatFast_, "u_uv"), -1, -1, -1, -1};
+    solid_.u = FlatUniformsOf(solid_.program);
+    textured_.u = FlatUniformsOf(textured_.program);
 
     // Unit cube centred on the origin, one normal per face.
     {
@@ -410,67 +480,113 @@ void GlPainter::SetCamera(const Mat4& view, const Mat4& projection, Vector3 eye,
     gl_->Enable(GL_DEPTH_TEST);
 }
 
+namespace {
+
+// Whether a point light's sphere reaches the mesh's oriented box (the unit mesh's bounds under
+// `model`, which is translation * rotation * scale, so its columns are orthogonal).
+bool Reaches(const PointLight& light, const Mat4& model, float halfHeight) {
+    const Vector3 d = light.position - Vector3{model.at(0, 3), model.at(1, 3), model.at(2, 3)};
+    float outside = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const Vector3 c{model.at(0, axis), model.at(1, axis), model.at(2, axis)};
+        const float len = c.Magnitude();
+        const float half = 0.5f * len * (axis == 1 ? halfHeight : 1.0f);
+        const float along = len > 1e-6f ? std::abs(Vector3::Dot(d, c)) / len : 0.0f;
+        const float excess = std::max(along - half, 0.0f);
+        outside += excess * excess;
+    }
+    return outside < light.range * light.range;
+}
+
+} // namespace
+
 void GlPainter::DrawMesh(MeshKind kind, const Mat4& model, Color color, Color emission) {
     const Mesh& mesh = meshes_[static_cast<int>(kind)];
-    gl_->UseProgram(lit_);
-    gl_->UniformMatrix4fv(ul_.model, 1, GL_FALSE, model.m);
-    gl_->UniformMatrix4fv(ul_.normal, 1, GL_FALSE, model.NormalMatrix().m);
-    gl_->UniformMatrix4fv(ul_.viewProj, 1, GL_FALSE, viewProj_.m);
-    gl_->Uniform4f(ul_.color, color.r, color.g, color.b, color.a);
-    gl_->Uniform3f(ul_.emission, emission.r, emission.g, emission.b);
     const Lighting& L = lighting_;
-    gl_->Uniform3f(ul_.ambient, L.ambient.r, L.ambient.g, L.ambient.b);
-    const Vector3 sd = L.sunDirection.Normalized();
-    gl_->Uniform3f(ul_.sunDir, sd.x, sd.y, sd.z);
-    gl_->Uniform3f(ul_.sun, L.sun.r, L.sun.g, L.sun.b);
+    // Only the lights that reach this mesh; most meshes get none and the cheap program.
     float pos[16] = {}, col[16] = {};
+    int points = 0;
     for (int i = 0; i < L.pointCount && i < 4; ++i) {
-        pos[4 * i] = L.points[i].position.x;
-        pos[4 * i + 1] = L.points[i].position.y;
-        pos[4 * i + 2] = L.points[i].position.z;
-        pos[4 * i + 3] = std::max(L.points[i].range, 0.01f);
-        col[4 * i] = L.points[i].color.r;
-        col[4 * i + 1] = L.points[i].color.g;
-        col[4 * i + 2] = L.points[i].color.b;
+        const PointLight& p = L.points[i];
+        if (p.range <= 0 || !Reaches(p, model, kind == MeshKind::Cylinder ? 2.0f : 1.0f)) {
+            continue;
+        }
+        pos[4 * points] = p.position.x;
+        pos[4 * points + 1] = p.position.y;
+        pos[4 * points + 2] = p.position.z;
+        pos[4 * points + 3] = std::max(p.range, 0.01f);
+        col[4 * points] = p.color.r;
+        col[4 * points + 1] = p.color.g;
+        col[4 * points + 2] = p.color.b;
+        ++points;
     }
-    gl_->Uniform4fv(ul_.pointPos, 4, pos);
-    gl_->Uniform4fv(ul_.pointColor, 4, col);
-    gl_->Uniform1i(ul_.pointCount, L.pointCount);
-    gl_->Uniform3f(ul_.eye, eye_.x, eye_.y, eye_.z);
-    gl_->Uniform4f(ul_.fog, L.fog.r, L.fog.g, L.fog.b, L.fog.a);
-    gl_->Uniform2f(ul_.fogRange, L.fogStart, L.fogEnd);
-    gl_->DepthMask(color.a >= 0.999f ? GL_TRUE : GL_FALSE);
+    const LitUniforms& u = points > 0 ? ulp_ : ul_;
+    gl_->UseProgram(points > 0 ? litPoints_ : lit_);
+    gl_->UniformMatrix4fv(u.model, 1, GL_FALSE, model.m);
+    gl_->UniformMatrix4fv(u.normal, 1, GL_FALSE, model.NormalMatrix().m);
+    gl_->UniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj_.m);
+    gl_->Uniform4f(u.color, color.r, color.g, color.b, color.a);
+    gl_->Uniform1f(u.alpha, color.a);
+    gl_->Uniform3f(u.emission, emission.r, emission.g, emission.b);
+    gl_->Uniform3f(u.ambient, L.ambient.r, L.ambient.g, L.ambient.b);
+    const Vector3 sd = L.sunDirection.Normalized();
+    gl_->Uniform3f(u.sunDir, sd.x, sd.y, sd.z);
+    gl_->Uniform3f(u.sun, L.sun.r, L.sun.g, L.sun.b);
+    if (points > 0) {
+        gl_->Uniform4fv(u.pointPos, 4, pos);
+        gl_->Uniform4fv(u.pointColor, 4, col);
+        gl_->Uniform1i(u.pointCount, points);
+    }
+    gl_->Uniform3f(u.eye, eye_.x, eye_.y, eye_.z);
+    gl_->Uniform4f(u.fog, L.fog.r, L.fog.g, L.fog.b, L.fog.a);
+    // Fog factor = distance * x + y, clamped.
+    const float span = std::max(L.fogEnd - L.fogStart, 1e-3f);
+    gl_->Uniform2f(u.fogRange, 1.0f / span, -L.fogStart / span);
+    // Opaque meshes skip blending (it would read back every covered pixel) and write depth.
+    const bool opaque = color.a >= 0.999f;
+    if (opaque) {
+        gl_->Disable(GL_BLEND);
+    }
+    gl_->DepthMask(opaque ? GL_TRUE : GL_FALSE);
     gl_->BindVertexArray(mesh.vao);
     gl_->DrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
     gl_->DepthMask(GL_TRUE);
+    if (opaque) {
+        gl_->Enable(GL_BLEND);
+    }
     ++drawCalls_;
 }
 
 void GlPainter::DrawQuad(const Mat4& model, const QuadStyle& s) {
-    const bool fast = s.shape == QuadStyle::Shape::Rect && s.cornerRadius <= 0 && s.radialFill < 0;
-    const auto& u = fast ? ufast_ : uf_;
-    gl_->UseProgram(fast ? flatFast_ : flat_);
+    const float corner = std::min(s.cornerRadius, 0.5f * std::min(s.width, s.height));
+    const bool fill = s.radialFill >= 0;
+    const int shape = s.shape == QuadStyle::Shape::Rect ? (corner > 0 ? 1 : 0) : static_cast<int>(s.shape) + 1;
+    const bool fast = shape == 0 && !fill;
+    const FlatProgram* program = fast ? (s.texture ? &textured_ : &solid_) : Shaped(shape, s.texture != 0, fill);
+    if (program == nullptr) {
+        return;
+    }
+    const FlatUniforms& u = program->u;
+    gl_->UseProgram(program->program);
     const Mat4 mvp = viewProj_ * model;
     gl_->UniformMatrix4fv(u.mvp, 1, GL_FALSE, mvp.m);
+    const Color bottom = s.gradient ? s.colorBottom : s.color;
     gl_->Uniform4f(u.color, s.color.r, s.color.g, s.color.b, s.color.a);
-    gl_->Uniform4f(u.color2, s.colorBottom.r, s.colorBottom.g, s.colorBottom.b, s.colorBottom.a);
-    gl_->Uniform1i(u.gradient, s.gradient ? 1 : 0);
-    gl_->Uniform1i(u.useTex, s.texture ? 1 : 0);
-    gl_->Uniform1i(u.tex, 0);
+    gl_->Uniform4f(u.color2, bottom.r, bottom.g, bottom.b, bottom.a);
     if (s.texture) {
+        gl_->Uniform1i(u.tex, 0);
         gl_->ActiveTexture(GL_TEXTURE0);
         gl_->BindTexture(GL_TEXTURE_2D, s.texture);
     }
     // uv rectangles are in image terms (rows top-down); the quad's v runs bottom-up.
     gl_->Uniform4f(u.uv, s.uv[0], s.uv[1] + s.uv[3], s.uv[2], -s.uv[3]);
     if (!fast) {
-        gl_->Uniform1f(u.corner, std::min(s.cornerRadius, 0.5f * std::min(s.width, s.height)));
+        gl_->Uniform1f(u.corner, corner);
         gl_->Uniform2f(u.size, s.width, s.height);
         gl_->Uniform1f(u.fill, s.radialFill);
-        gl_->Uniform1i(u.disc, static_cast<int>(s.shape));
     }
     // An opaque plain quad needs no blending (backdrops cover the whole screen).
-    const bool opaque = fast && !s.texture && s.color.a >= 0.999f && (!s.gradient || s.colorBottom.a >= 0.999f);
+    const bool opaque = fast && !s.texture && s.color.a >= 0.999f && bottom.a >= 0.999f;
     if (opaque) {
         gl_->Disable(GL_BLEND);
     }

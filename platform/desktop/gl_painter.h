@@ -93,12 +93,25 @@ private:
         unsigned vao = 0, vbo = 0, ebo = 0;
         int count = 0;
     };
-    bool Build(const char* vs, const char* fs, unsigned& program, std::string& error);
+    struct FlatUniforms {
+        int mvp, color, color2, tex, uv, corner, size, fill;
+    };
+    struct FlatProgram {
+        unsigned program = 0;
+        FlatUniforms u{};
+        bool tried = false;
+    };
+    bool Build(const char* vs, const char* fs, unsigned& program, std::string& error, const std::string& defines = {});
+    FlatUniforms FlatUniformsOf(unsigned program) const;
+    // The shaped-quad program for one combination, compiled on first use; null if it failed.
+    const FlatProgram* Shaped(int shape, bool textured, bool fill);
     void Upload(Mesh& mesh, const std::vector<float>& verts, const std::vector<std::uint16_t>& idx);
     int U(unsigned program, const char* name) const;
 
     const GlApi* gl_ = nullptr;
-    unsigned lit_ = 0, flat_ = 0, flatFast_ = 0, particle_ = 0;
+    unsigned lit_ = 0, litPoints_ = 0, particle_ = 0;
+    FlatProgram solid_, textured_;
+    FlatProgram shaped_[5][2][2]; // shape (plain, rounded, disc, star, triangle) x texture x fill
     Mesh meshes_[4];
     unsigned quadVao_ = 0, quadVbo_ = 0;
     unsigned partVao_ = 0, partQuad_ = 0, partInst_ = 0;
@@ -110,14 +123,11 @@ private:
     Lighting lighting_;
     int drawCalls_ = 0;
     // Uniform locations, looked up once.
-    struct {
-        int model, normal, viewProj, color, emission, ambient, sunDir, sun, pointPos, pointColor, pointCount, eye,
-            fog, fogRange;
-    } ul_{};
-    struct FlatUniforms {
-        int mvp, color, color2, gradient, tex, useTex, uv, corner, size, fill, disc;
+    struct LitUniforms {
+        int model, normal, viewProj, color, alpha, emission, ambient, sunDir, sun, pointPos, pointColor, pointCount,
+            eye, fog, fogRange;
     };
-    FlatUniforms uf_{}, ufast_{};
+    LitUniforms ul_{}, ulp_{};
     struct {
         int viewProj, right, up;
     } up2_{};

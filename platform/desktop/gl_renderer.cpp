@@ -172,8 +172,6 @@ void GlRenderer::Render(const Engine& engine) {
             cam = k;
         }
     }
-    painter_.BeginFrame(width_, height_, cam ? cam->backgroundColor : Color::black());
-
     canvases_.clear();
     for (Component* c : engine.ComponentsOfType<Canvas>()) {
         if (c->isActiveAndEnabled()) {
@@ -188,7 +186,17 @@ void GlRenderer::Render(const Engine& engine) {
         }
     }
 
+    FoldBackdrop();
+    const Color clear = foldedCount_ > 0 && backdropFlat_ ? backdropTop_ : cam ? cam->backgroundColor : Color::black();
+    painter_.BeginFrame(width_, height_, clear);
     painter_.Begin2D();
+    if (foldedCount_ > 0 && !backdropFlat_) {
+        QuadStyle s;
+        s.color = backdropTop_;
+        s.colorBottom = backdropBottom_;
+        s.gradient = true;
+        painter_.DrawRect(0, 0, static_cast<float>(width_), static_cast<float>(height_), s);
+    }
     for (const Canvas* canvas : canvases_) {
         if (canvas->sortingOrder < 0) {
             DrawCanvas(*canvas, true);
@@ -357,6 +365,74 @@ void GlRenderer::DrawText3D(const Text3D& text) {
     painter_.DrawQuad(Mat4::TRS(t.Position() + rot * offset, rot, {w, h, 1}), s);
 }
 
+void GlRenderer::FoldBackdrop() {
+    foldedCount_ = 0;
+    if (canvases_.empty() || canvases_[0]->sortingOrder >= 0) {
+        return;
+    }
+    const Transform& root = canvases_[0]->transform();
+    if (root.gameObject() == nullptr || !root.gameObject()->activeInHierarchy()) {
+        return;
+    }
+    for (const auto& comp : root.gameObject()->Components()) {
+        if (dynamic_cast<const Graphic*>(comp.get()) != nullptr) {
+            return; // the root draws first; keep the order exact
+        }
+    }
+    Color top, bottom;
+    for (const Transform* child : root.Children()) {
+        const GameObject* go = child->gameObject();
+        if (go == nullptr || foldedCount_ == kMaxFolded) {
+            break;
+        }
+        if (!go->activeInHierarchy()) {
+            continue;
+        }
+        const auto* rt = go->GetComponent<RectTransform>();
+        const Image* img = nullptr;
+        int graphics = 0;
+        for (const auto& comp : go->Components()) {
+            if (const auto* g = dynamic_cast<const Graphic*>(comp.get())) {
+                ++graphics;
+                img = g->isActiveAndEnabled() ? dynamic_cast<const Image*>(g) : nullptr;
+            }
+        }
+        if (graphics != 1 || img == nullptr || rt == nullptr || img->type == ImageType::Filled ||
+            go->GetComponent<Canvas>() != nullptr || !child->Children().empty()) {
+            break;
+        }
+        const Rect r = rt->ScreenRect();
+        if (r.x > 0.5f || r.y > 0.5f || r.x + r.width < static_cast<float>(width_) - 0.5f ||
+            r.y + r.height < static_cast<float>(height_) - 0.5f) {
+            break;
+        }
+        const SpriteLook& look = Look(img->sprite);
+        if (look.shape != SpriteLook::Shape::Rect) {
+            break;
+        }
+        const Color c = img->color.WithAlpha(img->EffectiveAlpha());
+        const Color t = look.gradient ? c * look.top : c;
+        const Color b = look.gradient ? c * look.bottom : c;
+        if (foldedCount_ == 0) {
+            if (t.a < 0.999f || b.a < 0.999f) {
+                return; // the world's clear colour shows through: nothing to fold onto
+            }
+            top = t;
+            bottom = b;
+        } else if (std::abs(t.a - b.a) > 1e-4f) {
+            break; // alpha varying down the screen does not fold into one gradient
+        } else if (t.a > 0.002f) {
+            // Source-over with straight alpha, as the blended pass would do it.
+            top = Color::Lerp(top, t, t.a).WithAlpha(1);
+            bottom = Color::Lerp(bottom, b, b.a).WithAlpha(1);
+        }
+        folded_[foldedCount_++] = img;
+    }
+    backdropTop_ = top;
+    backdropBottom_ = bottom;
+    backdropFlat_ = std::abs(top.r - bottom.r) + std::abs(top.g - bottom.g) + std::abs(top.b - bottom.b) < 1e-5f;
+}
+
 void GlRenderer::DrawCanvas(const Canvas& canvas, bool background) {
     (void)background;
     DrawUiNode(canvas.transform(), canvas.ScaleFactor());
@@ -374,7 +450,7 @@ void GlRenderer::DrawUiNode(const Transform& node, float scale) {
             continue;
         }
         const float alpha = g->EffectiveAlpha();
-        if (alpha <= 0.002f) {
+        if (alpha <= 0.002f || std::find(folded_, folded_ + foldedCount_, g) != folded_ + foldedCount_) {
             continue;
         }
         const Rect r = rt->ScreenRect();

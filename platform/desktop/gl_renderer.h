@@ -18,6 +18,7 @@
 
 namespace pj {
 class Canvas;
+class Graphic;
 class Transform;
 class Text3D;
 } // namespace pj
@@ -63,6 +64,10 @@ private:
     const TextEntry* TextTexture(std::string_view text, int pixelSize, bool bold, int wrap, TextAlign align);
     const SpriteLook& Look(std::string_view sprite);
     void DrawWorld(const Engine& engine);
+    // Folds the leading full-screen plain images of the first background canvas (a backdrop
+    // and its cross-fades) into the clear colour or one opaque gradient: each would otherwise
+    // cost a full-screen pass, the blended ones twice that.
+    void FoldBackdrop();
     void DrawCanvas(const Canvas& canvas, bool background);
     void DrawUiNode(const Transform& node, float scale);
     void DrawText3D(const Text3D& text);
@@ -80,6 +85,11 @@ private:
     std::vector<Item> opaque_;
     std::vector<Billboard> billboards_;
     std::vector<const Canvas*> canvases_;
+    static constexpr int kMaxFolded = 8;
+    const Graphic* folded_[kMaxFolded] = {};
+    int foldedCount_ = 0;
+    bool backdropFlat_ = true;
+    Color backdropTop_, backdropBottom_;
     TextBitmap bitmap_;
     std::vector<std::uint8_t> readback_;
 };
