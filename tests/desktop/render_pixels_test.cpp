@@ -105,6 +105,50 @@ TEST_F(RenderPixels, ImageFillsAndTexts) {
     EXPECT_GT(ink, 300); // Latin and Han glyphs both drew
 }
 
+// The backdrop canvas: a cross-fade over an opaque image blends as the two passes would, a
+// smaller image over them covers only its rect, and particles show in front of it all.
+TEST_F(RenderPixels, BackdropCrossFadeAndParticles) {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->AddComponent<Camera>()->backgroundColor = Color::black();
+    cam->transform.SetPosition({0, 0, -10});
+    GameObject* back = GameObject::Create("Backdrop");
+    back->AddComponent<Canvas>()->sortingOrder = -10;
+    back->AddComponent<RectTransform>()->Stretch();
+    auto layer = [&](const char* name, Color c) {
+        GameObject* g = GameObject::Create(name, &back->transform);
+        auto* rt = g->AddComponent<RectTransform>();
+        rt->Stretch();
+        g->AddComponent<Image>()->color = c;
+        return rt;
+    };
+    layer("Under", Color(1, 0, 0));
+    layer("Over", Color(0, 0, 1, 0.5f));
+    RectTransform* patch = layer("Patch", Color(0, 1, 0));
+    patch->anchorMin = patch->anchorMax = {0, 1};
+    patch->pivot = {0, 1};
+    patch->anchoredPosition = {0, 0};
+    patch->sizeDelta = {100, 100};
+    GameObject* sparks = GameObject::Create("Sparks");
+    auto* ps = sparks->AddComponent<ParticleSystem>();
+    ps->main.playOnAwake = false;
+    ps->main.startLifetime = 10;
+    ps->main.startSize = 2;
+    ps->shape.radius = 0;
+    ps->Emit(1);
+    Frame();
+    const Rgb mixed = At(W() - 20, H() - 20);
+    EXPECT_NEAR(mixed.r, 128, 3);
+    EXPECT_NEAR(mixed.g, 0, 3);
+    EXPECT_NEAR(mixed.b, 128, 3);
+    const Rgb green = At(10, 10);
+    EXPECT_GT(green.g, 200);
+    EXPECT_LT(green.r, 30);
+    auto [px, py] = ScreenOf(cam, sparks->transform.Position(), H());
+    const Rgb spark = At(px, py);
+    EXPECT_GT(spark.g, 200) << px << "," << py; // white over the purple backdrop
+    EXPECT_GT(spark.r, 200);
+}
+
 TEST_F(RenderPixels, TheSameFrameTwiceIsByteIdentical) {
     BuildDemoScene({.theme = 2, .ui = true});
     Frame();
