@@ -3,6 +3,8 @@
 // autoplay bot; time from process start to the first drawn frame of pondjump; resident memory.
 //   xvfb-run -a -s "-screen 0 720x1280x24" build/bench/desktop/bench_desktop
 //   bench_desktop --shots DIR   also writes one demo screenshot per palette
+// llvmpipe shades on one thread per core unless LP_NUM_THREADS says otherwise; the machine is
+// usually shared, so compare builds in alternating runs and also with LP_NUM_THREADS=2.
 #include "demo_scene.h"
 #include "engine/engine_all.h"
 #include "platform/desktop/desktop_audio_device.h"
