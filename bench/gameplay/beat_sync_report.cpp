@@ -31,6 +31,7 @@
 #include "platform/headless/headless_backend.h"
 #include "scenes/game_boot.h"
 #include "scenes/headless_bot_pointer.h"
+#include "bench/gameplay/long_song_world.h"
 #include "services/mobile_services.h"
 #include "services/remote_config.h"
 #include "services/analytic_helper.h"
@@ -69,21 +70,8 @@ struct Result {
 Result Run(const std::string& label, double fixedDt, bool jitter, bool alignLaps, bool alignMusic) {
     Result res;
     res.label = label;
-    RemoteVariables::ResetForTests();
-    RemoteConfig::instance().ResetForTests();
-    MobileServices::instance().ResetForTests();
-    AnalyticHelper::ResetForTests();
-    Prefs::Close();
-
-    std::string dir = (std::filesystem::temp_directory_path() / ("pj-beat-" + std::to_string(::getpid()))).string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::string fx = std::string(PONDJUMP_SOURCE_DIR) + "/tests/gameplay/fixtures/";
-    std::filesystem::copy_file(fx + "long.mp3", dir + "/long.mp3");
-    std::filesystem::copy_file(fx + "long.bin", dir + "/long.bin");
-    FILE* f = std::fopen((dir + "/songconfig.json").c_str(), "w");
-    std::fputs("[{\"path\":\"long.mp3\",\"name\":\"long\",\"bmp\":120,\"startTime\":0,\"type\":\"OPEN\",\"version\":0}]", f);
-    std::fclose(f);
+    bench::ResetGameState();
+    const std::string dir = bench::MakeLongSongFolder("beat");
 
     {
         HeadlessOptions ho;

@@ -20,6 +20,7 @@
 #include "platform/headless/headless_backend.h"
 #include "scenes/game_boot.h"
 #include "scenes/headless_bot_pointer.h"
+#include "bench/gameplay/long_song_world.h"
 #include "services/analytic_helper.h"
 #include "services/mobile_services.h"
 #include "services/remote_config.h"
@@ -36,20 +37,8 @@ struct World {
 
     World() {
         Log::SetSink([](LogLevel, std::string_view) {});
-        RemoteVariables::ResetForTests();
-        RemoteConfig::instance().ResetForTests();
-        MobileServices::instance().ResetForTests();
-        AnalyticHelper::ResetForTests();
-        Prefs::Close();
-        dir = (std::filesystem::temp_directory_path() / ("pj-bench-" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        std::string fx = std::string(PONDJUMP_SOURCE_DIR) + "/tests/gameplay/fixtures/";
-        std::filesystem::copy_file(fx + "long.mp3", dir + "/long.mp3");
-        std::filesystem::copy_file(fx + "long.bin", dir + "/long.bin");
-        FILE* f = std::fopen((dir + "/songconfig.json").c_str(), "w");
-        std::fputs("[{\"path\":\"long.mp3\",\"name\":\"long\",\"bmp\":120,\"startTime\":0,\"type\":\"OPEN\",\"version\":0}]", f);
-        std::fclose(f);
+        bench::ResetGameState();
+        dir = bench::MakeLongSongFolder("bench");
         HeadlessOptions ho;
         ho.dataPath = dir;
         hb = std::make_unique<HeadlessBackend>(ho);
