@@ -1,6 +1,7 @@
 // Spawner: loading the song, the tile pool, placement, endless repetition and the music start.
 #include "gameplay/spawner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -488,6 +489,8 @@ void Spawner::gameContinue() {
 }
 
 void Spawner::gameOver() {
+    if (delayedPlay_) StopRoutine(delayedPlay_);
+    delayedPlay_ = {};
     for (Block& b : blockList) b.obj->SetActive(false);
     for (Block& c : cloneList) c.obj->SetActive(false);
     if (BallController* ball = BallController::instance) {
@@ -519,7 +522,21 @@ void Spawner::PlayMusic(bool isContinue) {
     bool on = Configuration::instance ? Configuration::instance->musicIsOn : true;
     music->SetVolume(on ? 1.0f : 0.0f);
     float start = isContinue ? savedMusicTime : delayTime + RemoteVariables::FixLatency();
-    if (restartingEndless_ && alignEndlessMusic) start -= firstJumpTime;
+    if (delayedPlay_) StopRoutine(delayedPlay_);
+    delayedPlay_ = {};
+    if (restartingEndless_ && alignEndlessMusic) {
+        start -= firstJumpTime;
+        if (start < -1e-4f) {
+            // The lap's first landing comes before the song's start: hold the song at its
+            // beginning until then, or the whole lap would hear it late.
+            BallPhysicalController* ph = Ph();
+            double ts = ph && ph->timeScale > 0 ? ph->timeScale : 1.0;
+            music->SetPosition(0, true);
+            delayedPlay_ = StartRoutine(PlayAt(Time::timeAsDouble - start / ts, ts));
+            return;
+        }
+        start = std::max(start, 0.0f); // rounding of the note times, not a wait
+    }
     music->SetPosition(start, false);
     if (start >= 0) music->SmoothPlay(1.0f);
     else StartRoutine(PlayNextFrame());
@@ -529,6 +546,16 @@ void Spawner::RestartForEndless() {
     restartingEndless_ = true;
     PlayMusic(false);
     restartingEndless_ = false;
+}
+
+Routine Spawner::PlayAt(double when, double rate) {
+    co_await Wait::Until([when] { return Time::timeAsDouble >= when; });
+    delayedPlay_ = {};
+    // Resumed at a frame, not at the instant: start as far in as the song should be by now.
+    if (SuperpoweredSDK* music = SuperpoweredSDK::instance) {
+        music->SetPosition(static_cast<float>((Time::timeAsDouble - when) * rate), false);
+        music->SmoothPlay(1.0f);
+    }
 }
 
 Routine Spawner::PlayNextFrame() {
