@@ -217,8 +217,29 @@ void Spawner::AddToPool(GameObject* obj, bool asTile) {
     cloneList.push_back(b);
 }
 
+// Wakes every component under `o` that has not woken yet. Objects built hidden wake on their
+// first showing, and that may fall in a frame of play (a recycled tile shows the diamond or a
+// caption): their first wake-up reserves pools (particles), which must not happen then.
+static void WakeHidden(GameObject* o) {
+    const bool hidden = !o->activeSelf();
+    if (hidden) o->SetActive(true);
+    for (int i = 0; i < o->transform.ChildCount(); ++i) WakeHidden(o->transform.GetChild(i)->gameObject());
+    if (hidden) o->SetActive(false);
+}
+
 void Spawner::Start() {
     if (GameController::controller) GameController::controller->addSubcriber(this);
+    WarmPools();
+}
+
+void Spawner::WarmPools() {
+    for (Block& b : blockList) WakeHidden(b.obj);
+    for (Block& c : cloneList) WakeHidden(c.obj);
+    for (GameObject* o : {diamond, brustEffect ? brustEffect->gameObject() : nullptr,
+                          burnedEffect ? burnedEffect->gameObject() : nullptr})
+        if (o) WakeHidden(o);
+    if (BallController* ball = BallController::instance)
+        if (ball->brokenEffect) WakeHidden(ball->brokenEffect->gameObject());
 }
 
 void Spawner::OnDestroy() {

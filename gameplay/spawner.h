@@ -113,6 +113,9 @@ public:
     void offGame() override {}
 
     void gamePrepare();
+    // Wakes the hidden parts of the pools (tiles, copies, diamond, landing effects) once at
+    // scene start, so their first showing in play allocates nothing. Run by Start.
+    void WarmPools();
     void generate();
     void spawn(Block& bl);
     void ClearText(Block& bl);

@@ -31,7 +31,8 @@ bool SceneUp() { return GameController::controller && Spawner::Intance && BallCo
 
 // The play scene up and prepared, no bot.
 struct Track : Game {
-    explicit Track(const std::string& type = "OPEN") : Game("short", 1.0 / 60, true, true, type, false) {
+    explicit Track(const std::string& type = "OPEN", bool decoys = false) : Game("short", 1.0 / 60, true, true, type, false) {
+        if (decoys) StoreNewChallenge();
         EXPECT_TRUE(hb->StepUntil(SceneUp, 10));
         hb->StepFrames(2);
     }
@@ -223,9 +224,8 @@ TEST(ReviewTrack, EndlessLandingUsesTheOtherBurstAStrongerFlameAndADarkerBurn) {
 }
 
 TEST(ReviewTrack, ALandingDropsTheDecoysOfItsRowOnly) {
-    CoreData::newChallengeOverride = 1;
     {
-        Track t("VIDEO");
+        Track t("VIDEO", true);
         Spawner* sp = t.sp();
         ASSERT_GE(sp->cloneList.size(), 2u);
         Block& tile = sp->blockList[2];
@@ -250,7 +250,6 @@ TEST(ReviewTrack, ALandingDropsTheDecoysOfItsRowOnly) {
         EXPECT_TRUE(ahead.obj->activeSelf()) << "a copy of another row stays";
         EXPECT_EQ(ahead.obj->transform.Position().z, at.z + 5);
     }
-    CoreData::newChallengeOverride = -1;
 }
 
 TEST(ReviewTrack, TilesFlyInOnlyDuringARunAndMovingTilesSwayAboutTheCentre) {

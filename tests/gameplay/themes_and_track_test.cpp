@@ -182,8 +182,8 @@ namespace pj::test {
 namespace {
 
 TEST(DecoyRows, GridRowsGetCopiesThatDropOrShatter) {
-    CoreData::newChallengeOverride = 1;
     Game g("short", 1.0 / 60, true, true, "VIDEO");
+    StoreNewChallenge();
     ASSERT_TRUE(g.hb->StepUntil(SceneUp, 10));
     Spawner* sp = Spawner::Intance;
     ASSERT_TRUE(sp->isNewChallenge);
@@ -205,12 +205,11 @@ TEST(DecoyRows, GridRowsGetCopiesThatDropOrShatter) {
     EXPECT_GT(maxCopies, 0);
     EXPECT_GE(GameController::controller->score, 34) << "decoys beside the tiles did not stop the bot";
     EXPECT_EQ(BallController::instance->ph->refusedJumps, 0);
-    CoreData::newChallengeOverride = -1;
 }
 
 TEST(DecoyRows, LandingOnACopyShattersIt) {
-    CoreData::newChallengeOverride = 1;
     Game g("short", 1.0 / 60, true, true, "VIDEO", false);
+    StoreNewChallenge();
     ASSERT_TRUE(g.hb->StepUntil(SceneUp, 10));
     g.hb->StepFrames(2);
     Spawner* sp = Spawner::Intance;
@@ -223,7 +222,6 @@ TEST(DecoyRows, LandingOnACopyShattersIt) {
     EXPECT_EQ(GameController::controller->score, score) << "a copy is no landing";
     EXPECT_EQ(MobileServices::instance().PlayedSounds().back(), "diamond");
     GameController::controller->game = GameStatus::DIE;
-    CoreData::newChallengeOverride = -1;
 }
 
 } // namespace
