@@ -255,18 +255,16 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     dbox->isTrigger = true;
     dbox->size = Vector3(80, 6, 200);
     death->AddComponent<DeathTrigger>();
-    // Its solid part: a slab under the lanes, just above the fall volume, so a ball that
-    // misses a hop over the track hits it and bounces (the run ends 2 s later); one steered
-    // off beyond the lanes falls past it into the volume and ends the run at once. Wide
-    // enough for the outer lanes of grown tiles; it draws nothing.
-    GameObject* solid = Child("Solid", death, Vector3(0, 3.5f, 0));
-    solid->AddComponent<BoxCollider>()->size = Vector3(20, 1, 200);
-    solid->AddComponent<DeathTrigger>();
     sp->followCamera = follow;
     GameObject* sun = Child("Sun", nullptr, Vector3(0, 10, 0));
     sun->AddComponent<Light>()->type = LightType::Directional;
 
-    // Ground segments far below the track, leapfrogged by the collector.
+    // Ground segments far below the track, leapfrogged by the collector. Each carries a solid
+    // part of the death volume: a slab under the lanes just above the fall volume, so a ball
+    // that misses a hop over the track hits it and bounces (the run ends 2 s later), while one
+    // steered off beyond the lanes falls past it into the volume and ends the run at once.
+    // The slabs ride the segments, so they stand still sideways (the rig follows the ball)
+    // and cover the track without a break; they draw nothing.
     for (int i = 0; i < v.groundParts; ++i) {
         GameObject* g = Child("Ground", nullptr, Vector3(0, -14, 0));
         g->tag = "Ground";
@@ -274,6 +272,9 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
         Mesh(g, PrimitiveMesh::Cube, Color::Lerp(tv.bg[0], Color::black(), 0.4f));
         g->AddComponent<BoxCollider>()->isTrigger = true;
         sp->groundParts.push_back(g);
+        GameObject* solid = Child("DeathSolid", g, Vector3(0, 10.5f, 0)); // top at y -3
+        solid->AddComponent<BoxCollider>()->size = Vector3(20.0f / 40, 1, 1); // 20 wide, a segment long
+        solid->AddComponent<DeathTrigger>();
     }
 
     // The diamond the track moves from tile to tile; the gem is what the ball touches.

@@ -65,8 +65,10 @@ TEST(TrackLanding, GrowthAndShrinkStopAtTheBounds) {
     Spawner* sp = Spawner::Intance;
     struct Case { float width; int streak; float after; } cases[] = {
         {5.8f, 5, 5.8f},   // 6.05 is not below 6
+        {5.75f, 5, 5.75f}, // nor is 6 itself
         {5.7f, 5, 5.95f},
         {1.2f, -5, 1.2f},  // 0.95 is not above 1
+        {1.25f, -5, 1.25f}, // nor is 1 itself
         {1.5f, -5, 1.25f},
         {3.0f, 0, 3.0f},
     };
