@@ -138,8 +138,15 @@ int CoreData::GetSelectedTheme(const std::string& songID) {
 }
 
 bool CoreData::CheckNewChallenge() {
-    // FIXME(challenges): walks the challenge list; with none, no copies are in play.
-    return newChallengeOverride == 1;
+    // FIXME(challenges): walk the challenge list once there is one. Until then the new
+    // challenge is the song-unlock challenge whose target (the number in its kind's name)
+    // is Unlock_NewChallenge, and its stored status decides: reached or received brings the
+    // decoy rows. No such challenge: none qualifies.
+    const int target = RemoteVariables::Unlock_NewChallenge();
+    const char* kind = target == 5 ? "UNLOCK_SONG_5" : target == 10 ? "UNLOCK_SONG_10" : nullptr;
+    if (!kind) return false;
+    const int status = P().GetInt(std::string("achie_") + kind, 0);
+    return status == 1 || status == 2; // UNLOCK, RECEIVED
 }
 
 void CoreData::SetDiamond(int v) {

@@ -57,10 +57,8 @@ public:
     static void SetOpenTheme(int id, bool achievement);
     // songID empty = none.
     static int GetSelectedTheme(const std::string& songID);
+    // True when the new challenge is reached or received (its stored status "achie_" + kind).
     static bool CheckNewChallenge();
-    // Until the challenge list exists: -1 = no challenge qualifies; 0 or 1 forces the answer
-    // (demos and tests of the decoy rows).
-    static inline int newChallengeOverride = -1;
 
     int Diamond() const { return _diamond; }
     void SetDiamond(int v);

@@ -37,7 +37,22 @@ void BallController::Awake() {
             model->transform.localPosition = Vector3(0, -0.5f, 0);
             model->transform.localScale = Vector3(1, 1, 1);
             model->SetActive(true);
+            std::vector<MeshRenderer*> meshes;
+            model->GetComponentsInChildren<MeshRenderer>(meshes, true);
+            for (MeshRenderer* m : meshes)
+                for (Material* mat : m->GetMaterials()) {
+                    glowMaterials_.push_back(mat);
+                    glowBase_.push_back(mat->emissionColor);
+                }
         }
+}
+
+void BallController::SetGlow(const Color& c) {
+    if (mr) mr->GetMaterial()->emissionColor = c;
+    for (size_t i = 0; i < glowMaterials_.size(); ++i) {
+        const Color& b = glowBase_[i];
+        glowMaterials_[i]->emissionColor = Color(std::fmax(b.r, c.r), std::fmax(b.g, c.g), std::fmax(b.b, c.b), b.a);
+    }
 }
 
 void BallController::OnDestroy() {
@@ -98,8 +113,10 @@ void BallController::Land(Collider& other) {
         if (SoundManager::instance) SoundManager::instance->PlaySingleSound("diamond");
         if (brokenEffect) {
             brokenEffect->transform().SetPosition(cTransform->Position());
+            // Theme 7 keeps a tile's colour on its "Obj/Color" child; its slab has no material.
             Color own = Color::white();
-            if (auto* r = vol->GetComponent<MeshRenderer>())
+            GameObject* coloured = sp->themeId == 7 ? vol->Find("Obj/Color") : vol;
+            if (auto* r = coloured ? coloured->GetComponent<MeshRenderer>() : nullptr)
                 if (Material* m = r->SharedMaterial()) own = m->color;
             brokenEffect->main.startColor = Color::Lerp(own, Color::white(), 0.6f);
             brokenEffect->gameObject()->SetActive(true);

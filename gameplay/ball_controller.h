@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
+#include "engine/color.h"
 #include "engine/component.h"
 
 namespace pj {
@@ -13,6 +15,7 @@ class BallPhysicalController;
 class MeshRenderer;
 class ParticleSystem;
 class Collider;
+class Material;
 struct Block;
 
 class BallController : public Component {
@@ -41,9 +44,16 @@ public:
     void OnDestroy() override;
     void OnTriggerEnter(Collider& other) override;
     void Reset() { perfectCount = 0; }
+    // The ball's glow (emission colour): written to the ball material and to what the player
+    // sees of the ball, the character model, whose own emission stays as a floor so a dark
+    // glow never leaves it duller than it was made.
+    void SetGlow(const Color& c);
 
 private:
     void Land(Collider& other);
+    // The character's materials and their own emission, gathered once (no allocation in play).
+    std::vector<Material*> glowMaterials_;
+    std::vector<Color> glowBase_;
 };
 
 } // namespace pj

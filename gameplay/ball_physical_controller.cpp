@@ -87,9 +87,9 @@ bool BallPhysicalController::Jump() {
 
     if (sp->noteDatas.empty() && !music->IsPlaying() && RemoteVariables::Block_Total() < gc->score) SetEndlessMode();
 
-    MeshRenderer* mr = BallController::instance ? BallController::instance->mr : nullptr;
+    BallController* ball = BallController::instance;
     if (endlessMode != 0 || !trailParticleSystem) {
-        if (mr && !trailGradient.colorKeys.empty()) mr->GetMaterial()->emissionColor = trailGradient.colorKeys.back().color;
+        if (ball && !trailGradient.colorKeys.empty()) ball->SetGlow(trailGradient.colorKeys.back().color);
     } else if (music->musicLength > 0) {
         UpTrailerEffect(music->GetPosition() / music->musicLength);
     }
@@ -191,9 +191,8 @@ void BallPhysicalController::UpTrailerEffect(float t) {
         roundLight->range = Mathf::Lerp(minRange, maxRange, t);
         if (!workColor_.empty()) roundLight->color = workColor_[0].color;
     }
-    MeshRenderer* mr = BallController::instance ? BallController::instance->mr : nullptr;
-    if (mr && !trailGradient.colorKeys.empty())
-        mr->GetMaterial()->emissionColor = Color::Lerp(Color::black(), trailGradient.colorKeys.back().color, t);
+    if (BallController* ball = BallController::instance; ball && !trailGradient.colorKeys.empty())
+        ball->SetGlow(Color::Lerp(Color::black(), trailGradient.colorKeys.back().color, t));
 }
 
 } // namespace pj

@@ -125,7 +125,7 @@ void GameController::GameInput() {
 
 static void BallLook(BallController* ball, const Quaternion& rot) {
     ball->cTransform->localRotation = rot;
-    if (ball->mr) ball->mr->GetMaterial()->emissionColor = Color::black();
+    ball->SetGlow(Color::black());
     if (ball->ph && ball->ph->rb) ball->ph->rb->useGravity = false;
 }
 

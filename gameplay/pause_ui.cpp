@@ -14,12 +14,17 @@ static void MusicVolumeBySetting() {
     if (SuperpoweredSDK::instance) SuperpoweredSDK::instance->SetVolume(on ? 1.0f : 0.0f);
 }
 
+void PauseUI::Awake() {
+    if (overlay) overlayAlpha_ = overlay->color.a;
+}
+
 void PauseUI::OnEnable() {
     if (pauseText) pauseText->SetActive(true);
     if (countDownText) countDownText->gameObject()->SetActive(false);
     if (overlay) {
+        // Fade to the scene's dimming, not to opaque: the player must still see the track.
         overlay->color.a = 0;
-        Tween::Alpha(overlay, 1, 0.5f).SetIgnoreTimeScale(true);
+        Tween::Alpha(overlay, overlayAlpha_, 0.5f).SetIgnoreTimeScale(true);
     }
 }
 

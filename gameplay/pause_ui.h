@@ -15,12 +15,15 @@ public:
     GameObject* pauseText = nullptr;
     Image* overlay = nullptr;
 
+    void Awake() override;
     void OnEnable() override;
     void Resume();
     void CountDown();
 
 private:
     Routine CountDownRoutine();
+    float overlayAlpha_ = 1; // the scene's dimming, read before the first fade
+
 };
 
 } // namespace pj

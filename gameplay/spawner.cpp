@@ -1,6 +1,8 @@
-// Spawner: loading the song, the tile pool, placement, endless repetition and the music start.
+// Spawner: loading the song, the tile pool, placement and endless repetition; the timing
+// (notes, hop gaps, music start) is in spawner_timing.cpp.
 #include "gameplay/spawner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -120,65 +122,6 @@ void Spawner::Awake() {
     endlessMark = EndlessMark(musicLength, jumpTime, blockTotal);
 }
 
-int Spawner::EndlessMark(float musicLength, float jumpTime, int blockTotal) {
-    float lead = jumpTime * static_cast<float>(blockTotal - 2);
-    return static_cast<int>(musicLength - lead); // the integer part: a short song marks 0, not -1
-}
-
-void Spawner::PrepareNotes(std::vector<NoteData>& notes, float jumpTime, float musicLength, float startTime,
-                           float& firstJumpTime, float& delayTime) {
-    if (!notes.empty()) {
-        // Thin: drop notes closer than 0.6 beat to the last kept one (and notes out of order).
-        std::vector<NoteData> kept;
-        kept.reserve(notes.size());
-        float prev = 0;
-        for (const NoteData& n : notes) {
-            if (prev > 0 && n.timeAppear - prev < 0.6f * jumpTime) continue;
-            kept.push_back(n);
-            prev = n.timeAppear;
-        }
-        notes = std::move(kept);
-    }
-    if (notes.size() == 1 || (notes.size() >= 2 && !(notes[1].timeAppear - notes[0].timeAppear > 0))) {
-        // One note, or a first gap of zero, gives no hop length to repeat: play by tempo.
-        Log::Error("Pondjump Spawner.Awake ex: notes give no first gap, playing by tempo");
-        notes.clear();
-    } else if (notes.size() >= 2) {
-        // Notes stacked just after time 0 escape the thinning and can give a first gap of
-        // microseconds: filling the end with it would take millions of notes (or never end,
-        // once the gap is below the float step). Real songs need a few thousand at most.
-        constexpr double kMaxFillers = 100000;
-        const float gap = notes[1].timeAppear - notes[0].timeAppear;
-        const double fillers = (static_cast<double>(musicLength) - notes.back().timeAppear) / gap;
-        // Each step must also move the float time forwards, up to the end of the music.
-        if (fillers > kMaxFillers || (fillers >= 1 && !(musicLength + gap > musicLength))) {
-            Log::Error("Pondjump Spawner.Awake ex: first gap " + std::to_string(gap) +
-                       " s is too short to fill the song, playing by tempo");
-            notes.clear();
-        }
-    }
-    if (notes.empty()) {
-        firstJumpTime = 0;
-        delayTime = startTime - jumpTime;
-        return;
-    }
-    firstJumpTime = notes[1].timeAppear - notes[0].timeAppear;
-    if (notes[0].timeAppear - firstJumpTime > 0) {
-        NoteData lead;
-        lead.timeAppear = notes[0].timeAppear - firstJumpTime;
-        lead.nodeID = -1;
-        notes.insert(notes.begin(), lead);
-    }
-    delayTime = notes[0].timeAppear;
-    while (notes.back().timeAppear + firstJumpTime <= musicLength) {
-        NoteData fill;
-        fill.timeAppear = notes.back().timeAppear + firstJumpTime;
-        fill.nodeID = -1;
-        notes.push_back(fill);
-    }
-    delayTime -= jumpTime;
-}
-
 void Spawner::AddToPool(GameObject* obj, bool asTile) {
     Block b;
     b.obj = obj;
@@ -216,8 +159,29 @@ void Spawner::AddToPool(GameObject* obj, bool asTile) {
     cloneList.push_back(b);
 }
 
+// Wakes every component under `o` that has not woken yet. Objects built hidden wake on their
+// first showing, and that may fall in a frame of play (a recycled tile shows the diamond or a
+// caption): their first wake-up reserves pools (particles), which must not happen then.
+static void WakeHidden(GameObject* o) {
+    const bool hidden = !o->activeSelf();
+    if (hidden) o->SetActive(true);
+    for (int i = 0; i < o->transform.ChildCount(); ++i) WakeHidden(o->transform.GetChild(i)->gameObject());
+    if (hidden) o->SetActive(false);
+}
+
 void Spawner::Start() {
     if (GameController::controller) GameController::controller->addSubcriber(this);
+    WarmPools();
+}
+
+void Spawner::WarmPools() {
+    for (Block& b : blockList) WakeHidden(b.obj);
+    for (Block& c : cloneList) WakeHidden(c.obj);
+    for (GameObject* o : {diamond, brustEffect ? brustEffect->gameObject() : nullptr,
+                          burnedEffect ? burnedEffect->gameObject() : nullptr})
+        if (o) WakeHidden(o);
+    if (BallController* ball = BallController::instance)
+        if (ball->brokenEffect) WakeHidden(ball->brokenEffect->gameObject());
 }
 
 void Spawner::OnDestroy() {
@@ -488,6 +452,8 @@ void Spawner::gameContinue() {
 }
 
 void Spawner::gameOver() {
+    if (delayedPlay_) StopRoutine(delayedPlay_);
+    delayedPlay_ = {};
     for (Block& b : blockList) b.obj->SetActive(false);
     for (Block& c : cloneList) c.obj->SetActive(false);
     if (BallController* ball = BallController::instance) {
@@ -511,55 +477,6 @@ void Spawner::onGame() {
     if (noteDatas.empty() && SuperpoweredSDK::instance &&
         static_cast<int>(SuperpoweredSDK::instance->GetPosition()) == endlessMark)
         endlessMode = true;
-}
-
-void Spawner::PlayMusic(bool isContinue) {
-    SuperpoweredSDK* music = SuperpoweredSDK::instance;
-    if (!music) return;
-    bool on = Configuration::instance ? Configuration::instance->musicIsOn : true;
-    music->SetVolume(on ? 1.0f : 0.0f);
-    float start = isContinue ? savedMusicTime : delayTime + RemoteVariables::FixLatency();
-    if (restartingEndless_ && alignEndlessMusic) start -= firstJumpTime;
-    music->SetPosition(start, false);
-    if (start >= 0) music->SmoothPlay(1.0f);
-    else StartRoutine(PlayNextFrame());
-}
-
-void Spawner::RestartForEndless() {
-    restartingEndless_ = true;
-    PlayMusic(false);
-    restartingEndless_ = false;
-}
-
-Routine Spawner::PlayNextFrame() {
-    co_await Wait::NextFrame();
-    if (SuperpoweredSDK::instance) SuperpoweredSDK::instance->SmoothPlay(1.0f);
-}
-
-float Spawner::GetCurrentJumpTime(bool count) {
-    const int N = static_cast<int>(noteDatas.size());
-    if (N == 0) return jumpTime;
-    if (count) {
-        currentJumpNote += 1;
-        if (currentJumpNote >= N) currentJumpNote = 0;
-    }
-    int c = currentJumpNote;
-    if (c != 0) {
-        if (c < 0) c = 0; // a revive that stepped back from 0 aims at the first gap again
-        else return noteDatas[c].timeAppear - noteDatas[c - 1].timeAppear;
-    }
-    if (count)
-        if (BallPhysicalController* ph = Ph()) ph->SetEndlessMode();
-    return firstJumpTime;
-}
-
-void Spawner::DecreaseJumpNote() {
-    if (currentJumpNote > 0) currentJumpNote -= 1;
-}
-
-float Spawner::GetMusicTime() const {
-    float pos = SuperpoweredSDK::instance ? SuperpoweredSDK::instance->GetPosition() : 0.0f;
-    return pos - RemoteVariables::FixLatency();
 }
 
 Block& Spawner::GetBlockByName(const std::string& name) {

@@ -95,8 +95,10 @@ public:
     // it; laps therefore start one first-gap after the last note. False keeps the plain rule.
     bool alignEndlessLaps = true;
     // True: when the song restarts for an endless lap, it starts one first-gap earlier, so the
-    // lap's tiles meet their notes as in the first lap. False keeps the plain restart.
-    bool alignEndlessMusic = false;
+    // lap's tiles meet their notes as in the first lap (the wrap hop is one first gap long and
+    // begins with the restart). False keeps the plain restart, which lands every tile of the lap
+    // one first gap after its note.
+    bool alignEndlessMusic = true;
 
     void Awake() override;
     void Start() override;
@@ -111,6 +113,9 @@ public:
     void offGame() override {}
 
     void gamePrepare();
+    // Wakes the hidden parts of the pools (tiles, copies, diamond, landing effects) once at
+    // scene start, so their first showing in play allocates nothing. Run by Start.
+    void WarmPools();
     void generate();
     void spawn(Block& bl);
     void ClearText(Block& bl);
@@ -153,9 +158,11 @@ private:
     Routine HideClone(Block* copy);
     Routine BackgroundTransition(int current, int next);
     Routine PlayNextFrame();
+    Routine PlayAt(double when, double rate);
     bool SquareIsCaption(const Block& b) const;
     bool isTempo() const { return noteDatas.empty(); }
     bool restartingEndless_ = false;
+    RoutineHandle delayedPlay_; // an aligned endless restart that waits for the song's start
 };
 
 } // namespace pj

@@ -14,10 +14,13 @@ public:
     Text* title = nullptr;
     Text* text = nullptr;
 
+    void Awake() override;
     void OnEnable() override;
 
 private:
     Routine Show();
+    float alpha_[3] = {1, 1, 1}; // the scene's alpha of overlay, title and text: faded in to
+
 };
 
 } // namespace pj

@@ -29,6 +29,7 @@
 #include "gameplay/pause_ui.h"
 #include "gameplay/platform_joker.h"
 #include "gameplay/spawner.h"
+#include "gameplay/touch_tip.h"
 #include "gameplay/ui_controller.h"
 #include "scenes/scene_values.h"
 #include "shell/top_bar.h"
@@ -258,7 +259,12 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     GameObject* sun = Child("Sun", nullptr, Vector3(0, 10, 0));
     sun->AddComponent<Light>()->type = LightType::Directional;
 
-    // Ground segments far below the track, leapfrogged by the collector.
+    // Ground segments far below the track, leapfrogged by the collector. Each carries a solid
+    // part of the death volume: a slab under the lanes just above the fall volume, so a ball
+    // that misses a hop over the track hits it and bounces (the run ends 2 s later), while one
+    // steered off beyond the lanes falls past it into the volume and ends the run at once.
+    // The slabs ride the segments, so they stand still sideways (the rig follows the ball)
+    // and cover the track without a break; they draw nothing.
     for (int i = 0; i < v.groundParts; ++i) {
         GameObject* g = Child("Ground", nullptr, Vector3(0, -14, 0));
         g->tag = "Ground";
@@ -266,6 +272,9 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
         Mesh(g, PrimitiveMesh::Cube, Color::Lerp(tv.bg[0], Color::black(), 0.4f));
         g->AddComponent<BoxCollider>()->isTrigger = true;
         sp->groundParts.push_back(g);
+        GameObject* solid = Child("DeathSolid", g, Vector3(0, 10.5f, 0)); // top at y -3
+        solid->AddComponent<BoxCollider>()->size = Vector3(20.0f / 40, 1, 1); // 20 wide, a segment long
+        solid->AddComponent<DeathTrigger>();
     }
 
     // The diamond the track moves from tile to tile; the gem is what the ball touches.
@@ -338,9 +347,30 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
 
     GameObject* gameui = Child("GameUI", canvas);
     Rect(gameui, Vector2(0.5f, 0.5f), Vector2(0, -300), Vector2(600, 200));
-    gameui->AddComponent<GameUI>();
+    auto* startPanel = gameui->AddComponent<GameUI>();
     Label(gameui, "Hint", Vector2(0.5f, 0.5f), Vector2(), "TAP TO START", 48);
     ui->gameui = gameui;
+    // The start hint: a soft sparkle either side of the ball's first tile, showing which way a
+    // drag steers. In the world on the rig, which a preparation puts 7 units behind the ball.
+    for (int side = 0; side < 2; ++side) {
+        GameObject* hand = Child(side == 0 ? "HandLeft" : "HandRight", rig, Vector3(side == 0 ? -1.4f : 1.4f, 0.5f, 7));
+        ParticleSystem* ps = Effect(hand, Color(1, 1, 1, 0.7f), 0.16f, 0.7f, 16);
+        ps->main.loop = true;
+        ps->main.startSpeed = 0.8f;
+        ps->emission.bursts.clear();
+        ps->emission.rateOverTime = 10;
+        (side == 0 ? startPanel->handEffect.left : startPanel->handEffect.right) = ps;
+    }
+
+    // The touch tip: a hint card that fades in and gives way to the run-over panel.
+    GameObject* tip = Child("TouchTip", canvas);
+    tip->AddComponent<RectTransform>()->Stretch();
+    auto* touchTip = tip->AddComponent<TouchTip>();
+    touchTip->overlay = tip->AddComponent<Image>();
+    touchTip->overlay->color = Color(0, 0, 0, 0.6f);
+    touchTip->title = Label(tip, "Title", Vector2(0.5f, 0.6f), Vector2(), "HOLD AND DRAG", 64);
+    touchTip->text = Label(tip, "Text", Vector2(0.5f, 0.52f), Vector2(), "Steer the ball onto every tile", 36);
+    tip->SetActive(false);
 
     GameObject* over = Child("GameOver", canvas);
     over->AddComponent<RectTransform>()->Stretch();

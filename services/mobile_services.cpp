@@ -25,8 +25,16 @@ static void Keep(std::deque<T>& list, T item, size_t keep) {
 }
 
 void MobileServices::PlaySfx(const std::string& name, bool) {
-    Keep(sounds_, name, kKeep);
+    sounds_[soundsPlayed_ % kKeep] = name;
+    ++soundsPlayed_;
     if (sfxPlayer) sfxPlayer(name);
+}
+
+std::vector<std::string> MobileServices::PlayedSounds() const {
+    std::vector<std::string> out;
+    size_t first = soundsPlayed_ > kKeep ? soundsPlayed_ - kKeep : 0;
+    for (size_t i = first; i < soundsPlayed_; ++i) out.push_back(sounds_[i % kKeep]);
+    return out;
 }
 
 void MobileServices::EngineEvent(const std::string& name, const EventParams* params) {

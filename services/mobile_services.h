@@ -4,6 +4,7 @@
 // events are recorded (bounded) so tests can read them. Deliberately no real ad SDK.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <string>
@@ -47,7 +48,8 @@ public:
     // without one the effect is only recorded.
     void PlaySfx(const std::string& name, bool once);
     std::function<void(const std::string&)> sfxPlayer;
-    const std::deque<std::string>& PlayedSounds() const { return sounds_; }
+    // The recorded effects, oldest first (a copy: for inspection, not for play).
+    std::vector<std::string> PlayedSounds() const;
 
     // Core service facts.
     bool internetAvailable = false;
@@ -65,7 +67,10 @@ public:
 
 private:
     static constexpr size_t kKeep = 512; // recorded entries kept per list (oldest dropped)
-    std::deque<std::string> sounds_;
+    // Effects play in frames that must not allocate: a fixed ring whose names stay within
+    // the strings' own storage.
+    std::array<std::string, kKeep> sounds_;
+    size_t soundsPlayed_ = 0;
     std::deque<RecordedEvent> engineEvents_;
     std::deque<RecordedEvent> cloudEvents_;
 };

@@ -207,7 +207,9 @@ int main(int argc, char** argv) {
         "music time the first lap's tile 0 had. But the ball is only leaving tile N-1 then; it lands on the lap's "
         "tile 0 one first gap later, when the music is already at note 1 minus one beat. Every tile of the lap is "
         "therefore landed firstJumpTime (here 500 ms) after its note. Restarting the song one first gap earlier "
-        "(Spawner::alignEndlessMusic) mends it: the figures below drop to the first lap's.\n\n"
+        "(Spawner::alignEndlessMusic, shipped on) mends it: the figures below drop to the first lap's. The built-in "
+        "songs only hid the fault by arrangement (first gaps of whole beats over a steady accompaniment); "
+        "tests/songs/chart_timing_test.cpp plays the endless lap of a song whose first gap is a beat and a half.\n\n"
         "Why plain lap placement loses the ball at the wrap: it lays each lap out from the start delay, one beat "
         "before the first note, so the lap's first tile stands BallSpeed x jumpTime (2.25 units) beyond where the "
         "wrap hop of one first gap comes down; a tile is 0.8 deep, so the ball falls (279 of 280 landed below). "
@@ -216,8 +218,8 @@ int main(int argc, char** argv) {
     for (int variant = 0; variant < 3; ++variant) {
         bool laps = variant >= 1, musicAlign = variant == 2;
         out += variant == 0 ? "\n## Plain timing (laps laid out from the start delay, music restarts at the wrap hop)\n"
-             : variant == 1 ? "\n## Laps laid out from the first note (shipped default), music restarts at the wrap hop\n"
-                            : "\n## Laps from the first note, music restarted one first-gap earlier\n";
+             : variant == 1 ? "\n## Laps laid out from the first note, music restarts at the start delay (alignEndlessMusic off)\n"
+                            : "\n## Laps from the first note, music restarted one first-gap earlier (shipped default)\n";
         for (const Case& c : cases) {
             Result r = Run(c.label, c.dt, c.jitter, laps, musicAlign);
             char head[300];

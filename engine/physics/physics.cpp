@@ -246,8 +246,12 @@ void EngineState::PhysicsStep(double h, double uh) {
             colliderScratch.push_back({col, rb, sphere});
         }
     };
-    gather(Engine::Current().ComponentsOfType<SphereCollider>(), true);
-    gather(Engine::Current().ComponentsOfType<BoxCollider>(), false);
+    const auto& spheres = Engine::Current().ComponentsOfType<SphereCollider>();
+    const auto& boxes = Engine::Current().ComponentsOfType<BoxCollider>();
+    // Room for every collider, shown or hidden: showing a hidden one in play must not grow it.
+    colliderScratch.reserve(spheres.size() + boxes.size());
+    gather(spheres, true);
+    gather(boxes, false);
     std::sort(colliderScratch.begin(), colliderScratch.end(),
               [](const ColliderInfo& a, const ColliderInfo& b) { return a.collider->InstanceId() < b.collider->InstanceId(); });
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,6 +55,10 @@ struct SongFolder {
     ~SongFolder() { std::filesystem::remove_all(dir); }
 };
 
+// Stores the new challenge's status (2 = received), as the challenges would: with it reached,
+// the track lays out decoy rows. Call after the boot and before the play scene is built.
+inline void StoreNewChallenge(int status = 2) { Prefs::instance().SetInt("achie_UNLOCK_SONG_5", status); }
+
 struct Game {
     SongFolder folder;
     std::unique_ptr<HeadlessBackend> hb;
@@ -61,7 +66,7 @@ struct Game {
     AutoplayBot* bot = nullptr;
 
     explicit Game(const std::string& song, double frame = 1.0 / 60, bool withNotes = true, bool withAudio = true,
-                  const std::string& type = "OPEN", bool autoplay = true)
+                  const std::string& type = "OPEN", bool autoplay = true, std::uint32_t seed = 777)
         : folder(song, withNotes, withAudio, type) {
         ResetProcessState();
         HeadlessOptions ho;
@@ -71,15 +76,13 @@ struct Game {
         pointer = std::make_unique<HeadlessBotPointer>(hb->input());
         GameOptions go;
         go.dataFolder = folder.dir;
-    go.configPath = "file://" + folder.dir + "/songconfig.json";
-    go.dataPath = "file://" + folder.dir;
         go.configPath = "file://" + folder.dir + "/songconfig.json";
         go.dataPath = "file://" + folder.dir;
         go.songId = song + ".mp3";
         go.skipTutorial = true;
         go.autoplay = autoplay;
         go.botPointer = pointer.get();
-        go.randomSeed = 777;
+        go.randomSeed = seed;
         bot = BootGame(hb->engine(), go);
     }
     ~Game() {

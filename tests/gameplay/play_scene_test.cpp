@@ -320,6 +320,8 @@ TEST(PlayScene, TutorialLiftInMidAirPausesAndATouchResumes) {
     ASSERT_TRUE(s.Up());
     Configuration::instance->isTutorial = true;
     Configuration::instance->SetMusicOff();
+    const float dim = UIController::ui->pauseui->overlay->color.a; // the scene's dimming
+    ASSERT_LT(dim, 1.0f);
     s.hb->PressAt(360, 500);
     s.hb->StepFrames(2);
     ASSERT_EQ(s.gc()->game, GameStatus::LIVE);
@@ -329,8 +331,9 @@ TEST(PlayScene, TutorialLiftInMidAirPausesAndATouchResumes) {
     EXPECT_EQ(Time::timeScale, 0.0f);
     EXPECT_TRUE(UIController::ui->pauseui->gameObject()->activeSelf());
     float z = BallController::instance->cTransform->Position().z;
-    s.hb->StepFor(0.5);
+    s.hb->StepFor(0.55);
     EXPECT_EQ(BallController::instance->cTransform->Position().z, z) << "nothing moves while paused";
+    EXPECT_NEAR(UIController::ui->pauseui->overlay->color.a, dim, 1e-3f) << "the track shows through the pause";
     s.hb->PressAt(360, 500);
     s.hb->StepFrames(1);
     EXPECT_EQ(Time::timeScale, 1.0f);

@@ -31,7 +31,13 @@ bool SceneUp() { return GameController::controller && Spawner::Intance && BallCo
 
 // The play scene up and prepared, no bot.
 struct Track : Game {
-    explicit Track(const std::string& type = "OPEN") : Game("short", 1.0 / 60, true, true, type, false) {
+    explicit Track(const std::string& type = "OPEN", bool decoys = false, int theme = -1)
+        : Game("short", 1.0 / 60, true, true, type, false) {
+        if (decoys) StoreNewChallenge();
+        if (theme >= 0) {
+            EXPECT_TRUE(hb->StepUntil([] { return Configuration::instance != nullptr; }, 1));
+            Configuration::instance->forceTheme = theme;
+        }
         EXPECT_TRUE(hb->StepUntil(SceneUp, 10));
         hb->StepFrames(2);
     }
@@ -196,10 +202,13 @@ TEST(ReviewTrack, RunEndOffersTheReviveOrEndsWithAnAdWhenOneMayBeShown) {
 }
 
 TEST(ReviewTrack, EndlessLandingUsesTheOtherBurstAStrongerFlameAndADarkerBurn) {
-    Track t;
+  // Theme 7 burns darker in both kinds of play; the others share one pair of values.
+  for (int theme : {2, 7}) {
+    Track t("OPEN", false, theme);
     Spawner* sp = t.sp();
+    ASSERT_EQ(sp->themeId, theme);
     ASSERT_TRUE(sp->brustEffect && sp->burnedEffect);
-    const bool t7 = sp->themeId == 7;
+    const bool t7 = theme == 7;
     struct Case { int endless; float burn; float flame; } cases[] = {
         {0, t7 ? 0.45f : 0.22f, 0.3f},
         {2, t7 ? 0.9f : 0.7f, 0.7f},
@@ -220,12 +229,12 @@ TEST(ReviewTrack, EndlessLandingUsesTheOtherBurstAStrongerFlameAndADarkerBurn) {
         EXPECT_EQ(b.pj->sinkTime, 1.0f);
     }
     t.ball()->ph->endlessMode = 0;
+  }
 }
 
 TEST(ReviewTrack, ALandingDropsTheDecoysOfItsRowOnly) {
-    CoreData::newChallengeOverride = 1;
     {
-        Track t("VIDEO");
+        Track t("VIDEO", true);
         Spawner* sp = t.sp();
         ASSERT_GE(sp->cloneList.size(), 2u);
         Block& tile = sp->blockList[2];
@@ -250,7 +259,6 @@ TEST(ReviewTrack, ALandingDropsTheDecoysOfItsRowOnly) {
         EXPECT_TRUE(ahead.obj->activeSelf()) << "a copy of another row stays";
         EXPECT_EQ(ahead.obj->transform.Position().z, at.z + 5);
     }
-    CoreData::newChallengeOverride = -1;
 }
 
 TEST(ReviewTrack, TilesFlyInOnlyDuringARunAndMovingTilesSwayAboutTheCentre) {

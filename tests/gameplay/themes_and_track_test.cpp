@@ -65,8 +65,10 @@ TEST(TrackLanding, GrowthAndShrinkStopAtTheBounds) {
     Spawner* sp = Spawner::Intance;
     struct Case { float width; int streak; float after; } cases[] = {
         {5.8f, 5, 5.8f},   // 6.05 is not below 6
+        {5.75f, 5, 5.75f}, // nor is 6 itself
         {5.7f, 5, 5.95f},
         {1.2f, -5, 1.2f},  // 0.95 is not above 1
+        {1.25f, -5, 1.25f}, // nor is 1 itself
         {1.5f, -5, 1.25f},
         {3.0f, 0, 3.0f},
     };
@@ -182,8 +184,8 @@ namespace pj::test {
 namespace {
 
 TEST(DecoyRows, GridRowsGetCopiesThatDropOrShatter) {
-    CoreData::newChallengeOverride = 1;
     Game g("short", 1.0 / 60, true, true, "VIDEO");
+    StoreNewChallenge();
     ASSERT_TRUE(g.hb->StepUntil(SceneUp, 10));
     Spawner* sp = Spawner::Intance;
     ASSERT_TRUE(sp->isNewChallenge);
@@ -205,12 +207,11 @@ TEST(DecoyRows, GridRowsGetCopiesThatDropOrShatter) {
     EXPECT_GT(maxCopies, 0);
     EXPECT_GE(GameController::controller->score, 34) << "decoys beside the tiles did not stop the bot";
     EXPECT_EQ(BallController::instance->ph->refusedJumps, 0);
-    CoreData::newChallengeOverride = -1;
 }
 
 TEST(DecoyRows, LandingOnACopyShattersIt) {
-    CoreData::newChallengeOverride = 1;
     Game g("short", 1.0 / 60, true, true, "VIDEO", false);
+    StoreNewChallenge();
     ASSERT_TRUE(g.hb->StepUntil(SceneUp, 10));
     g.hb->StepFrames(2);
     Spawner* sp = Spawner::Intance;
@@ -223,7 +224,6 @@ TEST(DecoyRows, LandingOnACopyShattersIt) {
     EXPECT_EQ(GameController::controller->score, score) << "a copy is no landing";
     EXPECT_EQ(MobileServices::instance().PlayedSounds().back(), "diamond");
     GameController::controller->game = GameStatus::DIE;
-    CoreData::newChallengeOverride = -1;
 }
 
 } // namespace

@@ -56,6 +56,13 @@ TEST(TrackTiming, FillsTheEndUpToTheMusicLength) {
     int fillers = 0;
     for (auto& n : notes) fillers += n.timeAppear > 170.3f;
     EXPECT_EQ(fillers, 19);
+
+    // A filler that lands exactly on the music length is still added (times exact in binary).
+    auto exact = Notes({0.25f, 0.75f, 10.0f});
+    Spawner::PrepareNotes(exact, 0.5f, 12.0f, 0, fj, delay);
+    EXPECT_EQ(exact.back().timeAppear, 12.0f);
+    EXPECT_EQ(exact.back().nodeID, -1);
+    EXPECT_EQ(exact.size(), 3u + 4u); // 10.5, 11.0, 11.5, 12.0
 }
 
 TEST(TrackTiming, NotesWithoutAFirstGapPlayByTempo) {

@@ -1,12 +1,22 @@
 // The charts land on the music: decode each song's MP3 as the game does (libmpg123, gapless),
 // find the note attacks, and follow the track builder's timing for the Easy notes. The ball
 // lands on tile s when the music is at note[s] - one beat, so every such time must be an attack.
+// The endless laps are checked in the game itself: the bot plays a lap and the next one
+// headless, and every landing's music time must be an attack.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "gameplay/ball_controller.h"
+#include "gameplay/ball_physical_controller.h"
+#include "gameplay/block.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/spawner.h"
+#include "gameplay/ui_controller.h"
+#include "services/remote_config.h"
+#include "tests/gameplay/game_fixture.h"
 #include "tests/songs/song_fixture.h"
 #include "tools/songbuilder/onset_detector.h"
 
@@ -68,8 +78,6 @@ TEST_P(ChartTiming, TrackBuilderKeepsEveryEasyNoteAddsALeadInAndNoFiller) {
   EXPECT_TRUE(song_.track.leadIn) << "without a lead-in the first note is the start tile";
   EXPECT_EQ(song_.track.fillers, 0) << "filler notes would land where the music has no attack";
   EXPECT_GE(song_.track.delayTime, 0.0f) << "the music would start before its beginning";
-  EXPECT_NEAR(song_.track.firstJumpTime / Beat(), std::round(song_.track.firstJumpTime / Beat()), 0.01)
-      << "a first gap of whole beats keeps the endless laps on the beat";
 }
 
 TEST_P(ChartTiming, EveryFirstLapLandingIsOnAnAttack) {
@@ -115,19 +123,67 @@ TEST_P(ChartTiming, TempoModeFromStartTimeLandsOnEveryBeat) {
   EXPECT_EQ(HitShare(beats), 1.0);
 }
 
-TEST_P(ChartTiming, EndlessLapLandsOnTheBeatWhileTheMusicPlays) {
-  // The wrap restarts the music at delayTime and hops firstJumpTime onto tile 0 of the next lap,
-  // so lap-2 landing k is at note[k] - beat + firstJumpTime of music time.
-  const auto& t = song_.track;
-  const double lastAttack = song_.audio->onsets.back();
-  std::vector<double> lap2;
-  for (size_t k = 0; k < t.times.size(); ++k) {
-    double at = t.times[k] - Beat() + t.firstJumpTime;
-    if (at <= lastAttack + 0.001) lap2.push_back(at);
-  }
-  ASSERT_GT(lap2.size(), t.times.size() / 2);
-  EXPECT_EQ(HitShare(lap2), 1.0);
+// Plays `song` (a fixture of tests/gameplay/fixtures, or a built-in song copied there by the
+// caller) headless with the bot for one lap and most of the next, and returns the music time
+// of every landing with the lap it belongs to and whether its tile stands for a real note.
+struct Landing {
+  int lap = 0;
+  bool realNote = true;
+  double music = 0;
+};
+
+std::vector<Landing> PlayTwoLaps(const std::string& song, float fixLatency, int* lapTiles) {
+  pj::test::Game g(song);
+  if (fixLatency != 0)
+    pj::RemoteConfig::instance().SetValues({{"FixLatency_Superpowered", std::to_string(fixLatency)}});
+  std::vector<Landing> out;
+  if (!g.hb->StepUntil([] { return pj::GameController::controller && pj::Spawner::Intance &&
+                                   pj::BallController::instance && pj::UIController::ui; }, 20))
+    return out;
+  pj::Spawner* sp = pj::Spawner::Intance;
+  const int n = static_cast<int>(sp->noteDatas.size());
+  *lapTiles = n;
+  g.bot->stopAfterLandings = 2 * n - 2;
+  pj::BallController::instance->onLanded = [&](const pj::Block& b, bool, float, float, double music) {
+    out.push_back({b.index >= n ? 1 : 0, sp->noteDatas[b.index % n].nodeID != -1, music});
+  };
+  const double songSeconds = sp->noteDatas.back().timeAppear + 5;
+  g.hb->StepUntil([] { return pj::GameController::controller->game != pj::GameStatus::LIVE &&
+                              pj::UIController::ui->gameover->activeSelf(); }, 2.5 * songSeconds);
+  pj::BallController::instance->onLanded = nullptr;
+  return out;
 }
+
+class EndlessLapTiming : public ::testing::TestWithParam<float> {};
+
+TEST_P(EndlessLapTiming, AFirstGapOffTheBeatStillLandsTheEndlessLapOnItsAttacks) {
+  // The fixture's first gap is a beat and a half and its clicks sound where the ball should
+  // land, so a lap whose music restarts at the wrong time lands between the clicks. The
+  // latency setting starts the music that much further in (or, below zero, earlier), in the
+  // endless restart too: -0.2 s asks for a restart before the song's beginning.
+  const float fixLatency = GetParam();
+  const std::string mp3 = std::string(PONDJUMP_SOURCE_DIR) + "/tests/gameplay/fixtures/offbeat.mp3";
+  const DecodedSong& audio = DecodedWithOnsets(mp3);
+  int lapTiles = 0;
+  const std::vector<Landing> landings = PlayTwoLaps("offbeat", fixLatency, &lapTiles);
+  ASSERT_GT(lapTiles, 20);
+  int checked[2] = {0, 0};
+  for (size_t i = 0; i < landings.size(); ++i) {
+    const Landing& l = landings[i];
+    if (!l.realNote) continue;  // lead-in and filler tiles have no click
+    ++checked[l.lap];
+    double d = std::abs(SignedDistanceToNearest(audio.onsets, l.music - fixLatency));
+    EXPECT_LE(d, kTolerance) << "landing " << i << " (lap " << l.lap + 1 << ") at music " << l.music << " s";
+  }
+  EXPECT_GE(checked[0], lapTiles - 6) << "the first lap was not played through";
+  EXPECT_GE(checked[1], lapTiles - 8) << "the endless lap was not played through";
+}
+
+INSTANTIATE_TEST_SUITE_P(FixLatency, EndlessLapTiming, ::testing::Values(0.0f, -0.2f, 0.1f),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                           return std::string(info.param < 0 ? "minus" : "plus") +
+                                  std::to_string(static_cast<int>(std::lround(std::fabs(info.param) * 1000))) + "ms";
+                         });
 
 std::vector<std::string> SongPaths() {
   std::vector<std::string> out;

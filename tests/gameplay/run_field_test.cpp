@@ -1,0 +1,205 @@
+// The play field of the built scenes in play: the ground segments leapfrog without gap or
+// overlap, a missed hop meets the death volume's solid part (bounce, then the end 2 s later)
+// or falls past it, the glow shows on the character, decoys shatter in their own colour,
+// the start hint plays, and the touch tip and the pause overlay fade to the scene's alpha.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "data/configuration.h"
+#include "engine/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/time.h"
+#include "engine/ui/graphic.h"
+#include "gameplay/ball_controller.h"
+#include "gameplay/ball_physical_controller.h"
+#include "gameplay/continue_ui.h"
+#include "gameplay/follow.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/game_ui.h"
+#include "gameplay/spawner.h"
+#include "gameplay/touch_tip.h"
+#include "gameplay/ui_controller.h"
+#include "tests/gameplay/game_fixture.h"
+
+namespace pj::test {
+namespace {
+
+bool SceneUp() { return GameController::controller && Spawner::Intance && BallController::instance && UIController::ui; }
+bool RunEndShown() {
+    return UIController::ui->gameover->activeSelf() || UIController::ui->continueui->gameObject()->activeSelf();
+}
+
+// A prepared scene of `theme` (-1: the drawn one), no bot.
+struct Field : Game {
+    explicit Field(int theme = -1, const std::string& type = "OPEN", bool decoys = false)
+        : Game("short", 1.0 / 60, true, true, type, false) {
+        if (decoys) StoreNewChallenge();
+        if (theme >= 0) {
+            EXPECT_TRUE(hb->StepUntil([] { return Configuration::instance != nullptr; }, 1));
+            Configuration::instance->forceTheme = theme;
+        }
+        EXPECT_TRUE(hb->StepUntil(SceneUp, 10));
+        hb->StepFrames(2);
+    }
+    void Start() {
+        hb->Tap(360, 500);
+        hb->StepFrames(2);
+        ASSERT_EQ(GameController::controller->game, GameStatus::LIVE);
+    }
+};
+
+TEST(Ground, SegmentsLeapfrogWithoutGapOrOverlapOverALongRun) {
+    Game g("long");
+    ASSERT_TRUE(g.hb->StepUntil(SceneUp, 10));
+    g.bot->stopAfterLandings = 1 << 30;
+    ASSERT_TRUE(g.hb->StepUntil([] { return GameController::controller->game == GameStatus::LIVE; }, 5));
+    Spawner* sp = Spawner::Intance;
+    const auto& parts = sp->groundParts;
+    ASSERT_GE(parts.size(), 2u);
+    const float len = Spawner::groundPathLength;
+    std::vector<float> z(parts.size()), was(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) was[i] = parts[i]->transform.Position().z;
+    int moves = 0;
+    float worstSpacing = 0, worstRear = -1e9f, worstAhead = 1e9f;
+    for (int frame = 0; frame < 60 * 60 && GameController::controller->game == GameStatus::LIVE; ++frame) {
+        g.hb->Step();
+        for (size_t i = 0; i < parts.size(); ++i) {
+            z[i] = parts[i]->transform.Position().z;
+            moves += z[i] != was[i];
+            was[i] = z[i];
+        }
+        std::sort(z.begin(), z.end());
+        for (size_t i = 1; i < z.size(); ++i) worstSpacing = std::max(worstSpacing, std::fabs(z[i] - z[i - 1] - len));
+        // Ground from behind the camera rig to well ahead of the ball.
+        worstRear = std::max(worstRear, z.front() - len / 2 - sp->followCamera->transform().Position().z);
+        worstAhead = std::min(worstAhead, z.back() + len / 2 - BallController::instance->cTransform->Position().z);
+    }
+    EXPECT_EQ(GameController::controller->game, GameStatus::LIVE) << "the bot fell before the minute was over";
+    EXPECT_GE(moves, 5) << "the run passed too few segments to show the leapfrog";
+    EXPECT_LT(worstSpacing, 1e-3f) << "segments must stand exactly one length apart";
+    EXPECT_LE(worstRear, 0.0f);
+    EXPECT_GE(worstAhead, 100.0f);
+}
+
+TEST(DeathVolume, AMissedHopOverTheLanesBouncesOffTheSolidPartAndAFallBesideThemEndsAtOnce) {
+    // The ball is sent to `x` after the start, so it misses tile 1 (tiles 0-2 stand on the
+    // centre line). Every theme has the solid part under its lanes.
+    struct Case { int theme; float x; bool bounce; } cases[] = {
+        {0, 4, true}, {1, -4, true}, {2, 4, true}, {3, 6, true}, {4, 4, true}, {5, -6, true}, {6, 4, true}, {7, 4, true},
+        {0, 16, false}, {7, -16, false}};
+    for (const Case& c : cases) {
+        Field f(c.theme);
+        ASSERT_EQ(Spawner::Intance->themeId, c.theme);
+        f.Start();
+        GameController* gc = GameController::controller;
+        gc->score = 12; // above ten: the revive offer is what shows at the end
+        gc->destination = c.x;
+        Rigidbody* rb = BallController::instance->ph->rb;
+        ASSERT_TRUE(f.hb->StepUntil([&] { return gc->game != GameStatus::LIVE; }, 5)) << c.theme;
+        const Vector3 at = BallController::instance->cTransform->Position();
+        EXPECT_NEAR(at.x, c.x, 0.5f) << c.theme;
+        if (!c.bounce) {
+            EXPECT_EQ(gc->game, GameStatus::DIE) << c.theme << ": a fall into the volume ends the run at once";
+            EXPECT_TRUE(RunEndShown()) << c.theme;
+            continue;
+        }
+        EXPECT_EQ(gc->game, GameStatus::P_DIE) << c.theme;
+        EXPECT_GT(rb->velocity.y, 0.0f) << c.theme << ": the ball bounces back up";
+        EXPECT_LT(at.y, -2.0f) << c.theme;
+        EXPECT_FALSE(RunEndShown()) << c.theme;
+        const double hit = Time::timeAsDouble;
+        ASSERT_TRUE(f.hb->StepUntil(RunEndShown, 3)) << c.theme;
+        EXPECT_NEAR(Time::timeAsDouble - hit, 2.0, 0.05) << c.theme;
+        EXPECT_EQ(gc->game, GameStatus::DIE) << c.theme;
+        EXPECT_TRUE(UIController::ui->continueui->gameObject()->activeSelf()) << c.theme;
+    }
+}
+
+TEST(BallGlow, TheCharacterThePlayerSeesGlowsAndAPreparationDimsItBack) {
+    Field f;
+    BallController* bc = BallController::instance;
+    std::vector<MeshRenderer*> meshes;
+    bc->gameObject()->GetComponentsInChildren<MeshRenderer>(meshes);
+    std::erase_if(meshes, [bc](MeshRenderer* m) { return m == bc->mr || !m->visible(); });
+    ASSERT_FALSE(meshes.empty()) << "the ball shows a character";
+    Material* seen = meshes[0]->GetMaterial();
+    const Color base = seen->emissionColor;
+    const auto& keys = bc->ph->trailGradient.colorKeys;
+    ASSERT_FALSE(keys.empty());
+    const Color full = keys.back().color;
+    bc->ph->UpTrailerEffect(1);
+    EXPECT_NEAR(seen->emissionColor.r, std::fmax(base.r, full.r), 1e-4f);
+    EXPECT_NEAR(seen->emissionColor.g, std::fmax(base.g, full.g), 1e-4f);
+    EXPECT_NEAR(seen->emissionColor.b, std::fmax(base.b, full.b), 1e-4f);
+    const float gain = seen->emissionColor.r + seen->emissionColor.g + seen->emissionColor.b - base.r - base.g - base.b;
+    EXPECT_GT(gain, 0.1f) << "the end-of-song glow must show on what the player sees";
+    GameController::controller->GamePrepare();
+    EXPECT_EQ(seen->emissionColor.r, base.r);
+    EXPECT_EQ(seen->emissionColor.g, base.g);
+    EXPECT_EQ(seen->emissionColor.b, base.b);
+}
+
+TEST(DecoyRows, AShatteredCopyBurstsInItsOwnColourInEveryLook) {
+    // Theme 7 keeps the colour on the slab's "Obj/Color" child, the others on the slab.
+    for (int theme : {0, 7}) {
+        Field f(theme, "VIDEO", true);
+        Spawner* sp = Spawner::Intance;
+        ASSERT_FALSE(sp->cloneList.empty());
+        Block& copy = sp->cloneList[0];
+        const Color own(0.2f, 0.5f, 0.9f);
+        copy.SetColor(own);
+        copy.obj->SetActive(true);
+        GameController::controller->game = GameStatus::LIVE;
+        BallController::instance->OnTriggerEnter(*copy.sq->GetComponent<Collider>());
+        const Color want = Color::Lerp(own, Color::white(), 0.6f);
+        const Color got = BallController::instance->brokenEffect->main.startColor;
+        EXPECT_NEAR(got.r, want.r, 1e-4f) << theme;
+        EXPECT_NEAR(got.g, want.g, 1e-4f) << theme;
+        EXPECT_NEAR(got.b, want.b, 1e-4f) << theme;
+        GameController::controller->game = GameStatus::DIE;
+    }
+}
+
+TEST(StartPanel, TheHintPlaysWhileThePanelWaitsAndStopsAtTheTap) {
+    Field f;
+    GameUI* panel = UIController::ui->gameui->GetComponent<GameUI>();
+    ASSERT_TRUE(panel && panel->handEffect.left && panel->handEffect.right) << "the scene gives the hint";
+    f.hb->StepFor(0.12);
+    EXPECT_TRUE(panel->handEffect.left->isEmitting());
+    EXPECT_TRUE(panel->handEffect.right->isEmitting());
+    f.Start();
+    EXPECT_FALSE(panel->handEffect.left->isEmitting());
+    EXPECT_FALSE(panel->handEffect.right->isEmitting());
+}
+
+TEST(TouchTip, FadesInToTheScenesAlphaThenGivesWayToTheRunOverPanel) {
+    Field f;
+    GameObject* tipObj = UIController::ui->gameObject()->Find("TouchTip");
+    ASSERT_NE(tipObj, nullptr) << "the scene places the tip";
+    TouchTip* tip = tipObj->GetComponent<TouchTip>();
+    ASSERT_TRUE(tip && tip->overlay && tip->title && tip->text);
+    const float dim = tip->overlay->color.a;
+    ASSERT_LT(dim, 1.0f);
+    tipObj->SetActive(true);
+    EXPECT_EQ(tip->overlay->color.a, 0.0f);
+    f.hb->StepFor(1.0);
+    EXPECT_GT(tip->overlay->color.a, 0.2f * dim);
+    EXPECT_LT(tip->overlay->color.a, 0.8f * dim);
+    f.hb->StepFor(1.1);
+    EXPECT_NEAR(tip->overlay->color.a, dim, 1e-3f) << "a dimming overlay stays see-through";
+    EXPECT_NEAR(tip->title->color.a, 1.0f, 1e-3f);
+    EXPECT_FALSE(UIController::ui->gameover->activeSelf());
+    f.hb->StepFor(1.0);
+    EXPECT_TRUE(UIController::ui->gameover->activeSelf());
+    EXPECT_EQ(UIController::ui->gameObject()->Find("TouchTip"), nullptr) << "the tip removes itself";
+}
+
+} // namespace
+} // namespace pj::test
