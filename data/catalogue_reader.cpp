@@ -5,7 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <charconv>
+#include <system_error>
 #include <cstdint>
 #include <limits>
 
@@ -170,8 +174,11 @@ public:
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
         if (r_.error.empty()) r_.error = e.what();
+        numberOverflow = e.id == 406;
         return false;
     }
+
+    bool numberOverflow = false; // the parser stops at a number beyond double range
 
 private:
     static Value Other(const char* shown) {
@@ -315,14 +322,57 @@ private:
     std::string skipReason_;
 };
 
-} // namespace
+// The text with every number beyond double range written as the largest double of its sign.
+// The parser refuses such a number outright, which would cost the whole catalogue; as the
+// largest double it fails each field's range check like any other value out of range.
+std::string WithoutNumberOverflow(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            const size_t start = i++;
+            while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+            i = std::min(i + 1, text.size());
+            out.append(text.substr(start, i - start));
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const size_t start = i;
+            while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '-' || text[i] == '+' ||
+                                       text[i] == '.' || text[i] == 'e' || text[i] == 'E'))
+                ++i;
+            const std::string_view token = text.substr(start, i - start);
+            // from_chars: no locale; out of range is overflow unless the exponent is negative.
+            double v = 0;
+            const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+            const size_t e = token.find_first_of("eE");
+            const bool overflow = ec == std::errc::result_out_of_range &&
+                                  (e == std::string_view::npos || e + 1 >= token.size() || token[e + 1] != '-');
+            if (overflow) out += token.front() == '-' ? "-1.7976931348623157e308" : "1.7976931348623157e308";
+            else out += token;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
 
-CatalogueReadResult ReadCatalogue(std::string_view text, SongMap& out) {
+CatalogueReadResult ReadOnce(std::string_view text, SongMap& out, bool& numberOverflow) {
     out = SongMap{};
     CatalogueReadResult result;
     CatalogueSax sax(out, result);
     const bool parsed = json::sax_parse(text.begin(), text.end(), &sax);
+    numberOverflow = sax.numberOverflow;
     result.ok = parsed && result.error.empty();
+    return result;
+}
+
+} // namespace
+
+CatalogueReadResult ReadCatalogue(std::string_view text, SongMap& out) {
+    bool overflow = false;
+    CatalogueReadResult result = ReadOnce(text, out, overflow);
+    if (!result.ok && overflow) result = ReadOnce(WithoutNumberOverflow(text), out, overflow);
     if (!result.ok) {
         if (result.error.empty()) result.error = "the catalogue is not valid JSON";
         out = SongMap{};

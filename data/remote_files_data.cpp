@@ -126,7 +126,7 @@ std::string RemoteFilesData::RemotePath(const std::string& fileName) {
 
 float RemoteFilesData::GetProgress() const { return currentRequest_ ? currentRequest_->downloadProgress : 0.0f; }
 
-std::string RemoteFilesData::GetError() const { return currentRequest_ ? currentRequest_->error : std::string(); }
+std::string RemoteFilesData::GetError() const { return currentRequest_ ? currentRequest_->error : requestError_; }
 
 Routine RemoteFilesData::DownloadMp3Data(std::string song) {
     // A request of an earlier song must not speak for this one while the note file loads.
