@@ -120,6 +120,7 @@ bool IsRemoteFileName(std::string_view name, std::string* why) {
 bool IsSongFileName(std::string_view path, std::string* why) {
     static constexpr std::string_view kExt = ".mp3";
     if (path.empty()) return Refuse(why, "it is empty");
+    if (path.size() > kMaxSongFileNameBytes) return Refuse(why, "it is too long for a file name");
     if (path.find('/') != std::string_view::npos || path.find('\\') != std::string_view::npos)
         return Refuse(why, "it holds a path separator");
     if (path.front() == '.') return Refuse(why, "it starts with a dot");

@@ -5,13 +5,19 @@
 // look-alike form of those) is refused. Deliberately no rewriting: a refused name is not fixed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace pj {
 
-// A catalogue song's file name: one plain name ending ".mp3" that is also a safe remote name
-// (it is fetched by that name when the record has no `pathServer`).
+// A file name holds at most 255 bytes on the phone's file systems; a write adds the suffix
+// of its temporary file (".tmp-<pid>-<n>") to the name.
+inline constexpr size_t kMaxSongFileNameBytes = 200;
+
+// A catalogue song's file name: one plain name ending ".mp3" of at most kMaxSongFileNameBytes
+// that is also a safe remote name (it is fetched by that name when the record has no
+// `pathServer`).
 bool IsSongFileName(std::string_view path, std::string* why = nullptr);
 
 // A remote file name: relative, subfolders allowed, and neither in plain form nor after

@@ -66,6 +66,8 @@ const std::vector<NameCase>& Names() {
         {"\u2024\u2024\u2215x.mp3", false, false}, // one-dot leaders and a division slash
         {"\uFF0E\uFF0E/x.mp3", false, false},      // fullwidth full stops
         {"a\uFF3Cb.mp3", false, false},            // fullwidth reverse solidus
+        {std::string(196, 'x') + ".mp3", true, true},
+        {std::string(197, 'x') + ".mp3", false, true}, // longer than a file of ours may be
         {"", false, false},
     };
     return cases;
