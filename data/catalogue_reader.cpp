@@ -56,8 +56,28 @@ const char* FieldName(Field f) {
     }
 }
 
+// One JSON value as the reader sees it: a number or another kind. The text shown in a note is
+// made only when a note is written (most values never need one).
+struct Value {
+    enum Kind { Number, Text, Other } kind = Other;
+    double number = 0;
+    bool whole = false;       // an integer in the text, or a float with no fraction
+    std::int64_t integer = 0; // valid when inInt64
+    bool inInt64 = false;
+    std::string_view text;    // the float's text, a string's value, or "null"/"true"/"false"
+    bool isUnsigned = false;
+    std::uint64_t unsignedValue = 0;
+
+    std::string Shown() const {
+        if (kind == Text) return ShownText(text);
+        if (kind == Number && text.empty()) return isUnsigned ? std::to_string(unsignedValue) : std::to_string(integer);
+        return std::string(text);
+    }
+    static std::string ShownText(std::string_view s);
+};
+
 // A value from the text, shown in a note: control bytes escaped, long texts cut.
-std::string Shown(std::string_view s) {
+std::string Value::ShownText(std::string_view s) {
     static const char* hex = "0123456789abcdef";
     std::string out = "\"";
     for (size_t i = 0; i < s.size() && i < 80; ++i) {
@@ -74,15 +94,7 @@ std::string Shown(std::string_view s) {
     return out + "\"";
 }
 
-// One JSON value as the reader sees it: a number (with the text it was written as) or another kind.
-struct Value {
-    enum Kind { Number, Text, Other } kind = Other;
-    double number = 0;
-    bool whole = false;      // an integer in the text, or a float with no fraction
-    std::int64_t integer = 0; // valid when whole and within int64
-    bool inInt64 = false;
-    std::string shown;       // for notes
-};
+std::string Shown(std::string_view s) { return Value::ShownText(s); }
 
 class CatalogueSax {
 public:
@@ -96,8 +108,7 @@ public:
         x.number = static_cast<double>(v);
         x.whole = x.inInt64 = true;
         x.integer = v;
-        x.shown = std::to_string(v);
-        return Scalar(std::move(x));
+        return Scalar(x);
     }
     bool number_unsigned(json::number_unsigned_t v) {
         Value x;
@@ -106,8 +117,9 @@ public:
         x.whole = true;
         x.inInt64 = v <= static_cast<json::number_unsigned_t>(std::numeric_limits<std::int64_t>::max());
         x.integer = x.inInt64 ? static_cast<std::int64_t>(v) : 0;
-        x.shown = std::to_string(v);
-        return Scalar(std::move(x));
+        x.isUnsigned = true;
+        x.unsignedValue = v;
+        return Scalar(x);
     }
     bool number_float(json::number_float_t v, const json::string_t& text) {
         Value x;
@@ -116,20 +128,21 @@ public:
         x.whole = std::isfinite(v) && std::floor(v) == v;
         x.inInt64 = x.whole && std::fabs(v) < 9.2e18;
         x.integer = x.inInt64 ? static_cast<std::int64_t>(v) : 0;
-        x.shown = text;
-        return Scalar(std::move(x));
+        x.text = text;
+        return Scalar(x);
     }
     bool string(json::string_t& v) {
         if (skip_ > 0) return true;
         if (depth_ == 2 && IsText(field_)) {
-            TextField(field_) = std::move(v);
+            // Copied, not moved: the parser's buffer keeps its capacity for the next text.
+            TextField(field_).assign(v);
             if (field_ == Field::Path) hasPath_ = true;
             return true;
         }
         Value x;
         x.kind = Value::Text;
-        x.shown = Shown(v);
-        return Scalar(std::move(x));
+        x.text = v;
+        return Scalar(x);
     }
     bool binary(json::binary_t&) { return true; } // never produced by the text parser
 
@@ -183,7 +196,7 @@ public:
 private:
     static Value Other(const char* shown) {
         Value v;
-        v.shown = shown;
+        v.text = shown;
         return v;
     }
     static bool IsText(Field f) {
@@ -273,12 +286,12 @@ private:
                v.integer <= std::numeric_limits<int>::max();
     }
 
-    bool Scalar(Value v) {
+    bool Scalar(const Value& v) {
         if (skip_ > 0) return true;
         if (depth_ == 0) return Reject("the catalogue is not a JSON array");
         if (depth_ == 1) {
             ++r_.records;
-            SkipElement("is " + v.shown + ", not a song record");
+            SkipElement("is " + v.Shown() + ", not a song record");
             return true;
         }
         const Field f = field_;
@@ -287,27 +300,27 @@ private:
             if (v.kind == Value::Number && std::isfinite(v.number) && v.number >= kMinBmp && v.number <= kMaxBmp)
                 song_.bmp = static_cast<float>(v.number);
             else
-                BadField(f, v.shown);
+                BadField(f, v.Shown());
             break;
         case Field::StartTime:
             if (v.kind == Value::Number && std::isfinite(v.number) && std::fabs(v.number) <= std::numeric_limits<float>::max())
                 song_.startTime = static_cast<float>(v.number);
             else
-                BadField(f, v.shown);
+                BadField(f, v.Shown());
             break;
         case Field::Diamonds:
             if (FitsInt(v, 0)) song_.diamonds = static_cast<int>(v.integer);
-            else BadField(f, v.shown);
+            else BadField(f, v.Shown());
             break;
         case Field::Version:
         case Field::Theme:
             if (FitsInt(v, std::numeric_limits<int>::min()))
                 (f == Field::Version ? song_.version : song_.theme) = static_cast<int>(v.integer);
             else
-                BadField(f, v.shown);
+                BadField(f, v.Shown());
             break;
         case Field::Unknown: break;
-        default: BadField(f, v.shown); break; // a text field given a number, true or null
+        default: BadField(f, v.Shown()); break; // a text field given a number, true or null
         }
         return true;
     }
@@ -359,6 +372,8 @@ std::string WithoutNumberOverflow(std::string_view text) {
 
 CatalogueReadResult ReadOnce(std::string_view text, SongMap& out, bool& numberOverflow) {
     out = SongMap{};
+    // A record of the stock layout takes about 200 bytes; room for that many saves regrowing.
+    out.Reserve(text.size() / 192);
     CatalogueReadResult result;
     CatalogueSax sax(out, result);
     const bool parsed = json::sax_parse(text.begin(), text.end(), &sax);

@@ -106,13 +106,15 @@ bool RemoteFormOk(std::string_view s, std::string* why) {
 
 bool IsRemoteFileName(std::string_view name, std::string* why) {
     if (name.empty()) return Refuse(why, "it is empty");
+    if (!RemoteFormOk(name, why)) return false;
+    if (name.find('%') == std::string_view::npos) return true; // nothing to decode
     std::string form(name);
     // Decoded again until stable: a server (or a proxy in front of it) may decode twice.
     for (int round = 0; round < 8; ++round) {
-        if (!RemoteFormOk(form, why)) return false;
         std::string next = PercentDecode(form);
         if (next == form) return true;
         form = std::move(next);
+        if (!RemoteFormOk(form, why)) return false;
     }
     return Refuse(why, "it is percent-encoded too many times");
 }

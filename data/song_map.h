@@ -4,10 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
-#include <string>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "data/song_item_model.h"
@@ -27,12 +25,13 @@ public:
     void Reserve(size_t n);
 
 private:
-    struct PathHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
+    // Open addressing, linear probing, at most half full: slot = position + 1, 0 = empty.
+    // The hashes are kept per song so growing never reads the paths again.
+    size_t Slot(std::string_view path, size_t hash) const;
+    void Rebuild(size_t slotCount);
     std::vector<SongItemModel> songs_;
-    std::unordered_map<std::string, size_t, PathHash, std::equal_to<>> index_; // path -> position
+    std::vector<size_t> hashes_;
+    std::vector<std::uint32_t> slots_;
 };
 
 } // namespace pj
