@@ -152,24 +152,32 @@ Routine RemoteFilesData::DownloadMp3Data(std::string song) {
     SaveFileBinary(notesOk ? &notes->bytes : nullptr, audio->bytes, song);
 }
 
-bool RemoteFilesData::SaveFileBinary(const std::vector<std::uint8_t>* dataBin, const std::vector<std::uint8_t>& data,
-                                     const std::string& fileName) {
-    // Both files are complete in their temporaries before either is renamed; the audio goes
-    // last because its presence is what marks the song as on the device.
+// Both files are complete in their temporaries before either is renamed; the audio goes last
+// because its presence is what marks the song as on the device.
+static FileResult WriteSongFiles(const std::vector<std::uint8_t>* notes, const std::vector<std::uint8_t>& audio,
+                                 const std::string& fileName) {
+    if (!IsSongFileName(fileName)) return {false, "Refused song file name " + fileName};
     const std::string binName = NoteFileName(fileName);
     std::vector<FileSystem::DataFileWrite> files;
-    if (dataBin) files.push_back({binName, *dataBin});
-    files.push_back({fileName, data});
-    FileResult r = IsSongFileName(fileName) ? FileSystem::WriteDataFiles(files)
-                                            : FileResult{false, "Refused song file name " + fileName};
-    if (!r) {
+    if (notes) files.push_back({binName, *notes});
+    files.push_back({fileName, audio});
+    return FileSystem::WriteDataFiles(files);
+}
+
+void RemoteFilesData::SongFilesSaved(const std::string& fileName) {
+    currentFileStatus = FILE_DATA_STATUS::READY;
+    if (const SongItemModel* rec = songList.Find(fileName)) CoreData::SetSongVersion(fileName, rec->version);
+}
+
+bool RemoteFilesData::SaveFileBinary(const std::vector<std::uint8_t>* dataBin, const std::vector<std::uint8_t>& data,
+                                     const std::string& fileName) {
+    if (FileResult r = WriteSongFiles(dataBin, data, fileName); !r) {
         currentFileStatus = FILE_DATA_STATUS::ERROR;
         Log::Error("Pondjump RemoteFilesData.SaveFileBinary ex:" + r.error);
         OnSongFileError().Invoke(r.error);
         return false;
     }
-    currentFileStatus = FILE_DATA_STATUS::READY;
-    if (const SongItemModel* rec = songList.Find(fileName)) CoreData::SetSongVersion(fileName, rec->version);
+    SongFilesSaved(fileName);
     return true;
 }
 
@@ -187,19 +195,14 @@ void RemoteFilesData::CopyFileStreaming(const std::string& fileName) {
     }
     Log::Info("Pondjump RemoteFilesData.IECopyFileStreaming fileName:" + fileName + " Success!");
     auto notes = FileSystem::ReadAllBytes(packageFolder + "/" + NoteFileName(fileName));
-    const std::string binName = NoteFileName(fileName);
-    std::vector<FileSystem::DataFileWrite> files;
-    if (notes) files.push_back({binName, *notes});
-    files.push_back({fileName, *audio});
-    if (FileResult r = FileSystem::WriteDataFiles(files); !r) {
+    if (FileResult r = WriteSongFiles(notes ? &*notes : nullptr, *audio, fileName); !r) {
         // The song still plays, straight from the package (SongAudioPath); the stored version
         // stays, so the copy is tried again next time.
         Log::Warn("Pondjump RemoteFilesData.IECopyFileStreaming fileName:" + fileName + " plays from the package: " + r.error);
         currentFileStatus = FILE_DATA_STATUS::READY;
         return;
     }
-    currentFileStatus = FILE_DATA_STATUS::READY;
-    if (const SongItemModel* rec = songList.Find(fileName)) CoreData::SetSongVersion(fileName, rec->version);
+    SongFilesSaved(fileName);
 }
 
 void RemoteFilesData::LoadConfigData() {

@@ -93,6 +93,7 @@ public:
 private:
     Routine DownloadCatalogue();
     bool SaveFileBinary(const std::vector<std::uint8_t>* dataBin, const std::vector<std::uint8_t>& data, const std::string& fileName);
+    void SongFilesSaved(const std::string& fileName);
     std::shared_ptr<class WebRequest> currentRequest_;
     std::string requestError_; // a song request refused before it was sent
 };

@@ -187,7 +187,10 @@ TEST(DownloadMp3Data, AFullDiskLeavesTheOldCopyAndNoHalfFile) {
     CoreData::SetSongVersion("big.mp3", 1);
     d.s.Catalogue(R"({"path":"big.mp3","version":2})");
     std::string pending;
-    RemoteFilesData::OnSongFileError().AddListener([&](const std::string& e) { pending = e; });
+    struct Listen {
+        uint32_t id;
+        ~Listen() { RemoteFilesData::OnSongFileError().RemoveListener(id); } // the event outlives the test
+    } listen{RemoteFilesData::OnSongFileError().AddListener([&](const std::string& e) { pending = e; })};
     ASSERT_TRUE(d.s.files->IsNewData("big.mp3"));
 
     struct rlimit old {};
