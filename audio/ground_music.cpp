@@ -41,7 +41,7 @@ Routine GroundMusic::Load() {
         co_await Wait::Until([] {
             return !RemoteFilesData::instance || RemoteFilesData::instance->currentFileStatus == FILE_DATA_STATUS::READY;
         });
-        music->LoadMusic(RemoteFilesData::LocalPath(songID), false, true);
+        music->LoadMusic(RemoteFilesData::SongAudioPath(songID), false, true);
     } else {
         music->LoadMusic(songID, false, true);
     }

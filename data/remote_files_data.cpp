@@ -1,37 +1,34 @@
-// RemoteFilesData: catalogue reading, package copies and file helpers.
+// RemoteFilesData: catalogue reading, song downloads, package copies and file helpers. Every
+// song name is checked (song_file_names.h) before it reaches a file or an address.
 #include "data/remote_files_data.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
 
-#include <cmath>
-
-#include "data/core_data.h"
-#include "engine/file_system.h"
+#include "data/catalogue_reader.h"
 #include "data/configuration.h"
+#include "data/core_data.h"
+#include "data/song_file_names.h"
+#include "engine/file_system.h"
 #include "engine/log.h"
 #include "engine/web_request.h"
-#include "shell/scene_fader.h"
 #include "gameplay/remote_variables.h"
 
 namespace pj {
 
-const SongItemModel* SongMap::Find(std::string_view path) const {
-    for (const auto& s : songs_)
-        if (s.path == path) return &s;
-    return nullptr;
+static Event<const std::string&> StartedEvent() {
+    Event<const std::string&> ev;
+    ev.AddListener([](const std::string&) {});
+    return ev;
 }
 
-void SongMap::Put(SongItemModel song) {
-    for (auto& s : songs_)
-        if (s.path == song.path) {
-            s = std::move(song);
-            return;
-        }
-    songs_.push_back(std::move(song));
+Event<const std::string&>& RemoteFilesData::OnSongFileError() {
+    static Event<const std::string&> e = StartedEvent();
+    return e;
 }
 
-bool SongMap::Remove(std::string_view path) {
-    return std::erase_if(songs_, [&](const SongItemModel& s) { return s.path == path; }) > 0;
+Event<const std::string&>& RemoteFilesData::OnTextFileError() {
+    static Event<const std::string&> e = StartedEvent();
+    return e;
 }
 
 void RemoteFilesData::Awake() {
@@ -54,26 +51,45 @@ bool RemoteFilesData::IsReady() {
 
 bool RemoteFilesData::IsNewData(const std::string& song) {
     currentFileStatus = FILE_DATA_STATUS::NONE;
-    if (FileSystem::Exists(LocalPath(song))) {
+    std::string why;
+    if (!IsSongFileName(song, &why)) {
+        // Not a file of ours: nothing on the device can be it; the download refuses it too.
+        Log::Warn("Pondjump RemoteFilesData.IsNewData song refused: " + why);
+        return true;
+    }
+    const bool shipped = IsShippedSong(song);
+    if (FileSystem::DataFileExists(song)) {
         const SongItemModel* rec = songList.Find(song);
         if (rec && rec->version > CoreData::GetSongVersion(song)) {
+            // The package holds a shipped song (the remote store may not): a lost or reset
+            // stored version must not send it to a download that fails.
+            if (shipped) {
+                CopyFileStreaming(song);
+                return false;
+            }
             currentFileStatus = FILE_DATA_STATUS::NEED_UPDATE;
             return true;
         }
         currentFileStatus = FILE_DATA_STATUS::READY;
         return false;
     }
-    bool shipped = alreadySongs.empty();
-    for (const auto& s : alreadySongs) shipped = shipped || s == song;
-    if (shipped) {
+    if (alreadySongs.empty() || shipped) {
         CopyFileStreaming(song);
         return false;
     }
     return true;
 }
 
+bool RemoteFilesData::IsShippedSong(const std::string& song) const {
+    if (!IsSongFileName(song)) return false;
+    if (std::find(alreadySongs.begin(), alreadySongs.end(), song) != alreadySongs.end()) return true;
+    return !packageFolder.empty() && FileSystem::Exists(packageFolder + "/" + song);
+}
+
 void RemoteFilesData::CheckVersions() {
     isCheckedVersions = true;
+    if (int n = FileSystem::DeleteLeftoverTempFiles(); n > 0)
+        Log::Info("RemoteFilesData.CheckVersions removed " + std::to_string(n) + " unfinished temporary files");
     Log::Info("RemoteFilesData.CheckVersions v:" + Configuration::GetDataVersion() + " - v2:" + RemoteVariables::DataVersion());
     // FIXME(localisation): the table download when the remote language version is newer.
     // FIXME(song list): the imported-song list ("songlocal.csv").
@@ -89,7 +105,7 @@ Routine RemoteFilesData::DownloadCatalogue() {
         std::string text(req->Text());
         LoadConfigDataFromText(text);
         if (!songList.empty()) {
-            FileSystem::WriteAllText(LocalPath(configFileName), text);
+            SaveFile(text, configFileName);
             Configuration::SetDataVersion(RemoteVariables::DataVersion());
         }
     }
@@ -110,19 +126,23 @@ std::string RemoteFilesData::RemotePath(const std::string& fileName) {
 
 float RemoteFilesData::GetProgress() const { return currentRequest_ ? currentRequest_->downloadProgress : 0.0f; }
 
-std::string RemoteFilesData::GetError() const { return currentRequest_ ? currentRequest_->error : std::string(); }
-
-static std::string BinName(std::string name) {
-    if (auto p = name.rfind(".mp3"); p != std::string::npos) name.replace(p, 4, ".bin");
-    return name;
-}
+std::string RemoteFilesData::GetError() const { return currentRequest_ ? currentRequest_->error : requestError_; }
 
 Routine RemoteFilesData::DownloadMp3Data(std::string song) {
+    // A request of an earlier song must not speak for this one while the note file loads.
+    currentRequest_.reset();
+    requestError_.clear();
     const SongItemModel* rec = songList.Find(song);
     std::string remote = rec && !rec->pathServer.empty() ? rec->pathServer : song;
+    std::string why;
+    if (!IsSongFileName(song, &why) || !IsRemoteFileName(remote, &why)) {
+        requestError_ = "Refused song file name: " + why;
+        Log::Error("Pondjump RemoteFilesData.DownloadMp3Data ex:" + requestError_);
+        co_return;
+    }
     std::string address = RemotePath(remote);
     Log::Info("RemoteFilesData.DownloadMp3Data song:" + song + " at " + address);
-    auto notes = WebRequest::Get(BinName(address));
+    auto notes = WebRequest::Get(NoteFileName(address));
     co_await notes;
     currentRequest_ = WebRequest::Get(address);
     auto audio = currentRequest_;
@@ -132,33 +152,57 @@ Routine RemoteFilesData::DownloadMp3Data(std::string song) {
     SaveFileBinary(notesOk ? &notes->bytes : nullptr, audio->bytes, song);
 }
 
-bool RemoteFilesData::SaveFileBinary(const std::vector<std::uint8_t>* dataBin, const std::vector<std::uint8_t>& data,
-                                     const std::string& fileName) {
-    FileResult r;
-    if (dataBin) r = FileSystem::WriteAllBytes(LocalPath(BinName(fileName)), *dataBin);
-    if (r) r = FileSystem::WriteAllBytes(LocalPath(fileName), data);
-    if (!r) {
-        if (SceneFader::instance) SceneFader::instance->SetError(r.error);
-        currentFileStatus = FILE_DATA_STATUS::ERROR;
-        Log::Error("Pondjump RemoteFilesData.SaveFileBinary ex:" + r.error);
-        return false;
-    }
+// Both files are complete in their temporaries before either is renamed; the audio goes last
+// because its presence is what marks the song as on the device.
+static FileResult WriteSongFiles(const std::vector<std::uint8_t>* notes, const std::vector<std::uint8_t>& audio,
+                                 const std::string& fileName) {
+    if (!IsSongFileName(fileName)) return {false, "Refused song file name " + fileName};
+    const std::string binName = NoteFileName(fileName);
+    std::vector<FileSystem::DataFileWrite> files;
+    if (notes) files.push_back({binName, *notes});
+    files.push_back({fileName, audio});
+    return FileSystem::WriteDataFiles(files);
+}
+
+void RemoteFilesData::SongFilesSaved(const std::string& fileName) {
     currentFileStatus = FILE_DATA_STATUS::READY;
     if (const SongItemModel* rec = songList.Find(fileName)) CoreData::SetSongVersion(fileName, rec->version);
+}
+
+bool RemoteFilesData::SaveFileBinary(const std::vector<std::uint8_t>* dataBin, const std::vector<std::uint8_t>& data,
+                                     const std::string& fileName) {
+    if (FileResult r = WriteSongFiles(dataBin, data, fileName); !r) {
+        currentFileStatus = FILE_DATA_STATUS::ERROR;
+        Log::Error("Pondjump RemoteFilesData.SaveFileBinary ex:" + r.error);
+        OnSongFileError().Invoke(r.error);
+        return false;
+    }
+    SongFilesSaved(fileName);
     return true;
 }
 
 void RemoteFilesData::CopyFileStreaming(const std::string& fileName) {
-    // The package is a plain folder here, so the copy completes at once.
     std::string error;
+    if (!IsSongFileName(fileName, &error)) {
+        Log::Error("Pondjump RemoteFilesData.IECopyFileStreaming fileName:" + fileName + " Error: " + error);
+        return;
+    }
+    // The package is a plain folder here, so the copy completes at once.
     auto audio = FileSystem::ReadAllBytes(packageFolder + "/" + fileName, &error);
     if (!audio) {
         Log::Error("Pondjump RemoteFilesData.IECopyFileStreaming fileName:" + fileName + " Error: " + error);
         return;
     }
     Log::Info("Pondjump RemoteFilesData.IECopyFileStreaming fileName:" + fileName + " Success!");
-    auto notes = FileSystem::ReadAllBytes(packageFolder + "/" + BinName(fileName));
-    SaveFileBinary(notes ? &*notes : nullptr, *audio, fileName);
+    auto notes = FileSystem::ReadAllBytes(packageFolder + "/" + NoteFileName(fileName));
+    if (FileResult r = WriteSongFiles(notes ? &*notes : nullptr, *audio, fileName); !r) {
+        // The song still plays, straight from the package (SongAudioPath); the stored version
+        // stays, so the copy is tried again next time.
+        Log::Warn("Pondjump RemoteFilesData.IECopyFileStreaming fileName:" + fileName + " plays from the package: " + r.error);
+        currentFileStatus = FILE_DATA_STATUS::READY;
+        return;
+    }
+    SongFilesSaved(fileName);
 }
 
 void RemoteFilesData::LoadConfigData() {
@@ -171,33 +215,16 @@ void RemoteFilesData::LoadConfigData() {
 bool RemoteFilesData::LoadConfigDataFromText(const std::string& text) {
     if (text.empty()) return true;
     SongMap map;
-    try {
-        auto j = nlohmann::json::parse(text);
-        if (!j.is_array()) throw std::runtime_error("catalogue is not an array");
-        for (const auto& o : j) {
-            if (!o.is_object() || !o.contains("path") || !o["path"].is_string())
-                throw std::runtime_error("catalogue record without a path");
-            // The reader converts a JSON float to int unchecked, which is undefined out of range.
-            for (const char* k : {"diamonds", "version", "theme"})
-                if (o.contains(k) && o.at(k).is_number_float() && !(std::fabs(o.at(k).get<double>()) < 2147483648.0))
-                    throw std::runtime_error(std::string("catalogue number out of range: ") + k);
-            SongItemModel s;
-            s.path = o.value("path", "");
-            s.pathServer = o.value("pathServer", "");
-            s.name = o.value("name", "");
-            s.bmp = o.value("bmp", 0.0f);
-            s.startTime = o.value("startTime", 0.0f);
-            s.diamonds = o.value("diamonds", 0);
-            s.type = o.value("type", "");
-            s.version = o.value("version", 0);
-            s.tags = o.value("tags", "");
-            s.theme = o.value("theme", 0);
-            map.Put(std::move(s));
-        }
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Pondjump RemoteFilesData.LoadConfigDataFromText ex:") + e.what());
+    CatalogueReadResult r = ReadCatalogue(text, map);
+    if (!r.ok) {
+        Log::Error("Pondjump RemoteFilesData.LoadConfigDataFromText ex:" + r.error);
         return false;
     }
+    for (const std::string& note : r.notes) Log::Warn("Pondjump RemoteFilesData.LoadConfigDataFromText: " + note);
+    const int noted = r.skipped + r.fieldsReplaced;
+    if (noted > static_cast<int>(r.notes.size()))
+        Log::Warn("Pondjump RemoteFilesData.LoadConfigDataFromText: " + std::to_string(r.skipped) + " records skipped and " +
+                  std::to_string(r.fieldsReplaced) + " fields replaced in all");
     if (!map.empty()) {
         songList = std::move(map);
         onSongListLoaded.Invoke();
@@ -210,17 +237,48 @@ std::string RemoteFilesData::LocalPath(std::string_view fileName) { return FileS
 std::string RemoteFilesData::StreamingURL() { return "jar:file://" + packageFolder + "!/assets/"; }
 
 std::string RemoteFilesData::LoadFile(std::string_view fileName) {
-    auto t = FileSystem::ReadAllText(LocalPath(fileName));
-    return t ? *t : std::string();
+    auto bytes = FileSystem::ReadDataFile(fileName);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 std::optional<std::vector<std::uint8_t>> RemoteFilesData::LoadFileBinary(const std::string& path) {
+    if (path.empty()) return std::nullopt;
     return FileSystem::ReadAllBytes(path);
 }
 
+std::string RemoteFilesData::SongAudioPath(const std::string& song) {
+    if (IsLocalSongPath(song)) return song;
+    if (!IsSongFileName(song)) return {};
+    if (FileSystem::DataFileExists(song)) return LocalPath(song);
+    const bool shipped = instance ? instance->IsShippedSong(song)
+                                  : !packageFolder.empty() && FileSystem::Exists(packageFolder + "/" + song);
+    if (shipped && FileSystem::Exists(packageFolder + "/" + song)) return packageFolder + "/" + song;
+    return LocalPath(song);
+}
+
+std::string RemoteFilesData::SongNotePath(const std::string& song) {
+    if (IsLocalSongPath(song)) return {};
+    std::string audio = SongAudioPath(song);
+    return audio.empty() ? audio : NoteFileName(std::move(audio));
+}
+
 void RemoteFilesData::DeleteLocalFile(std::string_view fileName) {
-    std::string p = LocalPath(fileName);
-    if (FileSystem::Exists(p)) FileSystem::Delete(p);
+    std::string why;
+    if (!IsSongFileName(fileName, &why)) {
+        Log::Warn("Pondjump RemoteFilesData.DeleteLocalFile refused: " + why);
+        return;
+    }
+    if (FileResult r = FileSystem::DeleteDataFile(fileName); !r) Log::Warn("Pondjump RemoteFilesData.DeleteLocalFile ex:" + r.error);
+}
+
+bool RemoteFilesData::SaveFile(std::string_view data, std::string_view fileName) {
+    const FileResult r =
+        FileSystem::WriteDataFile(fileName, {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
+    if (!r) {
+        Log::Error("Pondjump RemoteFilesData.SaveFile ex:" + r.error);
+        OnTextFileError().Invoke(r.error);
+    }
+    return r.ok;
 }
 
 } // namespace pj

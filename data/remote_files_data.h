@@ -1,7 +1,9 @@
 // RemoteFilesData: the song catalogue (in catalogue order), the imported songs and the song
-// files in the data folder. This first cut reads the saved or built-in catalogue and copies
-// songs shipped in the package; the start-up downloads and the version checks come with the
-// catalogue screens. Deliberately no editing of the catalogue in place: it is replaced whole.
+// files in the data folder: start-up catalogue download, song downloads, copies of songs
+// shipped in the package. It writes and deletes only files it names itself (a catalogue
+// song's audio and note file, its text files), always through FileSystem's data-folder calls.
+// Deliberately no editing of the catalogue in place: it is replaced whole. Knows no screen:
+// failures a player must see go out through OnSongFileError / OnTextFileError.
 #pragma once
 
 #include <cstdint>
@@ -12,26 +14,11 @@
 #include <vector>
 
 #include "data/song_item_model.h"
+#include "data/song_map.h"
 #include "engine/component.h"
 #include "engine/event.h"
 
 namespace pj {
-
-// Map path -> song that keeps the order songs were added in (catalogue-file order).
-class SongMap {
-public:
-    const SongItemModel* Find(std::string_view path) const;
-    bool Contains(std::string_view path) const { return Find(path) != nullptr; }
-    // A path seen before keeps its position and takes the new values.
-    void Put(SongItemModel song);
-    bool Remove(std::string_view path);
-    size_t size() const { return songs_.size(); }
-    bool empty() const { return songs_.empty(); }
-    const std::vector<SongItemModel>& Songs() const { return songs_; }
-
-private:
-    std::vector<SongItemModel> songs_;
-};
 
 class RemoteFilesData : public Component {
 public:
@@ -53,8 +40,18 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
+    // Raised with the failure's text when a song's files cannot be saved (the scene fader shows
+    // it after its next fade-in) and when a text file cannot be saved (a message popup).
+    // Each starts with one empty handler.
+    static Event<const std::string&>& OnSongFileError();
+    static Event<const std::string&>& OnTextFileError();
+
     bool IsReady();
+    // Whether the song's files must be downloaded. A song shipped in the package never is: it
+    // is copied from there when the data folder lacks it or holds an older version.
     bool IsNewData(const std::string& song);
+    // Named in alreadySongs, or its audio is in the package folder.
+    bool IsShippedSong(const std::string& song) const;
     // Downloads the song's note file and audio from the data address (see RemotePath).
     void PrepareRemoteData(const std::string& song) { StartRoutine(DownloadMp3Data(song)); }
     Routine DownloadMp3Data(std::string song);
@@ -75,17 +72,30 @@ public:
     }
 
     static std::string LocalPath(std::string_view fileName);
+    // Where the song's audio is read from: an imported song where it lies; a catalogue song from
+    // the data folder, or from the package when it is shipped and the data folder has no copy
+    // (one that cannot be written). Empty for a name that is no song file name.
+    static std::string SongAudioPath(const std::string& song);
+    // The note file that goes with SongAudioPath; empty for an imported song (it has none).
+    static std::string SongNotePath(const std::string& song);
     // "songconfig.json" -> ConfigPath; "localization.csv" -> next to it; others under DataPath.
     static std::string RemotePath(const std::string& fileName);
     static std::string StreamingURL();
     static std::string LoadFile(std::string_view fileName);
     static std::optional<std::vector<std::uint8_t>> LoadFileBinary(const std::string& path);
+    // Deletes a catalogue song's audio file from the data folder; any other name is refused
+    // (logged) and nothing is deleted.
     static void DeleteLocalFile(std::string_view fileName);
+    // Writes a text file into the data folder, replacing the old one whole; false (and
+    // OnTextFileError) when it cannot.
+    static bool SaveFile(std::string_view data, std::string_view fileName);
 
 private:
     Routine DownloadCatalogue();
     bool SaveFileBinary(const std::vector<std::uint8_t>* dataBin, const std::vector<std::uint8_t>& data, const std::string& fileName);
+    void SongFilesSaved(const std::string& fileName);
     std::shared_ptr<class WebRequest> currentRequest_;
+    std::string requestError_; // a song request refused before it was sent
 };
 
 } // namespace pj

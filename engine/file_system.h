@@ -1,9 +1,9 @@
 // FileSystem: the app's private data folder and plain whole-file helpers on top of POSIX.
 // Writes are atomic (temporary file in the same folder, synced, then renamed over the old
-// one), so a crash leaves either the old file or the new one, never half of each.
+// one), so a crash leaves either the old file or the new one, never half of each. Every name
+// the game opens in the data folder goes through ResolveInDataFolder, which keeps it inside.
 // Deliberately no streaming, watching or permissions logic: the game reads and writes whole
-// song and text files. Any thread may read and write files; set the data path once at
-// start-up, before other threads use it.
+// song and text files. Set the data path once at start-up, before other threads use it.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,31 @@ public:
     // The folder is created when set and on first use.
     static const std::string& PersistentDataPath();
     static FileResult SetPersistentDataPath(std::string path);
-    // PersistentDataPath() + "/" + name.
+    // The one way from a name to a file in the data folder: PersistentDataPath() + "/" + name
+    // when `name` is relative and stays inside (plain parts separated by "/"); none, with a
+    // reason in `error`, for an empty or absolute name, a "." or ".." part, an empty part, a
+    // backslash, a control character, or a name whose existing part is a link leading out.
+    static std::optional<std::string> ResolveInDataFolder(std::string_view name, std::string* error = nullptr);
+    // ResolveInDataFolder, or an empty text (logged) when the name is refused. Callers that
+    // read, write or delete use the *DataFile helpers below instead.
     static std::string DataFile(std::string_view name);
+
+    // Whole-file operations on names inside the data folder; a refused name fails with its
+    // reason and touches nothing.
+    static bool DataFileExists(std::string_view name);
+    static std::optional<std::vector<std::uint8_t>> ReadDataFile(std::string_view name, std::string* error = nullptr);
+    struct DataFileWrite {
+        std::string_view name;
+        std::span<const std::uint8_t> bytes;
+    };
+    // Writes every file to its temporary first and renames them into place only when all are
+    // complete, so a full disk changes none of them.
+    static FileResult WriteDataFiles(std::span<const DataFileWrite> files);
+    static FileResult WriteDataFile(std::string_view name, std::span<const std::uint8_t> bytes);
+    static FileResult DeleteDataFile(std::string_view name);
+    // Removes temporary files of writes cut short (a crash) from the data folder: only names
+    // this class makes, and only those of processes that are gone. Returns how many.
+    static int DeleteLeftoverTempFiles();
 
     static bool Exists(const std::string& path); // a regular file (or a link to one)
     static bool DirectoryExists(const std::string& path);
@@ -39,7 +62,8 @@ public:
     static std::optional<std::vector<std::uint8_t>> ReadAllBytes(const std::string& path, std::string* error = nullptr);
     static std::optional<std::string> ReadAllText(const std::string& path, std::string* error = nullptr);
 
-    // Replaces the whole file atomically. The folder must exist.
+    // Replaces the whole file atomically. The folder must exist. Full paths: only for files
+    // outside the data folder (tools, tests); game files use WriteDataFile.
     static FileResult WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes);
     static FileResult WriteAllText(const std::string& path, std::string_view text);
 

@@ -47,10 +47,8 @@ void Spawner::Awake() {
     song = CoreData::instance ? CoreData::instance->GetCurrentSong() : SongItemModel{};
     noteDatas.clear();
 
-    // Note file: the audio's local path with ".bin" for ".mp3".
-    std::string binPath = RemoteFilesData::LocalPath(song.path);
-    if (auto p = binPath.rfind(".mp3"); p != std::string::npos) binPath.replace(p, 4, ".bin");
-    if (auto bytes = RemoteFilesData::LoadFileBinary(binPath)) {
+    // Note file: beside the audio the song plays from, ".bin" for ".mp3" (none for imported songs).
+    if (auto bytes = RemoteFilesData::LoadFileBinary(RemoteFilesData::SongNotePath(song.path))) {
         // A damaged note file must not take the screen down: log it and play in tempo mode.
         try {
             NoteGeneration::LoadFileContent(

@@ -19,10 +19,16 @@ void SceneFader::Awake() {
     }
     instance = this;
     DontDestroyOnLoad(gameObject());
+    // The file store knows no screen: its save failures come here as events.
+    songFileErrorHandler_ = RemoteFilesData::OnSongFileError().AddListener([this](const std::string& e) { SetError(e); });
+    textFileErrorHandler_ = RemoteFilesData::OnTextFileError().AddListener([](const std::string& e) { Util::ShowMessage(e, 0); });
 }
 
 void SceneFader::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (instance != this) return;
+    RemoteFilesData::OnSongFileError().RemoveListener(songFileErrorHandler_);
+    RemoteFilesData::OnTextFileError().RemoveListener(textFileErrorHandler_);
+    instance = nullptr;
 }
 
 void SceneFader::FadeTo(const std::string& scene, const std::string& song) {
@@ -59,6 +65,12 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
             co_await Wait::NextFrame();
             while (RemoteFilesData::instance && RemoteFilesData::instance->currentFileStatus != FILE_DATA_STATUS::READY) {
                 RemoteFilesData* rf = RemoteFilesData::instance;
+                // A download that could not be saved leaves no request error: without this the
+                // wait would never end.
+                if (rf->currentFileStatus == FILE_DATA_STATUS::ERROR) {
+                    DownloadFailed(song);
+                    co_return;
+                }
                 if (!rf->GetError().empty()) {
                     if (rf->currentFileStatus != FILE_DATA_STATUS::NEED_UPDATE) {
                         DownloadFailed(song);
@@ -68,14 +80,15 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
                 }
                 co_await Wait::NextFrame();
             }
-        }
-        startLoadTime = Time::time;
-        while (RemoteFilesData::instance && RemoteFilesData::instance->currentFileStatus != FILE_DATA_STATUS::READY) {
-            if (Time::time - startLoadTime > loadSongTime) {
-                DownloadFailed(song);
-                co_return;
+        } else {
+            startLoadTime = Time::time;
+            while (RemoteFilesData::instance && RemoteFilesData::instance->currentFileStatus != FILE_DATA_STATUS::READY) {
+                if (Time::time - startLoadTime > loadSongTime) {
+                    DownloadFailed(song);
+                    co_return;
+                }
+                co_await Wait::NextFrame();
             }
-            co_await Wait::NextFrame();
         }
     }
     SuperpoweredSDK* music = SuperpoweredSDK::instance;
@@ -83,10 +96,11 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
         DownloadFailed(song);
         co_return;
     }
-    music->LoadMusic(local ? song : RemoteFilesData::LocalPath(song), false, false);
+    music->LoadMusic(RemoteFilesData::SongAudioPath(song), false, false);
     startLoadTime = Time::time;
     while (SuperpoweredSDK::instance && !SuperpoweredSDK::instance->IsReady()) {
         if (Time::time - startLoadTime > loadSongTime) {
+            // Only a catalogue song's own audio in the data folder; an imported file is never ours.
             if (!local) RemoteFilesData::DeleteLocalFile(song);
             DownloadFailed(song);
             co_return;

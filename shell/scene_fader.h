@@ -4,6 +4,7 @@
 // and the download progress bar (they come with the shell screens).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/component.h"
@@ -32,6 +33,8 @@ public:
 
 private:
     Routine FadeOut(std::string scene, std::string song);
+    uint32_t songFileErrorHandler_ = 0;
+    uint32_t textFileErrorHandler_ = 0;
 };
 
 } // namespace pj
