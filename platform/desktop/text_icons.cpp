@@ -1,0 +1,76 @@
+// TextIcons: icon names to icon-font code points, with symbol fallbacks.
+#include "platform/desktop/text_icons.h"
+
+#include "engine/log.h"
+#include "engine/ui/icons.h"
+
+namespace pj::desktop {
+
+namespace {
+
+struct IconEntry {
+    std::string_view name;
+    char32_t awesome;  // Font Awesome 4.7 (0 = not in that font)
+    char32_t material; // Material Design Icons
+    char32_t symbol;   // a Unicode sign of the same meaning in the Noto/DejaVu fonts
+};
+
+constexpr IconEntry kIcons[] = {
+    {"settings", 0xF013, 0xF493, 0x2699},  {"sound", 0xF028, 0xF57E, 0x1F50A},   {"sound_off", 0xF026, 0xF581, 0x1F507},
+    {"music", 0xF001, 0xF387, 0x266B},     {"music_off", 0, 0xF38A, 0x266B},     {"shop", 0xF07A, 0xF110, 0x1F6CD},
+    {"trophy", 0xF091, 0xF538, 0x1F3C6},   {"lock", 0xF023, 0xF33E, 0x1F512},    {"unlock", 0xF09C, 0xF33F, 0x1F513},
+    {"play", 0xF04B, 0xF40A, 0x25B6},      {"pause", 0xF04C, 0xF3E4, 0x23F8},    {"back", 0xF053, 0xF141, 0x25C0},
+    {"gift", 0xF06B, 0xF2A1, 0x1F4E6},     {"diamond", 0xF219, 0xF1C8, 0x25C6},  {"close", 0xF00D, 0xF156, 0x2715},
+    {"share", 0xF1E0, 0xF497, 0x1F4E4},    {"video", 0xF03D, 0xF567, 0x1F3AC},   {"home", 0xF015, 0xF2DC, 0x1F3E0},
+    {"star", 0xF005, 0xF4CE, 0x2605},      {"refresh", 0xF021, 0xF450, 0x21BB},  {"language", 0xF1AB, 0xF5CA, 0x1F30D},
+    {"info", 0xF05A, 0xF2FC, 0x2139},      {"check", 0xF00C, 0xF12C, 0x2713},
+};
+static_assert(std::size(kIcons) == std::size(kIconNames), "every icon name needs a glyph entry");
+
+const IconEntry* Find(std::string_view name) {
+    for (const IconEntry& e : kIcons) {
+        if (e.name == name) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+IconGlyph IconFontGlyph(FontLibrary& fonts, IconFont font, std::string_view name) {
+    const IconEntry* e = Find(name);
+    IconGlyph g;
+    g.face = fonts.IconFace(font);
+    g.fromIconFont = true;
+    const char32_t cp = e == nullptr ? 0 : font == IconFont::Awesome ? e->awesome : e->material;
+    if (g.face != kNoFace && cp != 0 && fonts.HasGlyph(g.face, cp)) {
+        g.codePoint = cp;
+    }
+    return g;
+}
+
+IconGlyph FindIconGlyph(FontLibrary& fonts, std::string_view name) {
+    const IconEntry* e = Find(name);
+    if (e == nullptr) {
+        return {};
+    }
+    for (IconFont font : {IconFont::Awesome, IconFont::MaterialDesign}) {
+        if (IconGlyph g = IconFontGlyph(fonts, font, name); g.codePoint != 0) {
+            return g;
+        }
+    }
+    if (fonts.FirstTime("icon fonts")) {
+        Log::Warn("Text: no icon font has \"" + std::string(name) +
+                  "\" (install fonts-font-awesome); icons show as symbols");
+    }
+    IconGlyph g;
+    g.codePoint = e->symbol;
+    g.face = fonts.FaceFor(e->symbol, HB_SCRIPT_COMMON, HanVariant::Simplified, false);
+    if (g.face != kNoFace && !fonts.HasGlyph(g.face, e->symbol)) {
+        g.face = kNoFace;
+    }
+    return g;
+}
+
+} // namespace pj::desktop
