@@ -1,6 +1,7 @@
 // LineBreaker: where a paragraph may break a line: the Unicode line-breaking rules through
 // libunibreak (spaces, hyphens, between CJK characters, never before closing punctuation), plus
 // Thai word boundaries from libthai's dictionary, since Thai writes words without spaces.
+// Korean keeps its words whole and Japanese small kana never start a line.
 // Deliberately no widths: TextLayout chooses which of these places to take.
 #pragma once
 

@@ -10,13 +10,14 @@ namespace {
 
 struct IconEntry {
     std::string_view name;
-    char32_t awesome;  // Font Awesome 4.7 (0 = not in that font)
+    char32_t awesome;  // Font Awesome 4.7 (0 = not in that font, or not clear there: its
+                       // "volume-off" has no cross, so a muted speaker comes from the other font)
     char32_t material; // Material Design Icons
     char32_t symbol;   // a Unicode sign of the same meaning in the Noto/DejaVu fonts
 };
 
 constexpr IconEntry kIcons[] = {
-    {"settings", 0xF013, 0xF493, 0x2699},  {"sound", 0xF028, 0xF57E, 0x1F50A},   {"sound_off", 0xF026, 0xF581, 0x1F507},
+    {"settings", 0xF013, 0xF493, 0x2699},  {"sound", 0xF028, 0xF57E, 0x1F50A},   {"sound_off", 0, 0xF581, 0x1F507},
     {"music", 0xF001, 0xF387, 0x266B},     {"music_off", 0, 0xF38A, 0x266B},     {"shop", 0xF07A, 0xF110, 0x1F6CD},
     {"trophy", 0xF091, 0xF538, 0x1F3C6},   {"lock", 0xF023, 0xF33E, 0x1F512},    {"unlock", 0xF09C, 0xF33F, 0x1F513},
     {"play", 0xF04B, 0xF40A, 0x25B6},      {"pause", 0xF04C, 0xF3E4, 0x23F8},    {"back", 0xF053, 0xF141, 0x25C0},

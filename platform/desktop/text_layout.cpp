@@ -181,16 +181,16 @@ bool TextLayout::Analyse(const TextStyle& style) {
             if (metricsFallback == kNoFace) {
                 metricsFallback = faces_[k];
             }
-            const FaceMetrics& m = fonts_.Metrics(faces_[k]);
-            if (!haveMetrics) {
-                ascender_ = m.ascender;
-                descender_ = m.descender;
-                lineGap_ = m.lineGap;
+            if (!haveMetrics || faces_[k] != faces_[k - 1]) {
+                // Some faces (Noto Sans Arabic: 2.1 em) reserve room for rare stacked marks;
+                // capped, lines of every script sit at a similar spacing, and the raster still
+                // draws any ink that reaches past the line.
+                const FaceMetrics& m = fonts_.Metrics(faces_[k]);
+                const float asc = std::min(m.ascender, 1.16f), desc = std::min(m.descender, 0.5f);
+                ascender_ = haveMetrics ? std::max(ascender_, asc) : asc;
+                descender_ = haveMetrics ? std::max(descender_, desc) : desc;
+                lineGap_ = haveMetrics ? std::max(lineGap_, m.lineGap) : m.lineGap;
                 haveMetrics = true;
-            } else if (faces_[k] != faces_[k - 1]) {
-                ascender_ = std::max(ascender_, m.ascender);
-                descender_ = std::max(descender_, m.descender);
-                lineGap_ = std::max(lineGap_, m.lineGap);
             }
         }
         for (int i = b; i < e;) {

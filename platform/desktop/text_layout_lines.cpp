@@ -139,6 +139,16 @@ void TextLayout::CutForEllipsis(Line& line, float size, const TextStyle& style) 
     while (k > line.begin && (!clusterStart_[static_cast<std::size_t>(k)] || Width(line.begin, TrimEnd(line.begin, k)) > room)) {
         --k;
     }
+    // Cut after a whole word when that keeps most of the room; a lone first letter of the
+    // next word reads worse than a shorter line.
+    for (int w = k; w > line.begin; --w) {
+        if (allow_[static_cast<std::size_t>(w) - 1] && clusterStart_[static_cast<std::size_t>(w)]) {
+            if (Width(line.begin, TrimEnd(line.begin, w)) >= 0.6f * room) {
+                k = w;
+            }
+            break;
+        }
+    }
     line.end = TrimEnd(line.begin, k);
 }
 

@@ -118,7 +118,7 @@ TEST_F(Fonts, EveryIconDrawsFromTheIconFonts) {
     TextRaster raster;
     for (std::string_view name : kIconNames) {
         EXPECT_NE(IconFontGlyph(*fonts_, IconFont::MaterialDesign, name).codePoint, 0u) << name;
-        if (name != "music_off") { // Font Awesome 4 has no crossed-out note
+        if (name != "music_off" && name != "sound_off") { // Font Awesome 4 has no crossed-out note or speaker
             EXPECT_NE(IconFontGlyph(*fonts_, IconFont::Awesome, name).codePoint, 0u) << name;
         }
         const IconGlyph g = FindIconGlyph(*fonts_, name);

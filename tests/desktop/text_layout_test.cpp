@@ -115,10 +115,18 @@ TEST_F(TextLayoutTest, CjkBreaksBetweenCharactersButNotBeforeClosingPunctuation)
         EXPECT_NE(LineText(static_cast<int>(i)).rfind("。", 0), 0u) << "line " << i << " starts with a full stop";
     }
     EXPECT_EQ(LineText(0), "音楽で");
-    // Korean breaks at its spaces as well.
-    const LaidOutText& ko = Lay("다시 하기", Style(40, 90));
+    // Small kana and the long vowel mark never start a line either.
+    Lay("デイリーチャレンジ", Style(40, 3 * 40 + 20));
+    ASSERT_GE(out_.lines.size(), 3u);
+    for (std::size_t i = 1; i < out_.lines.size(); ++i) {
+        const std::u32string line = Decode(LineText(static_cast<int>(i)));
+        EXPECT_TRUE(line.front() != U'ー' && line.front() != U'ャ') << "line " << i << " starts with a small kana";
+    }
+    // Korean breaks at its spaces and keeps its words whole.
+    const LaidOutText& ko = Lay("공을 타일 위로", Style(40, 230));
     ASSERT_EQ(ko.lines.size(), 2u);
-    EXPECT_EQ(LineText(0), "다시");
+    EXPECT_EQ(LineText(0), "공을 타일");
+    EXPECT_EQ(LineText(1), "위로");
 }
 
 // One sentence per interface language: wrapped at several widths, no line is wider than its
