@@ -115,6 +115,7 @@ bool TextLayout::Analyse(const TextStyle& style) {
     levels_.assign(static_cast<std::size_t>(n), 0);
     allow_.assign(static_cast<std::size_t>(n), 0);
     clusterStart_.assign(static_cast<std::size_t>(n) + 1, 0);
+    safe_.assign(static_cast<std::size_t>(n) + 1, 1);
     scripts_.assign(static_cast<std::size_t>(n), HB_SCRIPT_COMMON);
     faces_.assign(static_cast<std::size_t>(n), kNoFace);
     prefix_.assign(static_cast<std::size_t>(n) + 1, 0.0f);
@@ -225,6 +226,9 @@ bool TextLayout::Analyse(const TextStyle& style) {
                 const Glyph& gl = glyphs_[static_cast<std::size_t>(g)];
                 const auto c = static_cast<std::size_t>(std::clamp(gl.cluster, item.begin, item.end - 1));
                 clusterStart_[c] = 1;
+                if (gl.unsafeToBreak && static_cast<int>(c) != item.begin) {
+                    safe_[c] = 0; // cutting here changes the glyphs (a join, a ligature, kerning)
+                }
                 prefix_[c + 1] += gl.advance; // summed below
                 if (gl.id == 0 && !IsDefaultIgnorable(shapeCps_[c])) {
                     ++missing_;

@@ -130,9 +130,11 @@ private:
     bool Analyse(const TextStyle& style);
     void ShapeInto(FaceId face, int level, hb_script_t script, const char32_t* text, int textLength, int offset,
                    int length, int clusterBase, std::vector<Glyph>& out);
-    void BreakLines(float size, const TextStyle& style, std::vector<Line>& lines) const;
+    void BreakLines(float size, const TextStyle& style, std::vector<Line>& lines);
     bool Fits(float size, const TextStyle& style);
     float Width(int begin, int end) const;
+    // Width as drawn: a part of a run cut where breaking is unsafe is shaped on its own.
+    float Measure(int paragraph, int begin, int end);
     int TrimEnd(int begin, int end) const;
     void CutForEllipsis(Line& line, float size, const TextStyle& style);
     void ShapeEllipsis(const Line& line, const TextStyle& style);
@@ -150,10 +152,11 @@ private:
     std::vector<FaceId> iconFace_;    // kNoFace unless an icon
     std::vector<std::uint32_t> bytes_; // source offset, one more for the end
     std::vector<std::uint8_t> levels_, allow_, clusterStart_, scratch8_;
+    std::vector<std::uint8_t> safe_;  // 1 where a run may be cut without shaping it again
     std::vector<hb_script_t> scripts_;
     std::vector<FaceId> faces_;
     std::vector<float> prefix_;       // advance of the text before each code point, in em
-    std::vector<Glyph> glyphs_, pieceGlyphs_, ellipsis_;
+    std::vector<Glyph> glyphs_, pieceGlyphs_, ellipsis_, measured_;
     std::vector<Item> items_;
     std::vector<Paragraph> paragraphs_;
     std::vector<Line> lines_;

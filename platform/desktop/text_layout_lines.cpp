@@ -21,6 +21,34 @@ float TextLayout::Width(int begin, int end) const {
     return prefix_[static_cast<std::size_t>(end)] - prefix_[static_cast<std::size_t>(begin)];
 }
 
+float TextLayout::Measure(int paragraph, int begin, int end) {
+    if (begin >= end) {
+        return 0;
+    }
+    if (safe_[static_cast<std::size_t>(begin)] && safe_[static_cast<std::size_t>(end)]) {
+        return Width(begin, end);
+    }
+    const Paragraph& p = paragraphs_[static_cast<std::size_t>(paragraph)];
+    float w = 0;
+    for (int it = p.itemBegin; it < p.itemEnd; ++it) {
+        const Item& item = items_[static_cast<std::size_t>(it)];
+        const int a = std::max(item.begin, begin), b = std::min(item.end, end);
+        if (a >= b) {
+            continue;
+        }
+        if ((a > item.begin && !safe_[static_cast<std::size_t>(a)]) || (b < item.end && !safe_[static_cast<std::size_t>(b)])) {
+            measured_.clear();
+            ShapeInto(item.face, item.level, item.script, shapeCps_.data() + a, b - a, 0, b - a, a, measured_);
+            for (const Glyph& g : measured_) {
+                w += g.advance;
+            }
+        } else {
+            w += Width(a, b);
+        }
+    }
+    return w;
+}
+
 int TextLayout::TrimEnd(int begin, int end) const {
     while (end > begin && IsSpace(cps_[static_cast<std::size_t>(end) - 1])) {
         --end;
@@ -28,7 +56,7 @@ int TextLayout::TrimEnd(int begin, int end) const {
     return end;
 }
 
-void TextLayout::BreakLines(float size, const TextStyle& style, std::vector<Line>& lines) const {
+void TextLayout::BreakLines(float size, const TextStyle& style, std::vector<Line>& lines) {
     lines.clear();
     const bool wrap = style.wrap && style.boxWidth > 0;
     const float maxWidth = style.boxWidth / size + kSlack;
@@ -46,7 +74,7 @@ void TextLayout::BreakLines(float size, const TextStyle& style, std::vector<Line
                 if (k < p.end && !(allow_[static_cast<std::size_t>(k) - 1] && clusterStart_[static_cast<std::size_t>(k)])) {
                     continue;
                 }
-                if (Width(s, TrimEnd(s, k)) > maxWidth) {
+                if (Measure(pi, s, TrimEnd(s, k)) > maxWidth) {
                     break;
                 }
                 end = k;
@@ -63,7 +91,7 @@ void TextLayout::BreakLines(float size, const TextStyle& style, std::vector<Line
                     if (!clusterStart_[static_cast<std::size_t>(k)]) {
                         continue;
                     }
-                    if (Width(s, k) > maxWidth) {
+                    if (Measure(pi, s, k) > maxWidth) {
                         break;
                     }
                     end = k;
@@ -83,7 +111,7 @@ bool TextLayout::Fits(float size, const TextStyle& style) {
     if (style.boxWidth > 0) {
         const float maxWidth = style.boxWidth / size + kSlack;
         for (const Line& l : lines_) {
-            if (l.forced || Width(l.begin, l.end) > maxWidth) {
+            if (l.forced || Measure(l.paragraph, l.begin, l.end) > maxWidth) {
                 return false;
             }
         }
@@ -136,14 +164,15 @@ void TextLayout::CutForEllipsis(Line& line, float size, const TextStyle& style) 
     }
     const float room = style.boxWidth / size - ellipsisWidth_ + kSlack;
     int k = line.end;
-    while (k > line.begin && (!clusterStart_[static_cast<std::size_t>(k)] || Width(line.begin, TrimEnd(line.begin, k)) > room)) {
+    while (k > line.begin &&
+           (!clusterStart_[static_cast<std::size_t>(k)] || Measure(line.paragraph, line.begin, TrimEnd(line.begin, k)) > room)) {
         --k;
     }
     // Cut after a whole word when that keeps most of the room; a lone first letter of the
     // next word reads worse than a shorter line.
     for (int w = k; w > line.begin; --w) {
         if (allow_[static_cast<std::size_t>(w) - 1] && clusterStart_[static_cast<std::size_t>(w)]) {
-            if (Width(line.begin, TrimEnd(line.begin, w)) >= 0.6f * room) {
+            if (Measure(line.paragraph, line.begin, TrimEnd(line.begin, w)) >= 0.6f * room) {
                 k = w;
             }
             break;
@@ -167,17 +196,15 @@ void TextLayout::Place(const Line& line, float size, float baseline, LaidOutText
             // Part of a run: reuse its glyphs where HarfBuzz says the edge is safe to break,
             // shape the part on its own where it is not (a ligature or a join across it).
             int gb = -1, ge = -1;
-            bool unsafe = false;
             for (int g = item.glyphBegin; g < item.glyphEnd; ++g) {
-                const Glyph& gl = glyphs_[static_cast<std::size_t>(g)];
-                if (gl.cluster >= a && gl.cluster < b) {
+                const int c = glyphs_[static_cast<std::size_t>(g)].cluster;
+                if (c >= a && c < b) {
                     gb = gb < 0 ? g : gb;
                     ge = g + 1;
                 }
-                if (gl.unsafeToBreak && ((gl.cluster == a && a > item.begin) || (gl.cluster == b && b < item.end))) {
-                    unsafe = true;
-                }
             }
+            const bool unsafe = (a > item.begin && !safe_[static_cast<std::size_t>(a)]) ||
+                                (b < item.end && !safe_[static_cast<std::size_t>(b)]);
             if (unsafe || gb < 0) {
                 piece.reshaped = true;
                 piece.glyphBegin = static_cast<int>(pieceGlyphs_.size());
@@ -240,7 +267,7 @@ void TextLayout::Build(float size, bool truncate, const TextStyle& style, LaidOu
     }
     if (truncate && style.boxWidth > 0) {
         for (Line& l : lines_) {
-            if (Width(l.begin, l.end) * size > style.boxWidth + 0.01f) {
+            if (Measure(l.paragraph, l.begin, l.end) * size > style.boxWidth + 0.01f) {
                 l.ellipsis = true;
                 out.truncated = true;
             }

@@ -112,18 +112,12 @@ const TextTextures::Entry* TextTextures::Find(Kind kind, std::string_view text, 
     return it->second.texture ? &it->second : nullptr;
 }
 
-bool TextTextures::Label(const Text& text, float x, float yTop, float w, float h, float scale, Quad& out) {
-    if (text.text.empty()) {
-        return false;
-    }
+TextStyle TextTextures::LabelStyle(const Text& text, float w, float h, float scale) {
     TextStyle st;
     st.pixelSize = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale));
-    if (st.pixelSize <= 0) {
-        return false;
-    }
     st.minPixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.minFontSize) * scale)));
     st.bold = text.bold;
-    // Whole pixels, so a rect that moves by fractions does not lay the text out again.
+    // Whole pixels, so a rect that grows by fractions (a tween) does not lay the text out again.
     st.boxWidth = std::round(std::max(0.0f, w));
     st.boxHeight = text.overflow == TextOverflow::Overflow ? 0 : std::round(std::max(0.0f, h));
     st.wrap = text.wrap;
@@ -134,6 +128,14 @@ bool TextTextures::Label(const Text& text, float x, float yTop, float w, float h
     st.direction = text.direction;
     st.richText = text.richText;
     st.language = text.language.empty() ? std::string_view(Text::interfaceLanguage) : std::string_view(text.language);
+    return st;
+}
+
+bool TextTextures::Label(const Text& text, float x, float yTop, float w, float h, float scale, Quad& out) {
+    const TextStyle st = LabelStyle(text, w, h, scale);
+    if (text.text.empty() || st.pixelSize <= 0) {
+        return false;
+    }
     const Entry* e = Find(Kind::Label, text.text, st);
     if (e == nullptr) {
         return false;

@@ -36,6 +36,9 @@ public:
         unsigned texture = 0;
         float x = 0, y = 0, width = 0, height = 0;
     };
+    // What a label asks of the layout in a rect of w x h screen pixels at the canvas scale.
+    // The language points into the label (or Text::interfaceLanguage).
+    static TextStyle LabelStyle(const Text& text, float w, float h, float scale);
     // A UI label in its rect (screen pixels, top-left origin), at the canvas scale.
     bool Label(const Text& text, float x, float yTop, float w, float h, float scale, Quad& out);
     // A named icon as large as fits the rect, centred.

@@ -112,6 +112,23 @@ TEST_F(TextFitTest, RightToLeftEllipsisStandsAtTheLeft) {
     EXPECT_LE(l.width, 180.5f);
 }
 
+// Cutting a joined Arabic word changes the letters' forms and widths at the cut: the cut line
+// must fit as drawn, not as measured inside the whole word.
+TEST_F(TextFitTest, CutArabicWordsFitAsDrawn) {
+    const std::string words = "بالاستمرارية والمستشفيات";
+    for (float w = 70; w <= 260; w += 7) { // from where the widest letter fits
+        TextStyle cut = Fit(TextOverflow::Ellipsis, 44, w, 60);
+        cut.wrap = false;
+        const LaidOutText& one = Lay(words, cut);
+        ASSERT_EQ(one.lines.size(), 1u);
+        EXPECT_LE(one.lines[0].width, w + 0.5f) << "ellipsis at " << w;
+        const LaidOutText& broken = Lay(words, Fit(TextOverflow::Overflow, 44, w, 0));
+        for (const TextLine& l : broken.lines) {
+            EXPECT_LE(l.width, w + 0.5f) << "broken word at " << w;
+        }
+    }
+}
+
 TEST_F(TextFitTest, OverflowDrawsEverythingAndTinyBoxesDoNotBreak) {
     const LaidOutText& over = Lay("one two three four five six seven", Fit(TextOverflow::Overflow, 32, 120, 40));
     EXPECT_GT(over.height, 40);
