@@ -92,6 +92,7 @@ std::vector<std::string> FontLibrary::DefaultFolders() {
     f.push_back("/usr/share/fonts/truetype/dejavu");
     f.push_back("/usr/share/fonts/truetype/font-awesome");
     f.push_back("/usr/share/fonts/truetype/materialdesignicons-webfont");
+    f.push_back("/usr/share/fonts/truetype/ancient-scripts"); // Symbola: emoji, drawn in one colour
     return f;
 }
 

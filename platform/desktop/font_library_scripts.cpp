@@ -97,6 +97,7 @@ void ScriptFonts(hb_script_t script, HanVariant han, bool bold, std::vector<Font
     Add(out, "NotoSansSymbols2-Regular.ttf");
     Add(out, "NotoSansMath-Regular.ttf");
     Add(out, "NotoSansCJK-Regular.ttc", CjkIndex(han));
+    Add(out, "Symbola_hint.ttf"); // emoji in song names
     Add(out, bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
     Add(out, "DejaVuSans.ttf");
 }

@@ -1,6 +1,7 @@
 // Font chains: which font files draw a script, best first, ending with faces of wide coverage
-// (symbols, CJK, DejaVu) so stray characters still find a glyph. Names follow the Noto files
-// of fonts-noto-core and fonts-noto-cjk. Deliberately file names only: FontLibrary opens them.
+// (symbols, CJK, Symbola's emoji, DejaVu) so stray characters still find a glyph. Names follow
+// the files of fonts-noto-core, fonts-noto-cjk and fonts-symbola. Deliberately file names only:
+// FontLibrary opens them.
 #pragma once
 
 #include <hb.h>

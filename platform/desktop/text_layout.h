@@ -135,6 +135,10 @@ private:
     float Width(int begin, int end) const;
     // Width as drawn: a part of a run cut where breaking is unsafe is shaped on its own.
     float Measure(int paragraph, int begin, int end);
+    // The first item of the paragraph that reaches past code point `at`.
+    int FirstItemAfter(int paragraph, int at) const;
+    // The glyphs of an item that draw code points [a, b): contiguous in either direction.
+    void GlyphRange(const Item& item, int a, int b, int& first, int& last) const;
     int TrimEnd(int begin, int end) const;
     void CutForEllipsis(Line& line, float size, const TextStyle& style);
     void ShapeEllipsis(const Line& line, const TextStyle& style);

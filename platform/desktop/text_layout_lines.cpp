@@ -21,6 +21,23 @@ float TextLayout::Width(int begin, int end) const {
     return prefix_[static_cast<std::size_t>(end)] - prefix_[static_cast<std::size_t>(begin)];
 }
 
+int TextLayout::FirstItemAfter(int paragraph, int at) const {
+    const Paragraph& p = paragraphs_[static_cast<std::size_t>(paragraph)];
+    const auto first = items_.begin() + p.itemBegin, last = items_.begin() + p.itemEnd;
+    return static_cast<int>(std::partition_point(first, last, [at](const Item& it) { return it.end <= at; }) - items_.begin());
+}
+
+void TextLayout::GlyphRange(const Item& item, int a, int b, int& first, int& last) const {
+    const auto gb = glyphs_.begin() + item.glyphBegin, ge = glyphs_.begin() + item.glyphEnd;
+    if ((item.level & 1) == 0) { // clusters rise along the glyphs
+        first = static_cast<int>(std::partition_point(gb, ge, [a](const Glyph& g) { return g.cluster < a; }) - glyphs_.begin());
+        last = static_cast<int>(std::partition_point(gb, ge, [b](const Glyph& g) { return g.cluster < b; }) - glyphs_.begin());
+    } else { // right to left: clusters fall
+        first = static_cast<int>(std::partition_point(gb, ge, [b](const Glyph& g) { return g.cluster >= b; }) - glyphs_.begin());
+        last = static_cast<int>(std::partition_point(gb, ge, [a](const Glyph& g) { return g.cluster >= a; }) - glyphs_.begin());
+    }
+}
+
 float TextLayout::Measure(int paragraph, int begin, int end) {
     if (begin >= end) {
         return 0;
@@ -30,12 +47,12 @@ float TextLayout::Measure(int paragraph, int begin, int end) {
     }
     const Paragraph& p = paragraphs_[static_cast<std::size_t>(paragraph)];
     float w = 0;
-    for (int it = p.itemBegin; it < p.itemEnd; ++it) {
+    for (int it = FirstItemAfter(paragraph, begin); it < p.itemEnd; ++it) {
         const Item& item = items_[static_cast<std::size_t>(it)];
-        const int a = std::max(item.begin, begin), b = std::min(item.end, end);
-        if (a >= b) {
-            continue;
+        if (item.begin >= end) {
+            break;
         }
+        const int a = std::max(item.begin, begin), b = std::min(item.end, end);
         if ((a > item.begin && !safe_[static_cast<std::size_t>(a)]) || (b < item.end && !safe_[static_cast<std::size_t>(b)])) {
             measured_.clear();
             ShapeInto(item.face, item.level, item.script, shapeCps_.data() + a, b - a, 0, b - a, a, measured_);
@@ -72,6 +89,10 @@ void TextLayout::BreakLines(float size, const TextStyle& style, std::vector<Line
             int end = -1;
             for (int k = s + 1; k <= p.end; ++k) {
                 if (k < p.end && !(allow_[static_cast<std::size_t>(k) - 1] && clusterStart_[static_cast<std::size_t>(k)])) {
+                    // Past the box by an em with no space to hang: no later break can fit.
+                    if (!IsSpace(cps_[static_cast<std::size_t>(k) - 1]) && Width(s, k) > maxWidth + 1.0f) {
+                        break;
+                    }
                     continue;
                 }
                 if (Measure(pi, s, TrimEnd(s, k)) > maxWidth) {
@@ -164,6 +185,9 @@ void TextLayout::CutForEllipsis(Line& line, float size, const TextStyle& style) 
     }
     const float room = style.boxWidth / size - ellipsisWidth_ + kSlack;
     int k = line.end;
+    while (k > line.begin && Width(line.begin, k) > room + 1.0f) {
+        --k; // the cheap measure first: far past the room, no cut can fit
+    }
     while (k > line.begin &&
            (!clusterStart_[static_cast<std::size_t>(k)] || Measure(line.paragraph, line.begin, TrimEnd(line.begin, k)) > room)) {
         --k;
@@ -185,27 +209,21 @@ void TextLayout::Place(const Line& line, float size, float baseline, LaidOutText
     pieces_.clear();
     pieceGlyphs_.clear();
     const Paragraph& p = paragraphs_[static_cast<std::size_t>(line.paragraph)];
-    for (int it = p.itemBegin; it < p.itemEnd; ++it) {
+    for (int it = FirstItemAfter(line.paragraph, line.begin); it < p.itemEnd; ++it) {
         const Item& item = items_[static_cast<std::size_t>(it)];
-        const int a = std::max(item.begin, line.begin), b = std::min(item.end, line.end);
-        if (a >= b) {
-            continue;
+        if (item.begin >= line.end) {
+            break;
         }
+        const int a = std::max(item.begin, line.begin), b = std::min(item.end, line.end);
         Piece piece{a, b, item.level, item.face, item.glyphBegin, item.glyphEnd, false, false};
         if (a > item.begin || b < item.end) {
             // Part of a run: reuse its glyphs where HarfBuzz says the edge is safe to break,
             // shape the part on its own where it is not (a ligature or a join across it).
-            int gb = -1, ge = -1;
-            for (int g = item.glyphBegin; g < item.glyphEnd; ++g) {
-                const int c = glyphs_[static_cast<std::size_t>(g)].cluster;
-                if (c >= a && c < b) {
-                    gb = gb < 0 ? g : gb;
-                    ge = g + 1;
-                }
-            }
+            int gb = 0, ge = 0;
+            GlyphRange(item, a, b, gb, ge);
             const bool unsafe = (a > item.begin && !safe_[static_cast<std::size_t>(a)]) ||
                                 (b < item.end && !safe_[static_cast<std::size_t>(b)]);
-            if (unsafe || gb < 0) {
+            if (unsafe || gb >= ge) {
                 piece.reshaped = true;
                 piece.glyphBegin = static_cast<int>(pieceGlyphs_.size());
                 ShapeInto(item.face, item.level, item.script, shapeCps_.data() + a, b - a, 0, b - a, a, pieceGlyphs_);

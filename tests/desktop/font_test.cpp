@@ -4,6 +4,7 @@
 // symbol.
 #include "engine/log.h"
 #include "engine/ui/icons.h"
+#include "engine/ui/text_language.h"
 #include "platform/desktop/text_icons.h"
 #include "text_fixture.h"
 
@@ -66,7 +67,7 @@ TEST_F(Fonts, FallbackNeverLeavesAMissingGlyph) {
         "ગુજરાતી ગીતો", "ਪੰਜਾਬੀ ਗੀਤ", "සිංහල ගීත", "เพลงไทย", "ເພງລາວ", "ចម្រៀងខ្មែរ", "မြန်မာသီချင်း",
         "བོད་ཀྱི་གཞས།", "የአማርኛ ዘፈኖች", "ᏣᎳᎩ", "日本の歌", "한국 노래", "中文歌曲", "中文歌曲繁體",
         "♪ ♫ ★ ✓ → ∞ ∑ ≠ ©", "Лебединое озеро — 白鳥の湖 — بحيرة البجع — ทะเลสาบหงส์ — 天鵝湖",
-        "track_01 (レア) [אבג].mp3",
+        "track_01 (レア) [אבג].mp3", "🔥 Summer Mix 🎵🎹🥁 ❤️ 👍🏽",
     };
     for (const char* c : cases) {
         const LaidOutText& out = Lay(c, Style(28));
@@ -86,6 +87,37 @@ TEST_F(Fonts, FallbackNeverLeavesAMissingGlyph) {
         faces.insert(r.face);
     }
     EXPECT_GE(faces.size(), 4u);
+}
+
+// The interface languages, named as the engine reports them, pick their reading direction and
+// the regional Han glyphs through their tags.
+TEST_F(Fonts, InterfaceLanguagesPickTheirDirectionAndHanFace) {
+    using H = HanVariant;
+    const struct {
+        const char* name;
+        bool rtl;
+        HanVariant han;
+    } cases[] = {
+        {"English", false, H::Simplified}, {"Spanish", false, H::Simplified}, {"Portuguese", false, H::Simplified},
+        {"French", false, H::Simplified},  {"German", false, H::Simplified},  {"Italian", false, H::Simplified},
+        {"Russian", false, H::Simplified}, {"Turkish", false, H::Simplified}, {"Arabic", true, H::Simplified},
+        {"Hebrew", true, H::Simplified},   {"Japanese", false, H::Japanese},  {"Korean", false, H::Korean},
+        {"ChineseSimplified", false, H::Simplified}, {"ChineseTraditional", false, H::Traditional},
+        {"Chinese", false, H::Simplified}, {"Thai", false, H::Simplified},    {"Vietnamese", false, H::Simplified},
+        {"Indonesian", false, H::Simplified},
+    };
+    for (const auto& c : cases) {
+        const std::string_view tag = LanguageTag(c.name);
+        ASSERT_FALSE(tag.empty()) << c.name;
+        EXPECT_EQ(IsRightToLeftLanguage(tag), c.rtl) << c.name;
+        EXPECT_EQ(HanVariantFor(tag), c.han) << c.name;
+        // A label of digits only reads in the interface's direction.
+        TextStyle s = Style(32);
+        s.language = tag;
+        EXPECT_EQ(Lay("2024", s).lines[0].rtl, c.rtl) << c.name;
+    }
+    EXPECT_EQ(LanguageTag("Unknown"), "");
+    EXPECT_EQ(LanguageTag("Klingon"), "");
 }
 
 TEST_F(Fonts, MissingAndUnreadableFontsFallBackWithAClearLine) {
