@@ -14,7 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   fluidsynth fluid-soundfont-gm lame sox libsox-fmt-mp3
   openttd-openmsx imagemagick
-  libharfbuzz-dev libfribidi-dev libunibreak-dev libthai-dev fonts-font-awesome fonts-materialdesignicons-webfont fonts-symbola
+  libharfbuzz-dev libfreetype-dev libfribidi-dev libunibreak-dev libthai-dev fonts-font-awesome fonts-materialdesignicons-webfont fonts-symbola
 )
 
 SUDO=""

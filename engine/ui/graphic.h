@@ -31,7 +31,8 @@ public:
     FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount = 1;
     bool preserveAspect = false;
-    // A named icon (IsIconName) drawn in `color`, as large as fits the rect, instead of the sprite.
+    // A named icon (IsIconName) drawn in `color`, as large as fits the rect, instead of the
+    // sprite. When the interface reads right to left, icons that point (back) point the other way.
     std::string icon;
 };
 

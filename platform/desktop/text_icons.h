@@ -16,10 +16,11 @@ struct IconGlyph {
     bool fromIconFont = false;
 };
 
-// The glyph for a known icon name; for an unknown name, face is kNoFace.
-IconGlyph FindIconGlyph(FontLibrary& fonts, std::string_view name);
+// The glyph for a known icon name; for an unknown name, face is kNoFace. Right to left, icons
+// that point along the reading direction (back) point the other way.
+IconGlyph FindIconGlyph(FontLibrary& fonts, std::string_view name, bool rightToLeft = false);
 
 // The glyph of one icon font only (for tests): codePoint 0 when that font lacks the icon.
-IconGlyph IconFontGlyph(FontLibrary& fonts, IconFont font, std::string_view name);
+IconGlyph IconFontGlyph(FontLibrary& fonts, IconFont font, std::string_view name, bool rightToLeft = false);
 
 } // namespace pj::desktop

@@ -54,6 +54,7 @@ void TextLayout::Decode(std::string_view utf8, bool richText) {
     cps_.clear();
     shapeCps_.clear();
     iconFace_.clear();
+    iconName_.clear();
     bytes_.clear();
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t at = i;
@@ -66,6 +67,7 @@ void TextLayout::Decode(std::string_view utf8, bool richText) {
                     cps_.push_back(kObject);
                     shapeCps_.push_back(g.codePoint);
                     iconFace_.push_back(g.face);
+                    iconName_.push_back(name);
                     bytes_.push_back(static_cast<std::uint32_t>(at));
                 }
                 i = close + 1;
@@ -83,6 +85,7 @@ void TextLayout::Decode(std::string_view utf8, bool richText) {
         cps_.push_back(cp);
         shapeCps_.push_back(cp);
         iconFace_.push_back(kNoFace);
+        iconName_.push_back({});
         bytes_.push_back(static_cast<std::uint32_t>(at));
     }
     bytes_.push_back(static_cast<std::uint32_t>(utf8.size()));
@@ -129,7 +132,6 @@ bool TextLayout::Analyse(const TextStyle& style) {
     ascender_ = 0.8f;
     descender_ = 0.2f;
     lineGap_ = 0;
-    FaceId metricsFallback = kNoFace;
     bool previousRtl = langRtl;
 
     for (int b = 0; b <= n;) {
@@ -142,6 +144,13 @@ bool TextLayout::Analyse(const TextStyle& style) {
         para.rtl = bidi_.Resolve(cps_.data() + b, len, style.direction, previousRtl, scratch8_);
         previousRtl = para.rtl;
         std::copy(scratch8_.begin(), scratch8_.end(), levels_.begin() + b);
+        for (int i = b; i < e; ++i) {
+            if (iconFace_[static_cast<std::size_t>(i)] != kNoFace && (levels_[static_cast<std::size_t>(i)] & 1)) {
+                const IconGlyph g = FindIconGlyph(fonts_, iconName_[static_cast<std::size_t>(i)], true);
+                shapeCps_[static_cast<std::size_t>(i)] = g.codePoint;
+                iconFace_[static_cast<std::size_t>(i)] = g.face != kNoFace ? g.face : iconFace_[static_cast<std::size_t>(i)];
+            }
+        }
 
         // Scripts: weak characters (spaces, digits, marks) take the script before them, or after
         // them at the start of a paragraph.
@@ -178,9 +187,6 @@ bool TextLayout::Analyse(const TextStyle& style) {
             faces_[k] = previous = fonts_.FaceFor(cps_[k], scripts_[k], han, style.bold, previous);
             if (faces_[k] == kNoFace) {
                 return false; // no font installed at all
-            }
-            if (metricsFallback == kNoFace) {
-                metricsFallback = faces_[k];
             }
             if (!haveMetrics || faces_[k] != faces_[k - 1]) {
                 // Some faces (Noto Sans Arabic: 2.1 em) reserve room for rare stacked marks;
@@ -263,9 +269,9 @@ bool TextLayout::Analyse(const TextStyle& style) {
     return true;
 }
 
-bool TextLayout::LayoutIcon(std::string_view name, float w, float h, LaidOutText& out) {
+bool TextLayout::LayoutIcon(std::string_view name, float w, float h, LaidOutText& out, bool rightToLeft) {
     out = LaidOutText{};
-    const IconGlyph g = FindIconGlyph(fonts_, name);
+    const IconGlyph g = FindIconGlyph(fonts_, name, rightToLeft);
     if (g.face == kNoFace || w < 1 || h < 1) {
         return false;
     }
@@ -310,7 +316,6 @@ void TextLayout::Layout(std::string_view utf8, const TextStyle& style, LaidOutTe
     out.brokenWords = false;
     out.missingGlyphs = 0;
     out.blockAlign = style.align;
-    source_ = utf8;
     Decode(utf8, style.richText);
     if (cps_.empty() || !Analyse(style)) {
         return;

@@ -85,8 +85,9 @@ public:
     TextLayout& operator=(const TextLayout&) = delete;
 
     void Layout(std::string_view utf8, const TextStyle& style, LaidOutText& out);
-    // One named icon as large as fits a w x h box, centred. False when nothing can draw it.
-    bool LayoutIcon(std::string_view name, float w, float h, LaidOutText& out);
+    // One named icon as large as fits a w x h box, centred, in a right-to-left interface
+    // pointing the other way where it points (back). False when nothing can draw it.
+    bool LayoutIcon(std::string_view name, float w, float h, LaidOutText& out, bool rightToLeft = false);
 
     FontLibrary& Fonts() { return fonts_; }
 
@@ -149,11 +150,11 @@ private:
     LineBreaker breaker_;
     TextBidi bidi_;
     hb_buffer_t* buffer_ = nullptr;
-    std::string_view source_;
     // Per code point of the text.
     std::vector<char32_t> cps_;       // for bidi and breaks (an icon is U+FFFC)
     std::vector<char32_t> shapeCps_;  // for shaping (an icon is its glyph's code point)
     std::vector<FaceId> iconFace_;    // kNoFace unless an icon
+    std::vector<std::string_view> iconName_; // the icon's name, into the text
     std::vector<std::uint32_t> bytes_; // source offset, one more for the end
     std::vector<std::uint8_t> levels_, allow_, clusterStart_, scratch8_;
     std::vector<std::uint8_t> safe_;  // 1 where a run may be cut without shaping it again

@@ -1,6 +1,7 @@
 // TextTextures: layout + raster on a cache miss, texture look-up otherwise.
 #include "platform/desktop/text_textures.h"
 
+#include "engine/ui/text_language.h"
 #include "platform/desktop/gl_painter.h"
 
 #include <bit>
@@ -89,7 +90,8 @@ const TextTextures::Entry* TextTextures::Find(Kind kind, std::string_view text, 
     e.key.style = style;
     e.key.style.language = {};
     e.lastFrame = frame_;
-    const bool laidOut = kind == Kind::Icon ? layout_.LayoutIcon(text, style.boxWidth, style.boxHeight, laid_)
+    const bool laidOut = kind == Kind::Icon ? layout_.LayoutIcon(text, style.boxWidth, style.boxHeight, laid_,
+                                                                 style.direction == TextDirection::RightToLeft)
                                             : (layout_.Layout(text, style, laid_), !laid_.glyphs.empty());
     if (laidOut && raster_.Draw(fonts_, laid_, bitmap_) && painter_ != nullptr) {
         e.texture = painter_->CreateTexture(bitmap_.width, bitmap_.height, bitmap_.rgba.data());
@@ -155,6 +157,8 @@ bool TextTextures::Icon(std::string_view name, float x, float yTop, float w, flo
     st.pixelSize = 0;
     st.boxWidth = std::round(w);
     st.boxHeight = std::round(h);
+    // An icon that points (back) points the other way when the interface reads right to left.
+    st.direction = IsRightToLeftLanguage(Text::interfaceLanguage) ? TextDirection::RightToLeft : TextDirection::LeftToRight;
     const Entry* e = Find(Kind::Icon, name, st);
     if (e == nullptr) {
         return false;

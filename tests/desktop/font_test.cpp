@@ -179,9 +179,24 @@ TEST_F(Fonts, IconsInlineInALabel) {
     const float withIcon = out.lines[0].width;
     EXPECT_GT(withIcon, Lay(" 250", Style(32)).lines[0].width + 16);
     EXPECT_GT(InkOf("<icon=diamond>"), 100);
-    // In a right-to-left label the icon stands where the tag is in reading order: at the right.
+    // In a right-to-left label the icon stands where the tag is in reading order (the end, at
+    // the left), and "back" points the way right-to-left readers go back: to the right.
     const LaidOutText& rtl = Lay("יהלומים <icon=diamond>", Style(32));
     EXPECT_EQ(rtl.runs.front().face, FindIconGlyph(*fonts_, "diamond").face);
+    const auto glyphOf = [&](std::string_view text) {
+        const LaidOutText& o = Lay(text, Style(32));
+        for (const PlacedGlyph& g : o.glyphs) {
+            if (g.face == FindIconGlyph(*fonts_, "back").face) {
+                return g.glyph;
+            }
+        }
+        return 0u;
+    };
+    const std::uint32_t back = glyphOf("<icon=back> Back"), backRtl = glyphOf("<icon=back> חזרה");
+    EXPECT_NE(back, 0u);
+    EXPECT_NE(backRtl, 0u);
+    EXPECT_NE(back, backRtl);
+    EXPECT_EQ(glyphOf("<icon=play> Play"), glyphOf("<icon=play> נגן")) << "play is the same in both directions";
     // Texts from outside turn tags off and show them as written.
     TextStyle plain = Style(32);
     plain.richText = false;
