@@ -15,6 +15,7 @@ PACKAGES=(
   fluidsynth fluid-soundfont-gm lame sox libsox-fmt-mp3
   openttd-openmsx imagemagick
   libkissfft-dev
+  libharfbuzz-dev libfreetype-dev libfribidi-dev libunibreak-dev libthai-dev fonts-font-awesome fonts-materialdesignicons-webfont fonts-symbola
 )
 
 SUDO=""

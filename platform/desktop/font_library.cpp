@@ -1,10 +1,10 @@
-// FontLibrary: script detection, font look-up with fallbacks, SDL_ttf rendering.
+// FontLibrary: font look-up with fallbacks, HarfBuzz faces, FreeType glyph cache.
 #include "platform/desktop/font_library.h"
 
 #include "engine/log.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cstring>
@@ -12,12 +12,37 @@
 
 namespace pj::desktop {
 
+struct FontLibrary::Face {
+    std::string path;
+    int index = 0;
+    hb_blob_t* blob = nullptr;
+    hb_face_t* face = nullptr;
+    hb_font_t* font = nullptr;
+    int upem = 1000;
+    FaceMetrics metrics;
+    FT_Face ft = nullptr; // opened on the first glyph drawn, over the same mapped bytes
+    bool ftFailed = false;
+    int ftPixels = 0;
+
+    Face() = default;
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
+    ~Face() {
+        if (ft != nullptr) {
+            FT_Done_Face(ft);
+        }
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+};
+
 namespace {
 
 // Decodes the next UTF-8 code point; malformed bytes come out as U+FFFD, one byte each.
 char32_t NextCodePoint(std::string_view s, std::size_t& i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
     if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) {
         ++i;
         return 0xFFFD;
@@ -35,41 +60,25 @@ char32_t NextCodePoint(std::string_view s, std::size_t& i) {
     return cp;
 }
 
-enum class Script { Common, Cjk, Japanese, Korean, Thai, Arabic, Hebrew, Devanagari, Other };
-
-Script ScriptOf(char32_t cp) {
-    if (cp >= 0x3040 && cp <= 0x30FF) return Script::Japanese;
-    if ((cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F)) return Script::Korean;
-    if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x3000 && cp <= 0x303F) ||
-        (cp >= 0xFF00 && cp <= 0xFFEF)) return Script::Cjk;
-    if (cp >= 0x0E00 && cp <= 0x0E7F) return Script::Thai;
-    if ((cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0xFB50 && cp <= 0xFDFF) ||
-        (cp >= 0xFE70 && cp <= 0xFEFF)) return Script::Arabic;
-    if (cp >= 0x0590 && cp <= 0x05FF) return Script::Hebrew;
-    if (cp >= 0x0900 && cp <= 0x097F) return Script::Devanagari;
-    if (cp < 0x0590) return Script::Common; // Latin, Greek, Cyrillic, Armenian, punctuation
-    if (cp >= 0x2000 && cp <= 0x2BFF) return Script::Common; // punctuation, symbols, arrows
-    return Script::Other;
+bool IsWeakScript(hb_script_t s) {
+    return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
 }
 
 } // namespace
 
 FontLibrary::FontLibrary(std::vector<std::string> folders) : folders_(std::move(folders)) {
-    if (TTF_Init() == 0) {
-        ttfInited_ = true;
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) == 0) {
+        ft_ = lib;
     } else {
-        Log::Error(std::string("Text: SDL_ttf failed to start (") + TTF_GetError() + "); texts are not drawn");
+        Log::Error("Text: FreeType failed to start; texts are not drawn");
     }
 }
 
 FontLibrary::~FontLibrary() {
-    for (auto& [key, font] : open_) {
-        if (font != nullptr) {
-            TTF_CloseFont(font);
-        }
-    }
-    if (ttfInited_) {
-        TTF_Quit();
+    faces_.clear(); // before the library they belong to
+    if (ft_ != nullptr) {
+        FT_Done_FreeType(static_cast<FT_Library>(ft_));
     }
 }
 
@@ -81,286 +90,293 @@ std::vector<std::string> FontLibrary::DefaultFolders() {
     f.push_back("/usr/share/fonts/truetype/noto");
     f.push_back("/usr/share/fonts/opentype/noto");
     f.push_back("/usr/share/fonts/truetype/dejavu");
+    f.push_back("/usr/share/fonts/truetype/font-awesome");
+    f.push_back("/usr/share/fonts/truetype/materialdesignicons-webfont");
+    f.push_back("/usr/share/fonts/truetype/ancient-scripts"); // Symbola: emoji, drawn in one colour
     return f;
 }
 
-std::string FontLibrary::Locate(const std::string& file) const {
+std::string FontLibrary::Locate(const std::string& file) {
+    auto [it, inserted] = located_.try_emplace(file);
+    if (!inserted) {
+        return it->second;
+    }
     std::error_code ec;
+    if (file.find('/') != std::string::npos) {
+        if (std::filesystem::is_regular_file(file, ec)) {
+            it->second = file;
+        }
+        return it->second;
+    }
     for (const std::string& dir : folders_) {
         const auto p = std::filesystem::path(dir) / file;
         if (std::filesystem::is_regular_file(p, ec)) {
-            return p.string();
+            it->second = p.string();
+            break;
         }
     }
-    return {};
+    return it->second;
 }
 
-std::vector<std::string> FontLibrary::InstalledFonts() const {
-    // Last resort: every .ttf/.otf under our folders, then under the system fonts, in a fixed
-    // order so every start makes the same choice.
+const std::vector<std::string>& FontLibrary::InstalledFonts() {
+    // Last resort: every font under our folders, then under the system fonts, in a fixed order
+    // so every start makes the same choice.
+    if (scannedInstalled_) {
+        return installed_;
+    }
+    scannedInstalled_ = true;
     std::vector<std::string> roots = folders_;
     roots.push_back("/usr/share/fonts");
-    std::vector<std::string> all;
     std::error_code ec;
     for (const std::string& root : roots) {
         std::vector<std::string> found;
         for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
             const auto ext = it->path().extension().string();
-            if (ext == ".ttf" || ext == ".otf") {
+            if (ext == ".ttf" || ext == ".otf" || ext == ".ttc") {
                 found.push_back(it->path().string());
             }
         }
         std::sort(found.begin(), found.end());
-        all.insert(all.end(), found.begin(), found.end());
+        for (std::string& p : found) {
+            if (std::find(installed_.begin(), installed_.end(), p) == installed_.end()) {
+                installed_.push_back(std::move(p));
+            }
+        }
         ec.clear();
     }
-    return all;
+    return installed_;
 }
 
-std::vector<FontLibrary::Face> FontLibrary::Candidates(std::string_view utf8, bool bold) const {
-    Script main = Script::Common;
-    bool han = false;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const Script s = ScriptOf(NextCodePoint(utf8, i));
-        if (s == Script::Cjk) {
-            han = true;
-        } else if (s != Script::Common && main == Script::Common) {
-            main = s;
-        }
-    }
-    if (main == Script::Common && han) {
-        main = Script::Cjk;
-    }
-    const std::string w = bold ? "Bold" : "Regular";
-    std::vector<Face> c;
-    const std::string cjk = "NotoSansCJK-" + w + ".ttc";
-    switch (main) {
-    case Script::Japanese: c.push_back({cjk, 0}); break;
-    case Script::Korean: c.push_back({cjk, 1}); break;
-    case Script::Cjk: c.push_back({cjk, 2}); break;
-    case Script::Thai: c.push_back({"NotoSansThai-" + w + ".ttf", 0, false, "Thai"}); c.push_back({"NotoSansThai-Regular.ttf", 0, false, "Thai"}); c.push_back({"NotoLoopedThai-Regular.ttf", 0, false, "Thai"}); break;
-    case Script::Arabic: c.push_back({"NotoSansArabic-" + w + ".ttf", 0, true, "Arab"}); c.push_back({"NotoNaskhArabic-Regular.ttf", 0, true, "Arab"}); break;
-    case Script::Hebrew: c.push_back({"NotoSansHebrew-" + w + ".ttf", 0, true, "Hebr"}); break;
-    case Script::Devanagari: c.push_back({"NotoSansDevanagari-" + w + ".ttf", 0, false, "Deva"}); break;
-    default: break;
-    }
-    c.push_back({"NotoSans-" + w + ".ttf", 0});
-    c.push_back({"NotoSans-Regular.ttf", 0});
-    if (main != Script::Common) {
-        c.push_back({"NotoSansCJK-Regular.ttc", 2}); // wide coverage for stray symbols
-    }
-    c.push_back({bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf", 0});
-    c.push_back({"DejaVuSans.ttf", 0});
-    return c;
-}
-
-TTF_Font* FontLibrary::Open(const Face& face, int size, std::string& path) {
-    auto [loc, inserted] = located_.try_emplace(face.file);
-    if (inserted) {
-        loc->second = face.file.find('/') != std::string::npos ? face.file : Locate(face.file);
-    }
-    path = loc->second;
-    if (path.empty()) {
-        return nullptr;
-    }
-    const auto key = std::make_tuple(path, face.index, size);
-    if (auto it = open_.find(key); it != open_.end()) {
+FaceId FontLibrary::OpenPath(const std::string& path, int index, bool quiet) {
+    const auto key = std::make_pair(path, index);
+    if (auto it = byPath_.find(key); it != byPath_.end()) {
         return it->second;
     }
-    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), size, face.index);
-    if (font == nullptr) {
-        Log::Warn("Text: cannot open font " + path + " (" + TTF_GetError() + "); trying another");
-        loc->second.clear(); // never try this file again
-        path.clear();
-        return nullptr;
+    byPath_[key] = kNoFace;
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
+    if (blob == nullptr) {
+        if (!quiet) {
+            Log::Warn("Text: cannot open font " + path + " (unreadable); trying another");
+        }
+        return kNoFace;
     }
-    if (face.rtl) {
-        TTF_SetFontDirection(font, TTF_DIRECTION_RTL);
+    auto f = std::make_unique<Face>();
+    f->path = path;
+    f->index = index;
+    f->blob = blob;
+    f->face = hb_face_create(blob, static_cast<unsigned>(index));
+    if (hb_face_get_glyph_count(f->face) == 0) {
+        if (!quiet) {
+            Log::Warn("Text: cannot open font " + path + " (not a font file); trying another");
+        }
+        return kNoFace;
     }
-    if (face.script != nullptr) {
-        TTF_SetFontScriptName(font, face.script);
+    f->font = hb_font_create(f->face);
+    f->upem = static_cast<int>(std::max(16u, hb_face_get_upem(f->face)));
+    hb_font_set_scale(f->font, f->upem, f->upem);
+    hb_font_extents_t ext{};
+    if (hb_font_get_h_extents(f->font, &ext) && ext.ascender > 0) {
+        const float em = static_cast<float>(f->upem);
+        f->metrics.ascender = static_cast<float>(ext.ascender) / em;
+        f->metrics.descender = static_cast<float>(-ext.descender) / em;
+        f->metrics.lineGap = static_cast<float>(std::max(0, ext.line_gap)) / em;
     }
-    open_[key] = font;
-    return font;
+    const FaceId id = static_cast<FaceId>(faces_.size());
+    faces_.push_back(std::move(f));
+    byPath_[key] = id;
+    return id;
 }
 
-std::string FontLibrary::FontFor(std::string_view utf8, bool bold) {
-    for (const Face& f : Candidates(utf8, bold)) {
-        if (std::string p = Locate(f.file); !p.empty()) {
-            return std::filesystem::path(p).filename().string();
+FaceId FontLibrary::Open(const FontSpec& spec) {
+    const std::string path = Locate(spec.file);
+    return path.empty() ? kNoFace : OpenPath(path, spec.index);
+}
+
+FaceId FontLibrary::FirstAvailable(const std::vector<FontSpec>& chain) {
+    for (const FontSpec& s : chain) {
+        if (const FaceId id = Open(s); id != kNoFace) {
+            return id;
         }
     }
-    const std::vector<std::string> all = InstalledFonts();
-    return all.empty() ? std::string() : std::filesystem::path(all.front()).filename().string();
+    return kNoFace;
+}
+
+FaceId FontLibrary::AnyFaceWith(char32_t cp) {
+    for (const std::string& p : InstalledFonts()) {
+        const FaceId id = OpenPath(p, 0, true);
+        if (id != kNoFace && (cp == 0 || HasGlyph(id, cp))) {
+            return id;
+        }
+    }
+    return kNoFace;
 }
 
 bool FontLibrary::HasAnyFont() {
-    TextBitmap probe;
-    return Render("A", 16, false, 0, TextAlign::Left, probe);
+    return FaceFor('A', HB_SCRIPT_LATIN, HanVariant::Simplified, false) != kNoFace;
 }
 
-TTF_Font* FontLibrary::Select(std::string_view utf8, bool bold, int pixelSize) {
-    const std::vector<Face> faces = Candidates(utf8, bold);
-    TTF_Font* font = nullptr;
-    std::string path;
-    for (std::size_t k = 0; k < faces.size() && font == nullptr; ++k) {
-        font = Open(faces[k], pixelSize, path);
-        if (font == nullptr && k == 0) {
-            const std::string& want = faces[0].file;
-            if (std::find(warned_.begin(), warned_.end(), want) == warned_.end()) {
-                warned_.push_back(want);
-                Log::Warn("Text: font " + want + " not found; falling back to another installed font");
+FaceId FontLibrary::FaceFor(char32_t cp, hb_script_t script, HanVariant han, bool bold, FaceId previous) {
+    const hb_script_t own = hb_unicode_script(hb_unicode_funcs_get_default(), cp);
+    if (previous != kNoFace && IsWeakScript(own) && (IsDefaultIgnorable(cp) || HasGlyph(previous, cp))) {
+        return previous;
+    }
+    if (IsWeakScript(script)) {
+        script = HB_SCRIPT_COMMON;
+    }
+    const std::uint64_t key = static_cast<std::uint64_t>(cp) | (static_cast<std::uint64_t>(han) << 21) |
+                              (static_cast<std::uint64_t>(bold) << 23) | (static_cast<std::uint64_t>(script) << 24);
+    if (auto it = choice_.find(key); it != choice_.end()) {
+        return it->second;
+    }
+    ScriptFonts(script, han, bold, chain_);
+    FaceId chosen = kNoFace, first = kNoFace;
+    for (std::size_t k = 0; k < chain_.size() && chosen == kNoFace; ++k) {
+        const FaceId id = Open(chain_[k]);
+        if (id == kNoFace) {
+            if (k == 0 && FirstTime(chain_[0].file)) {
+                Log::Warn("Text: font " + chain_[0].file + " not found; falling back to another installed font");
             }
+            continue;
+        }
+        if (first == kNoFace) {
+            first = id;
+        }
+        if (IsDefaultIgnorable(cp) || HasGlyph(id, cp)) {
+            chosen = id;
         }
     }
-    if (font != nullptr) {
-        return font;
-    }
-    // None of the faces for this script: take the first installed font that opens.
-    if (!searchedAny_) {
-        searchedAny_ = true;
-        for (const std::string& p : InstalledFonts()) {
-            std::string opened;
-            if (Open({p, 0}, pixelSize, opened) != nullptr) {
-                anyFont_ = p;
-                break;
-            }
+    if (chosen == kNoFace) {
+        chosen = AnyFaceWith(cp);
+        if (chosen != kNoFace && first == kNoFace && !warnedAnyFont_) {
+            warnedAnyFont_ = true;
+            Log::Warn("Text: no Noto or DejaVu font found; using " + faces_[static_cast<std::size_t>(chosen)]->path);
         }
-        if (anyFont_.empty()) {
+    }
+    if (chosen == kNoFace) {
+        // No font has it: the script's own face draws its missing-glyph box.
+        chosen = first != kNoFace ? first : AnyFaceWith(0);
+        if (chosen == kNoFace && !warnedNoFont_) {
+            warnedNoFont_ = true;
             Log::Error("Text: no font found (install fonts-noto-core); texts are not drawn");
-        } else {
-            Log::Warn("Text: no Noto or DejaVu font found; using " + anyFont_);
         }
     }
-    return anyFont_.empty() ? nullptr : Open({anyFont_, 0}, pixelSize, path);
+    choice_[key] = chosen;
+    return chosen;
 }
 
-namespace {
-
-// Copies an SDL surface into straight RGBA rows.
-bool ToBitmap(SDL_Surface* surf, TextBitmap& out) {
-    if (surf == nullptr) {
-        return false;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(surf);
-    if (rgba == nullptr) {
-        return false;
-    }
-    out.width = rgba->w;
-    out.height = rgba->h;
-    out.rgba.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(out.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) * 4,
-                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch),
-                    static_cast<std::size_t>(rgba->w) * 4);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return out.width > 0 && out.height > 0;
+FaceId FontLibrary::IconFace(IconFont font) {
+    return Open({font == IconFont::Awesome ? "fontawesome-webfont.ttf" : "materialdesignicons-webfont.ttf", 0});
 }
 
-// Which face family a script needs (0 = any face will do).
-int Family(Script s) {
-    switch (s) {
-    case Script::Common: return 0;
-    case Script::Cjk:
-    case Script::Japanese:
-    case Script::Korean: return 1;
-    case Script::Thai: return 2;
-    case Script::Arabic: return 3;
-    case Script::Hebrew: return 4;
-    case Script::Devanagari: return 5;
-    default: return 6;
-    }
-}
-
-} // namespace
-
-bool FontLibrary::Render(std::string_view utf8, int pixelSize, bool bold, int wrapWidth, TextAlign align,
-                         TextBitmap& out) {
-    if (!ttfInited_ || utf8.empty()) {
+bool FontLibrary::HasGlyph(FaceId face, char32_t cp) const {
+    if (face < 0 || static_cast<std::size_t>(face) >= faces_.size()) {
         return false;
     }
-    pixelSize = std::clamp(pixelSize, 4, 512);
-    // Split into runs that need different faces (SDL_ttf has no fallback of its own); spaces and
-    // punctuation stay with the run they are in.
-    runs_.clear();
-    int family = 0;
-    std::size_t runStart = 0;
+    hb_codepoint_t g = 0;
+    return hb_font_get_nominal_glyph(faces_[static_cast<std::size_t>(face)]->font, cp, &g) && g != 0;
+}
+
+hb_font_t* FontLibrary::Shaper(FaceId face) const {
+    return faces_.at(static_cast<std::size_t>(face))->font;
+}
+
+int FontLibrary::UnitsPerEm(FaceId face) const {
+    return faces_.at(static_cast<std::size_t>(face))->upem;
+}
+
+const FaceMetrics& FontLibrary::Metrics(FaceId face) const {
+    return faces_.at(static_cast<std::size_t>(face))->metrics;
+}
+
+std::string FontLibrary::FileName(FaceId face) const {
+    if (face < 0 || static_cast<std::size_t>(face) >= faces_.size()) {
+        return {};
+    }
+    return std::filesystem::path(faces_[static_cast<std::size_t>(face)]->path).filename().string();
+}
+
+int FontLibrary::FaceIndex(FaceId face) const {
+    return face < 0 ? 0 : faces_.at(static_cast<std::size_t>(face))->index;
+}
+
+std::string FontLibrary::FontFor(std::string_view utf8, bool bold) {
     for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t at = i;
-        const int f = Family(ScriptOf(NextCodePoint(utf8, i)));
-        if (f != 0 && family != 0 && f != family) {
-            runs_.push_back(utf8.substr(runStart, at - runStart));
-            runStart = at;
-        }
-        if (f != 0) {
-            family = f;
+        const char32_t cp = NextCodePoint(utf8, i);
+        const hb_script_t s = hb_unicode_script(hb_unicode_funcs_get_default(), cp);
+        if (!IsWeakScript(s) || i >= utf8.size()) {
+            return FileName(FaceFor(cp, s, HanVariant::Simplified, bold));
         }
     }
-    runs_.push_back(utf8.substr(runStart));
-    const SDL_Color white{255, 255, 255, 255};
-    if (runs_.size() == 1) {
-        TTF_Font* font = Select(utf8, bold, pixelSize);
-        if (font == nullptr) {
-            return false;
-        }
-        TTF_SetFontWrappedAlign(font, align == TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                                      : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                  : TTF_WRAPPED_ALIGN_LEFT);
-        scratch_.assign(utf8.data(), utf8.size());
-        return ToBitmap(TTF_RenderUTF8_Blended_Wrapped(font, scratch_.c_str(), white,
-                                                       static_cast<Uint32>(std::max(0, wrapWidth))),
-                        out);
+    return {};
+}
+
+const GlyphImage* FontLibrary::Glyph(FaceId face, std::uint32_t glyph, int pixelSize) {
+    if (face < 0 || static_cast<std::size_t>(face) >= faces_.size() || ft_ == nullptr) {
+        return nullptr;
     }
-    // Mixed scripts: one line, each run in its own face, on a shared baseline.
-    // FIXME(mixed-script wrap): such texts do not wrap; localised strings are one script each.
-    struct Piece {
-        TextBitmap bmp;
-        int ascent;
-    };
-    std::vector<Piece> pieces;
-    int width = 0, above = 0, below = 0;
-    for (std::string_view run : runs_) {
-        TTF_Font* font = Select(run, bold, pixelSize);
-        if (font == nullptr) {
-            continue;
-        }
-        scratch_.assign(run.data(), run.size());
-        Piece p;
-        if (!ToBitmap(TTF_RenderUTF8_Blended(font, scratch_.c_str(), white), p.bmp)) {
-            continue;
-        }
-        p.ascent = TTF_FontAscent(font);
-        width += p.bmp.width;
-        above = std::max(above, p.ascent);
-        below = std::max(below, p.bmp.height - p.ascent);
-        pieces.push_back(std::move(p));
+    pixelSize = std::clamp(pixelSize, 1, 2048);
+    const std::uint64_t key = (static_cast<std::uint64_t>(face) << 44) | (static_cast<std::uint64_t>(pixelSize) << 32) | glyph;
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) {
+        return &it->second;
     }
-    if (pieces.empty() || width <= 0) {
+    Face& f = *faces_[static_cast<std::size_t>(face)];
+    if (f.ft == nullptr && !f.ftFailed) {
+        unsigned len = 0;
+        const char* data = hb_blob_get_data(f.blob, &len);
+        if (FT_New_Memory_Face(static_cast<FT_Library>(ft_), reinterpret_cast<const FT_Byte*>(data),
+                               static_cast<FT_Long>(len), f.index, &f.ft) != 0) {
+            f.ft = nullptr;
+            f.ftFailed = true;
+            Log::Warn("Text: FreeType cannot draw " + f.path + "; its glyphs are left out");
+        }
+    }
+    if (f.ft == nullptr) {
+        return nullptr;
+    }
+    GlyphImage img;
+    if (f.ftPixels != pixelSize) {
+        FT_Set_Pixel_Sizes(f.ft, 0, static_cast<FT_UInt>(pixelSize));
+        f.ftPixels = pixelSize;
+    }
+    // Light hinting: crisp rows without moving glyphs sideways, since HarfBuzz placed them.
+    if (FT_Load_Glyph(f.ft, glyph, FT_LOAD_TARGET_LIGHT) == 0 &&
+        FT_Render_Glyph(f.ft->glyph, FT_RENDER_MODE_LIGHT) == 0) {
+        const FT_Bitmap& bm = f.ft->glyph->bitmap;
+        img.width = static_cast<int>(bm.width);
+        img.height = static_cast<int>(bm.rows);
+        img.left = f.ft->glyph->bitmap_left;
+        img.top = f.ft->glyph->bitmap_top;
+        img.coverage.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height));
+        for (int y = 0; y < img.height; ++y) {
+            const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+            std::uint8_t* dst = img.coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width);
+            if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+                for (int x = 0; x < img.width; ++x) {
+                    dst[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                }
+            } else {
+                std::memcpy(dst, row, static_cast<std::size_t>(img.width));
+            }
+        }
+    }
+    glyphBytes_ += img.coverage.size() + sizeof(GlyphImage);
+    return &glyphs_.emplace(key, std::move(img)).first->second;
+}
+
+bool FontLibrary::FirstTime(const std::string& what) {
+    if (std::find(warned_.begin(), warned_.end(), what) != warned_.end()) {
         return false;
     }
-    out.width = width;
-    out.height = above + below;
-    out.rgba.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4, 0);
-    int x = 0;
-    for (const Piece& p : pieces) {
-        const int top = above - p.ascent;
-        for (int y = 0; y < p.bmp.height; ++y) {
-            const int row = top + y;
-            if (row < 0 || row >= out.height) {
-                continue;
-            }
-            std::memcpy(out.rgba.data() + (static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) + static_cast<std::size_t>(x)) * 4,
-                        p.bmp.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.bmp.width) * 4,
-                        static_cast<std::size_t>(p.bmp.width) * 4);
-        }
-        x += p.bmp.width;
-    }
+    warned_.push_back(what);
     return true;
+}
+
+void FontLibrary::TrimGlyphCache(std::size_t maxBytes) {
+    if (glyphBytes_ > maxBytes) {
+        glyphs_.clear();
+        glyphBytes_ = 0;
+    }
 }
 
 } // namespace pj::desktop

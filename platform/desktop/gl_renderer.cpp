@@ -31,35 +31,6 @@ MeshKind KindOf(PrimitiveMesh m) {
     }
 }
 
-TextAlign AlignOf(TextAnchor a) {
-    switch (a) {
-    case TextAnchor::UpperLeft:
-    case TextAnchor::MiddleLeft:
-    case TextAnchor::LowerLeft: return TextAlign::Left;
-    case TextAnchor::UpperRight:
-    case TextAnchor::MiddleRight:
-    case TextAnchor::LowerRight: return TextAlign::Right;
-    default: return TextAlign::Center;
-    }
-}
-
-// -1 top/left, 0 middle, +1 bottom/right of the anchor's row and column.
-int Column(TextAnchor a) {
-    const TextAlign al = AlignOf(a);
-    return al == TextAlign::Left ? -1 : al == TextAlign::Right ? 1 : 0;
-}
-int Row(TextAnchor a) {
-    switch (a) {
-    case TextAnchor::UpperLeft:
-    case TextAnchor::UpperCenter:
-    case TextAnchor::UpperRight: return -1;
-    case TextAnchor::LowerLeft:
-    case TextAnchor::LowerCenter:
-    case TextAnchor::LowerRight: return 1;
-    default: return 0;
-    }
-}
-
 void ApplyLook(const SpriteLook& look, QuadStyle& s, float w, float h) {
     if (look.gradient) {
         s.gradient = true;
@@ -81,24 +52,21 @@ void ApplyLook(const SpriteLook& look, QuadStyle& s, float w, float h) {
 
 GlRenderer::GlRenderer() : GlRenderer(Options{}) {}
 
-GlRenderer::GlRenderer(Options options) : options_(std::move(options)), fonts_(options_.fontFolders) {
+GlRenderer::GlRenderer(Options options) : options_(std::move(options)), text_(options_.fontFolders) {
     transparent_.reserve(512);
     opaque_.reserve(512);
     billboards_.reserve(4096);
     canvases_.reserve(16);
 }
 
-GlRenderer::~GlRenderer() {
-    if (ready_) {
-        for (auto& [key, e] : texts_) {
-            painter_.DeleteTexture(e.texture);
-        }
-    }
-}
+GlRenderer::~GlRenderer() = default;
 
 bool GlRenderer::Init(const GlApi& gl, std::string& error) {
     ready_ = painter_.Init(gl, error);
-    if (ready_ && !fonts_.HasAnyFont()) {
+    if (ready_) {
+        text_.Init(painter_);
+    }
+    if (ready_ && !text_.Fonts().HasAnyFont()) {
         Log::Warn("Text: no usable font; the game runs without texts");
     }
     return ready_;
@@ -113,58 +81,12 @@ const SpriteLook& GlRenderer::Look(std::string_view sprite) {
     return it->second;
 }
 
-const GlRenderer::TextEntry* GlRenderer::TextTexture(std::string_view text, int pixelSize, bool bold, int wrap,
-                                                     TextAlign align) {
-    if (text.empty() || pixelSize <= 0) {
-        return nullptr;
-    }
-    std::uint64_t key = std::hash<std::string_view>{}(text);
-    key ^= (static_cast<std::uint64_t>(pixelSize) << 1) * 0x9E3779B97F4A7C15ull;
-    key ^= (static_cast<std::uint64_t>(wrap) * 0xC2B2AE3D27D4EB4Full) + (bold ? 0x165667B19E3779F9ull : 0) +
-           static_cast<std::uint64_t>(align) * 0x27D4EB2F165667C5ull;
-    auto it = texts_.find(key);
-    if (it != texts_.end() && it->second.text == text && it->second.size == pixelSize) {
-        it->second.lastFrame = frame_;
-        return it->second.texture ? &it->second : nullptr;
-    }
-    TextEntry entry;
-    entry.text.assign(text);
-    entry.size = pixelSize;
-    entry.lastFrame = frame_;
-    if (fonts_.Render(text, pixelSize, bold, wrap, align, bitmap_)) {
-        entry.texture = painter_.CreateTexture(bitmap_.width, bitmap_.height, bitmap_.rgba.data());
-        entry.width = bitmap_.width;
-        entry.height = bitmap_.height;
-    }
-    if (it != texts_.end()) {
-        painter_.DeleteTexture(it->second.texture);
-        it->second = std::move(entry);
-    } else {
-        it = texts_.emplace(key, std::move(entry)).first;
-    }
-    return it->second.texture ? &it->second : nullptr;
-}
-
-void GlRenderer::EvictTexts() {
-    // Texts not drawn for ten seconds give their texture back (scores change every hop).
-    if (frame_ % 120 != 0 || texts_.size() < 64) {
-        return;
-    }
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastFrame > 600) {
-            painter_.DeleteTexture(it->second.texture);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void GlRenderer::Render(const Engine& engine) {
     if (!ready_) {
         return;
     }
     ++frame_;
+    text_.BeginFrame();
     const Camera* cam = nullptr;
     for (Component* c : engine.ComponentsOfType<Camera>()) {
         auto* k = static_cast<Camera*>(c);
@@ -220,7 +142,7 @@ void GlRenderer::Render(const Engine& engine) {
             DrawCanvas(*canvas, false);
         }
     }
-    EvictTexts();
+    text_.EndFrame();
 }
 
 void GlRenderer::DrawWorld(const Engine& engine) {
@@ -347,21 +269,21 @@ void GlRenderer::DrawWorld(const Engine& engine) {
 void GlRenderer::DrawText3D(const Text3D& text) {
     // Render at a size that stays sharp on screen, then scale to characterSize per em.
     const int px = std::clamp(text.fontSize, 8, 160);
-    const TextEntry* e = TextTexture(text.text, px, text.bold, 0, AlignOf(text.anchor));
-    if (e == nullptr) {
+    TextTextures::Quad q;
+    if (!text_.Caption(text.text, px, text.bold, text.anchor, q)) {
         return;
     }
     const Transform& t = text.transform();
     const Vector3 ls = t.LossyScale();
     const float perPixel = text.characterSize / static_cast<float>(px);
-    const float w = static_cast<float>(e->width) * perPixel * ls.x;
-    const float h = static_cast<float>(e->height) * perPixel * ls.y;
-    // Move the quad so the anchor sits at the object's position.
-    const Vector3 offset{-0.5f * w * static_cast<float>(Column(text.anchor)), 0.5f * h * static_cast<float>(Row(text.anchor)), 0};
+    const float w = q.width * perPixel * ls.x;
+    const float h = q.height * perPixel * ls.y;
+    // The quad's centre from the anchor point: the caption's pixels run right and down.
+    const Vector3 offset{(q.x + q.width * 0.5f) * perPixel * ls.x, -(q.y + q.height * 0.5f) * perPixel * ls.y, 0};
     const Quaternion rot = t.Rotation();
     QuadStyle s;
     s.color = text.color;
-    s.texture = e->texture;
+    s.texture = q.texture;
     painter_.DrawQuad(Mat4::TRS(t.Position() + rot * offset, rot, {w, h, 1}), s);
 }
 
@@ -456,7 +378,15 @@ void GlRenderer::DrawUiNode(const Transform& node, float scale) {
         const Rect r = rt->ScreenRect();
         float x = r.x, w = r.width, h = r.height;
         float yTop = static_cast<float>(height_) - (r.y + r.height);
-        if (const auto* img = dynamic_cast<const Image*>(g)) {
+        if (const auto* img = dynamic_cast<const Image*>(g); img != nullptr && !img->icon.empty()) {
+            TextTextures::Quad q;
+            if (text_.Icon(img->icon, x, yTop, w, h, q)) {
+                QuadStyle s;
+                s.color = img->color.WithAlpha(alpha);
+                s.texture = q.texture;
+                painter_.DrawRect(q.x, q.y, q.width, q.height, s);
+            }
+        } else if (img != nullptr) {
             QuadStyle s;
             s.color = img->color.WithAlpha(alpha);
             const SpriteLook& look = Look(img->sprite);
@@ -492,20 +422,14 @@ void GlRenderer::DrawUiNode(const Transform& node, float scale) {
             }
             painter_.DrawRect(x, yTop, w, h, s);
         } else if (const auto* text = dynamic_cast<const Text*>(g)) {
-            const int px = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale));
-            const TextEntry* e = TextTexture(text->text, px, text->bold, static_cast<int>(std::max(0.0f, w)),
-                                             AlignOf(text->alignment));
-            if (e == nullptr) {
+            TextTextures::Quad q;
+            if (!text_.Label(*text, x, yTop, w, h, scale, q)) {
                 continue;
             }
-            const float tw = static_cast<float>(e->width), th = static_cast<float>(e->height);
-            const int col = Column(text->alignment), row = Row(text->alignment);
-            const float tx = col < 0 ? x : col > 0 ? x + w - tw : x + (w - tw) * 0.5f;
-            const float ty = row < 0 ? yTop : row > 0 ? yTop + h - th : yTop + (h - th) * 0.5f;
             QuadStyle s;
             s.color = text->color.WithAlpha(alpha);
-            s.texture = e->texture;
-            painter_.DrawRect(std::round(tx), std::round(ty), tw, th, s);
+            s.texture = q.texture;
+            painter_.DrawRect(q.x, q.y, q.width, q.height, s);
         }
     }
     for (const Transform* child : node.Children()) {

@@ -2,14 +2,15 @@
 // (sortingOrder < 0, e.g. the theme backdrops and their cross-fades), the world from the main
 // camera (opaque meshes, then transparent meshes, sprites and 3D captions back to front, then
 // particles, lit by the first directional light and up to four point lights), and the screen
-// canvases (images with fills, texts, buttons) in sortingOrder. Texts become cached textures.
+// canvases (images with fills, icons, texts, buttons) in sortingOrder. Texts become cached
+// textures (TextTextures).
 // Deliberately read-only towards the game: it never changes a component.
 #pragma once
 
 #include "engine/platform/renderer.h"
-#include "platform/desktop/font_library.h"
 #include "platform/desktop/gl_painter.h"
 #include "platform/desktop/sprite_look.h"
+#include "platform/desktop/text_textures.h"
 
 #include <cstdint>
 #include <string>
@@ -45,23 +46,16 @@ public:
     void ReadFrame(std::vector<std::uint8_t>& rgba);
     int DrawCalls() const { return painter_.DrawCalls(); }
     int Billboards() const { return static_cast<int>(billboards_.size()); }
-    FontLibrary& Fonts() { return fonts_; }
+    FontLibrary& Fonts() { return text_.Fonts(); }
+    TextTextures& Texts() { return text_; }
 
 private:
-    struct TextEntry {
-        unsigned texture = 0;
-        int width = 0, height = 0;
-        std::uint64_t lastFrame = 0;
-        std::string text;
-        int size = 0;
-    };
     struct Item { // a transparent world item, sorted by distance
         float distance;
         int order;
         int kind; // 0 mesh, 1 sprite, 2 text
         const void* component;
     };
-    const TextEntry* TextTexture(std::string_view text, int pixelSize, bool bold, int wrap, TextAlign align);
     const SpriteLook& Look(std::string_view sprite);
     void DrawWorld(const Engine& engine);
     // Folds the leading full-screen plain images of the first background canvas (a backdrop
@@ -71,15 +65,13 @@ private:
     void DrawCanvas(const Canvas& canvas, bool background);
     void DrawUiNode(const Transform& node, float scale);
     void DrawText3D(const Text3D& text);
-    void EvictTexts();
 
     Options options_;
     GlPainter painter_;
-    FontLibrary fonts_;
+    TextTextures text_; // after the painter: gives its textures back through it
     bool ready_ = false;
     int width_ = 540, height_ = 960;
     std::uint64_t frame_ = 0;
-    std::unordered_map<std::uint64_t, TextEntry> texts_;
     std::unordered_map<std::size_t, SpriteLook> looks_;
     std::vector<Item> transparent_;
     std::vector<Item> opaque_;
@@ -90,7 +82,6 @@ private:
     int foldedCount_ = 0;
     bool backdropFlat_ = true;
     Color backdropTop_, backdropBottom_;
-    TextBitmap bitmap_;
     std::vector<std::uint8_t> readback_;
 };
 
