@@ -12,6 +12,7 @@
 #include "engine/file_system.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/render/text3d.h"
 #include "engine/ui/graphic.h"
 #include "gameplay/remote_variables.h"
 #include "platform/headless/headless_backend.h"
@@ -259,6 +260,11 @@ TEST(LocalizedLabel, ShowsItsKeyAndFollowsLanguageChangesWhileEnabled) {
     m.hb->Step();
     lm->GetDictionary(kTable, "Spanish");
     m.hb->StepFor(0.3);  // a destroyed label must have left the event
+    // A tile caption is a 3D text: the label fills it the same way.
+    GameObject* caption = GameObject::Create("Caption");
+    Text3D* t3 = caption->AddComponent<Text3D>();
+    caption->AddComponent<LocalizedText>()->SetKey("BYE");
+    EXPECT_EQ(t3->text, "Adiós");
 }
 
 TEST(LocalizationManagerTables, DownloadedTableIsAcceptedOnlyWhenUsable) {
