@@ -7,6 +7,7 @@
 #include "audio/superpowered_sdk.h"
 #include "data/configuration.h"
 #include "data/core_data.h"
+#include "data/localization_manager.h"
 #include "data/remote_files_data.h"
 #include "engine/audio/audio_source.h"
 #include "engine/engine.h"
@@ -104,6 +105,8 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     rv->DefaultDataPath = options.dataPath.empty() ? address(v.dataPath) : options.dataPath;
     DontDestroyOnLoad(rv->gameObject());
     LongLived<Configuration>("Configuration");
+    // The texts: the built-in table (or a newer downloaded one) in the stored or device language.
+    LongLived<LocalizationManager>("LocalizationManager");
     auto* core = LongLived<CoreData>("CoreData");
     core->ballGradient = v.ballGradients;
     // Every ball gets a character model: the ball's own mesh is hidden while a run plays.

@@ -167,7 +167,8 @@ TEST(PlayScene, ReviveOfferTextPriceAndCountdown) {
     Scene s;
     ASSERT_TRUE(s.Up());
     CoreData::SetBestScore(50, s.sp()->song.path);
-    LocalizationManager::instance->table["NEED_MORE_SCORE"] = "Only {0} more!";
+    const std::string saved = LocalizationManager::Text("NEED_MORE_SCORE");
+    LocalizationManager::instance->localizedText["NEED_MORE_SCORE"] = "Only {0} more!";
     CoreData::instance->SetDiamonds(19);
     ContinueUI* cu = UIController::ui->continueui;
     cu->priceContinue = 20;
@@ -183,7 +184,7 @@ TEST(PlayScene, ReviveOfferTextPriceAndCountdown) {
     s.hb->StepFor(0.3);
     EXPECT_FALSE(cu->gameObject()->activeSelf());
     EXPECT_TRUE(UIController::ui->gameover->activeSelf());
-    LocalizationManager::instance->table.clear();
+    LocalizationManager::instance->localizedText["NEED_MORE_SCORE"] = saved;
 }
 
 TEST(PlayScene, PlayCountGrowsPerFreshRunAndATapNeedsTheStartPanel) {
@@ -295,7 +296,7 @@ TEST(PlayScene, MusicThatDoesNotLoadEndsInAMessage) {
     Util::messagesShown = 0;
     hb.StepFor(8); // the fader gives the player 5 s to load it
     EXPECT_FALSE(SuperpoweredSDK::instance->IsReady());
-    EXPECT_EQ(Util::lastMessage, "DOWNLOAD_FAILED");
+    EXPECT_EQ(Util::lastMessage, LocalizationManager::Text("DOWNLOAD_FAILED"));
     EXPECT_EQ(Util::lastMessageFunc, 1) << "the message leads home";
     EXPECT_FALSE(std::filesystem::exists(folder.dir + "/short.mp3")) << "the unloadable file is removed";
 }
@@ -309,7 +310,7 @@ TEST(PlayScene, PlaySceneWithoutLoadedMusicShowsCantLoadAndNeverStarts) {
     s.hb->StepFrames(3);
     ASSERT_TRUE(SceneUp());
     EXPECT_TRUE(Spawner::Intance->loadFailed);
-    EXPECT_EQ(Util::lastMessage, "CANT_LOAD_SONG");
+    EXPECT_EQ(Util::lastMessage, LocalizationManager::Text("CANT_LOAD_SONG"));
     s.Tap();
     s.hb->StepFrames(3);
     EXPECT_EQ(GameController::controller->game, GameStatus::DIE);
