@@ -159,8 +159,10 @@ TEST(DecoyRows, CopiesTakeTheOtherLanesOfTheirRow) {
 
 TEST(ReviveOffer, ABestScoreEqualToTheRunsAsksForNoMorePoints) {
     Prepared p;
-    LocalizationManager::instance->table["CONTINUE_TEXT"] = "Keep going!";
-    LocalizationManager::instance->table["NEED_MORE_SCORE"] = "Only {0} more!";
+    auto& texts = LocalizationManager::instance->localizedText;
+    const auto saved = texts;
+    texts["CONTINUE_TEXT"] = "Keep going!";
+    texts["NEED_MORE_SCORE"] = "Only {0} more!";
     struct Case { int best; int score; std::string text; } cases[] = {
         {42, 42, "Keep going!"},
         {41, 42, "Keep going!"},
@@ -174,7 +176,7 @@ TEST(ReviveOffer, ABestScoreEqualToTheRunsAsksForNoMorePoints) {
         EXPECT_EQ(cu->continueText->text, c.text) << c.best << " " << c.score;
     }
     cu->gameObject()->SetActive(false);
-    LocalizationManager::instance->table.clear();
+    texts = saved;
 }
 
 TEST(NewChallenge, TheStoredStatusOfTheNewChallengeBringsTheDecoyRows) {
