@@ -15,6 +15,7 @@ PACKAGES=(
   fluidsynth fluid-soundfont-gm lame sox libsox-fmt-mp3
   openttd-openmsx imagemagick
   libkissfft-dev
+  nginx
 )
 
 SUDO=""
