@@ -54,12 +54,23 @@ http {
 }
 CONF
 
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; }
+if listening; then
+  echo "serve-store: port $PORT is already in use (try --port)" >&2
+  rm -rf "$DIR"
+  exit 1
+fi
+
 "$NGINX" -p "$DIR/" -c "$DIR/nginx.conf" -e "$DIR/error.log" -g "daemon off; pid $DIR/nginx.pid;" &
 PID=$!
 trap 'kill "$PID" 2>/dev/null || true; wait "$PID" 2>/dev/null || true; rm -rf "$DIR"' EXIT
 trap 'exit 0' INT TERM
-sleep 0.3
-if ! kill -0 "$PID" 2>/dev/null; then
+for _ in $(seq 50); do
+  listening && break
+  kill -0 "$PID" 2>/dev/null || break
+  sleep 0.1
+done
+if ! kill -0 "$PID" 2>/dev/null || ! listening; then
   echo "serve-store: nginx did not start:" >&2
   cat "$DIR/error.log" >&2
   exit 1

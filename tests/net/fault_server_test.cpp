@@ -115,9 +115,16 @@ TEST_F(FaultServerTest, StallKeepsTheRequestRunningUntilTheCallersLimit) {
     server->Serve("/stall.mp3", Route::StallAfter(body, first, 3s));
     auto req = WebRequest::Get(server->Url("/stall.mp3"));
     AbortAtExit guard{req};
+    // The caller's clock starts at the first byte, so a slow start on a busy machine is not a stall.
+    const auto firstDeadline = std::chrono::steady_clock::now() + 5s;
+    while (req->bytes.empty() && !req->IsDone() && std::chrono::steady_clock::now() < firstDeadline) {
+        WebRequest::Pump();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_FALSE(req->bytes.empty()) << req->error;
     const auto callerLimit = 300ms;
     auto lastChange = std::chrono::steady_clock::now();
-    std::size_t lastSize = 0;
+    std::size_t lastSize = req->bytes.size();
     while (!req->IsDone() && std::chrono::steady_clock::now() - lastChange < callerLimit) {
         WebRequest::Pump();
         if (req->bytes.size() != lastSize) {

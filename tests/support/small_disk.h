@@ -1,11 +1,9 @@
-// SmallDisk: a folder that holds only a few bytes, for full-disk tests.
-// As root (when mount works) it is a tmpfs of the given size: every write in it past the size
-// fails with ENOSPC ("No space left on device"), in this process, as on a full phone. Otherwise
-// it is a plain temp folder, and RunLimited() runs code in a forked child under RLIMIT_FSIZE:
-// a file growing past the size fails with EFBIG ("File too large"). That proves the same
-// failure path (a write that stops part-way) but per file, not per folder, and with another
-// message. Deliberately no loop devices. The mount is always removed: by the destructor, and
-// a mount left by a crashed run is removed by the next SmallDisk.
+// SmallDisk: a folder that holds only a few bytes, for full-disk tests. As root (when mount
+// works) a tmpfs of that size: any write past it fails with ENOSPC in this process, as on a full
+// phone. Otherwise a plain folder, and RunLimited() runs code in a child under RLIMIT_FSIZE:
+// a file growing past the size fails with EFBIG. Same failure path (a write stopping part-way),
+// but per file, not per folder, and another message. No loop devices; the mount is removed by
+// the destructor, and one left by a crashed run is removed by the next SmallDisk.
 #pragma once
 
 #include <chrono>
