@@ -11,9 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,7 +64,7 @@ TEST(SmallDiskTest, AWriteThatDoesNotFitFailsClearlyAndKeepsTheOldFile) {
         SmallDisk disk(64 * 1024, c.mode);
         SCOPED_TRACE(disk.Describe());
         if (c.needsRoot && !disk.mounted()) {
-            std::cout << "[ SKIPPED  ] tmpfs case: " << disk.Describe() << "\n";
+            std::cout << "tmpfs case not tried: " << disk.Describe() << "\n";
             continue;
         }
         const auto result = disk.RunLimited([&](std::string& report) { return WriteUntilFull(disk, report); });
