@@ -16,6 +16,7 @@ PACKAGES=(
   openttd-openmsx imagemagick
   libkissfft-dev
   libharfbuzz-dev libfreetype-dev libfribidi-dev libunibreak-dev libthai-dev fonts-font-awesome fonts-materialdesignicons-webfont fonts-symbola
+  nginx
 )
 
 SUDO=""
