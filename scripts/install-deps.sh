@@ -14,6 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   fluidsynth fluid-soundfont-gm lame sox libsox-fmt-mp3
   openttd-openmsx imagemagick
+  postgresql libpq-dev
 )
 
 SUDO=""
