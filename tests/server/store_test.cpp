@@ -1,6 +1,7 @@
 // The stores themselves, SQLite and PostgreSQL alike: a write replaces what was at its path and
 // above it, reads rebuild objects, boards order by score, an update lands whole or not at all,
 // and concurrent first sign-ins of one account agree on one auId.
+#include <atomic>
 #include <thread>
 
 #include "tests/server/backend_fixture.h"
@@ -76,22 +77,30 @@ TEST_P(StoreTest, FirstSignInsRacingAgreeOnOneCloudUser) {
 }
 
 TEST_P(StoreTest, ConcurrentWritersOfOneRecordLeaveAConsistentTree) {
-    // One writer swaps a leaf and an object at the same path while others write below it.
+    // One writer swaps a leaf and an object at the same path while others write below it; a
+    // reader watches for a leaf with leaves under it, which no single update could make.
+    std::atomic<bool> done{false};
+    std::atomic<int> broken{0};
+    std::thread reader([&] {
+        while (!done) {
+            bool leaf = false, below = false;
+            for (const auto& r : store_->Read("Users/u/score")) (r.path == "Users/u/score" ? leaf : below) = true;
+            if (leaf && below) ++broken;
+        }
+    });
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
+    for (int t = 0; t < 6; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 50; ++i) {
+            for (int i = 0; i < 300; ++i) {
                 if (t == 0) Write({{"Users/u/score", i % 2 ? json(i) : json{{"a", i}}}});
                 else Write({{"Users/u/score/k" + std::to_string(t), i}});
             }
         });
     }
     for (auto& th : threads) th.join();
-    // Never a leaf at Users/u/score with leaves under it at once.
-    const auto rows = store_->Read("Users/u/score");
-    bool leaf = false, below = false;
-    for (const auto& r : rows) (r.path == "Users/u/score" ? leaf : below) = true;
-    EXPECT_FALSE(leaf && below);
+    done = true;
+    reader.join();
+    EXPECT_EQ(broken.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values(StoreKind::Sqlite, StoreKind::Postgres), StoreName);
