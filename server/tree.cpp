@@ -181,12 +181,9 @@ ParsedUpdate ParseUpdateBody(std::string_view body, const TreeLimits& limits) {
     for (auto& [key, value] : doc.items()) {
         std::string error;
         auto path = ParsePath(key, limits, error);
-        if (!path) {
-            out.error = error;
-            return out;
-        }
-        if (path->size() + ValueDepth(value) > limits.maxDepth) {
-            out.error = "value nested too deep";
+        if (!path || path->size() + ValueDepth(value) > limits.maxDepth) {
+            out.error = path ? "value nested too deep" : error;
+            out.entries.clear(); // a refused body yields nothing to apply
             return out;
         }
         out.entries.push_back({std::move(*path), std::move(value)});
