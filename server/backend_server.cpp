@@ -2,6 +2,7 @@
 #include "server/backend_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -15,6 +16,18 @@
 #include "server/token.h"
 
 namespace pj::server {
+namespace {
+
+// httplib listens with a backlog of 5: a crowd of games connecting at once would see dropped
+// handshakes and retries. Listening again on the bound socket raises the backlog.
+template <typename Base>
+class WideBacklog : public Base {
+public:
+    using Base::Base;
+    void WidenBacklog() { ::listen(this->svr_sock_, SOMAXCONN); }
+};
+
+} // namespace
 
 BackendServer::BackendServer(ServerOptions options) {
     context_.options = std::move(options);
@@ -36,13 +49,13 @@ void BackendServer::Start() {
     const bool tls = !o.tlsCert.empty() || !o.tlsKey.empty();
     if (tls) {
         if (o.tlsCert.empty() || o.tlsKey.empty()) throw std::runtime_error("TLS needs both a certificate and a key");
-        http_ = std::make_unique<httplib::SSLServer>(o.tlsCert.c_str(), o.tlsKey.c_str());
+        http_ = std::make_unique<WideBacklog<httplib::SSLServer>>(o.tlsCert.c_str(), o.tlsKey.c_str());
         if (!http_->is_valid()) {
             http_.reset();
             throw std::runtime_error("cannot load the TLS certificate or key");
         }
     } else {
-        http_ = std::make_unique<httplib::Server>();
+        http_ = std::make_unique<WideBacklog<httplib::Server>>();
     }
     httplib::Server& http = *http_;
     // One worker per connection served at once; httplib takes ownership of the queue it is given.
@@ -53,6 +66,7 @@ void BackendServer::Start() {
     http.set_keep_alive_timeout(o.keepAliveSec);
     http.set_keep_alive_max_count(100000);
     http.set_payload_max_length(o.maxBodyBytes);
+    http.set_tcp_nodelay(true); // small answers go out at once, not after a delayed ACK
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // Method, trimmed path and status only: headers and bodies carry tokens and passwords.
         ServerLog::Write(res.status >= 500 ? LogLevel::Error : LogLevel::Info,
@@ -89,6 +103,8 @@ void BackendServer::Start() {
         routes_.reset();
         throw std::runtime_error("cannot listen on " + o.host + ":" + std::to_string(o.port));
     }
+    if (tls) static_cast<WideBacklog<httplib::SSLServer>&>(http).WidenBacklog();
+    else static_cast<WideBacklog<httplib::Server>&>(http).WidenBacklog();
     const std::string host = o.host == "0.0.0.0" || o.host.empty() ? "127.0.0.1" : o.host;
     context_.baseUrl = std::string(tls ? "https" : "http") + "://" + host + ":" + std::to_string(port_);
     thread_ = std::thread([this] { http_->listen_after_bind(); });

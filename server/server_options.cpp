@@ -45,7 +45,7 @@ const std::vector<Setting>& Settings() {
         {"signing-key", "token signing key (default: <data>/signing.key)", [](ServerOptions& o, const std::string& v) { o.signingKey = v; return v.empty() || v.size() >= 16; }},
         {"operator-token", "operator token (default: <data>/operator.token)", [](ServerOptions& o, const std::string& v) { o.operatorToken = v; return v.empty() || v.size() >= 16; }},
         {"sqlite-synchronous", "NORMAL (default: survives a killed server) or FULL (also a power cut)", [](ServerOptions& o, const std::string& v) { o.store.sqliteSynchronous = v; return v == "NORMAL" || v == "FULL"; }},
-        {"pg-pool", "PostgreSQL connections (default 16)", [](ServerOptions& o, const std::string& v) { return ParseNumber<size_t>(v, o.store.pgPoolSize, 1, 512); }},
+        {"pg-pool", "PostgreSQL connections (default 8)", [](ServerOptions& o, const std::string& v) { return ParseNumber<size_t>(v, o.store.pgPoolSize, 1, 512); }},
     };
     return settings;
 }

@@ -35,7 +35,7 @@ struct FriendInfo {
 
 struct StoreOptions {
     std::string sqliteSynchronous = "NORMAL"; // NORMAL survives a killed process; FULL also a power cut
-    size_t pgPoolSize = 16;
+    size_t pgPoolSize = 8; // a few per core: more backends only queue for the same CPUs
 };
 
 class Store {
