@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "server/accounts.h"
 #include "server/embedded_backend.h"
 #include "server/server_options.h"
 #include "tests/engine_services/loopback_server.h"
@@ -54,6 +55,17 @@ TEST(EmbeddedBackendTest, StartsOnLoopbackAndKeepsItsSecretsAcrossRestarts) {
     EXPECT_EQ(keyAfter, key);
 }
 
+TEST(EmbeddedBackendTest, TheShippedDemoSeedLoadsCleanly) {
+    TempDir dir;
+    auto store = server::OpenStore("", dir.path, {});
+    std::ifstream in(std::string(PONDJUMP_SOURCE_DIR) + "/server/demo_seed.json");
+    const auto seed = json::parse(in, nullptr, false);
+    ASSERT_FALSE(seed.is_discarded());
+    EXPECT_EQ(server::ApplySeed(*store, seed, 1000), 0);
+    EXPECT_TRUE(store->AreFriends("100000000000001", "100000000000002"));
+    EXPECT_EQ(server::ApplySeed(*store, seed, 1000), 0); // again: nothing changes, nothing fails
+}
+
 TEST(EmbeddedBackendTest, ABadDataFolderIsAClearError) {
     TempDir dir;
     std::ofstream(dir.path + "/file") << "x";
@@ -64,6 +76,13 @@ TEST(EmbeddedBackendTest, ABadDataFolderIsAClearError) {
     EXPECT_FALSE(backend.Start(settings, error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(backend.running());
+    // A database file that is not one.
+    settings.dataDir = dir.path + "/damaged";
+    std::filesystem::create_directories(settings.dataDir);
+    std::ofstream(settings.dataDir + "/pondjump.db") << std::string(4096, 'x');
+    error.clear();
+    EXPECT_FALSE(backend.Start(settings, error));
+    EXPECT_NE(error.find("database"), std::string::npos) << error;
 }
 
 TEST(ServerOptionsTest, SecretsNeverComeFromTheCommandLine) {
