@@ -51,4 +51,26 @@ std::string EmbeddedBackend::BaseUrl() const { return server_ ? server_->BaseUrl
 std::string EmbeddedBackend::GraphBase() const { return server_ ? server_->BaseUrl() + "/graph/" : std::string(); }
 int EmbeddedBackend::port() const { return server_ ? server_->port() : 0; }
 
+AccountResult EmbeddedBackend::AddAccount(const NewAccount& account) {
+    if (!server_) return {{}, 503, "the backend is not running"};
+    try {
+        return CreateAccount(server_->store(), account, server_->options().passwordIterations);
+    } catch (const std::exception& e) {
+        return {{}, 503, e.what()};
+    }
+}
+
+bool EmbeddedBackend::AddFriends(const std::string& a, const std::string& b, std::string& error) {
+    if (!server_) {
+        error = "the backend is not running";
+        return false;
+    }
+    try {
+        return MakeFriends(server_->store(), a, b, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
 } // namespace pj::server

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "server/accounts.h"
 #include "server/server_options.h"
 
 namespace pj::server {
@@ -36,6 +37,11 @@ public:
     std::string GraphBase() const; // BaseUrl() + "/graph/": picture addresses and "/me/friends"
     int port() const;
     BackendServer* server() { return server_.get(); }
+
+    // Operator work for the game itself, e.g. the account of the player on this device.
+    // Status 503 when the backend is not running.
+    AccountResult AddAccount(const NewAccount& account);
+    bool AddFriends(const std::string& a, const std::string& b, std::string& error);
 
 private:
     std::unique_ptr<BackendServer> server_;

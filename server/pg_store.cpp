@@ -75,7 +75,12 @@ public:
             conn_ = nullptr;
             throw StoreError("cannot connect to PostgreSQL: " + why);
         }
-        Prepare();
+        try {
+            Prepare();
+        } catch (...) {
+            PQfinish(conn_); // the destructor does not run for a constructor that throws
+            throw;
+        }
     }
     ~Connection() { PQfinish(conn_); }
     Connection(const Connection&) = delete;

@@ -32,9 +32,13 @@ public:
             throw StoreError("cannot open the database file: " + why);
         }
         sqlite3_busy_timeout(db_, 10000);
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=" + synchronous);
-        Exec("PRAGMA foreign_keys=ON");
+        try {
+            Exec("PRAGMA journal_mode=WAL"); // the first statement to read the file: a damaged one fails here
+            Exec("PRAGMA synchronous=" + synchronous);
+        } catch (...) {
+            sqlite3_close(db_); // the destructor does not run for a constructor that throws
+            throw;
+        }
     }
     ~Connection() {
         for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);

@@ -44,6 +44,12 @@ TEST(EmbeddedBackendTest, StartsOnLoopbackAndKeepsItsSecretsAcrossRestarts) {
     const std::string token = json::parse(grant->body)["access_token"];
     const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
     EXPECT_EQ(json::parse(client.Get("/graph/me/friends", auth)->body)["data"][0]["name"], "Bob");
+    // The game makes the account of the player on this device itself.
+    const auto made = backend.AddAccount({"cai", "Cai", "cai-password", ""});
+    ASSERT_EQ(made.status, 0) << made.error;
+    EXPECT_TRUE(backend.AddFriends("cai", "ana", error)) << error;
+    EXPECT_EQ(json::parse(client.Get("/graph/me/friends", auth)->body)["data"].size(), 2u);
+    EXPECT_EQ(backend.AddAccount({"cai", "Cai", "cai-password", ""}).status, 409);
     const std::string key = [&] { std::ifstream in(settings.dataDir + "/signing.key"); std::string k; std::getline(in, k); return k; }();
 
     backend.Stop();
