@@ -234,8 +234,9 @@ private:
         json body = {{"data", std::move(data)}};
         if (paged && friends.size() == limit) {
             const std::string after = std::to_string(offset + limit);
+            // A path, not an address: behind a proxy the server does not know the name clients use.
             body["paging"] = {{"cursors", {{"after", after}}},
-                              {"next", c_.baseUrl + "/graph/me/friends?limit=" + std::to_string(limit) + "&after=" + after}};
+                              {"next", "/graph/me/friends?limit=" + std::to_string(limit) + "&after=" + after}};
         }
         SendJson(res, 200, body);
     }

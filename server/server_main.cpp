@@ -88,10 +88,9 @@ int main(int argc, char** argv) {
         }
     }
     ServerOptions options;
-    ApplyEnvironment(options);
     std::vector<std::string> rest;
     std::string error;
-    if (!ParseSwitches(args, options, rest, error)) {
+    if (!ApplyEnvironment(options, error) || !ParseSwitches(args, options, rest, error)) {
         std::cerr << "pondjump-server: " << error << "\n";
         return Usage(2);
     }

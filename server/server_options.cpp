@@ -42,9 +42,9 @@ const std::vector<Setting>& Settings() {
         {"password-iterations", "PBKDF2 iterations for new passwords (default 600000)", [](ServerOptions& o, const std::string& v) { return ParseNumber(v, o.passwordIterations, 1000, 10000000); }},
         {"social-token-seconds", "lifetime of social access tokens", [](ServerOptions& o, const std::string& v) { return ParseNumber<int64_t>(v, o.socialTokenSeconds, 60, 365LL * 24 * 3600); }},
         {"cloud-token-seconds", "lifetime of cloud ID tokens (default 3600)", [](ServerOptions& o, const std::string& v) { return ParseNumber<int64_t>(v, o.cloudTokenSeconds, 60, 7LL * 24 * 3600); }},
-        {"signing-key", "token signing key (default: <data>/signing.key)", [](ServerOptions& o, const std::string& v) { o.signingKey = v; return v.empty() || v.size() >= 16; }},
-        {"operator-token", "operator token (default: <data>/operator.token)", [](ServerOptions& o, const std::string& v) { o.operatorToken = v; return v.empty() || v.size() >= 16; }},
-        {"sqlite-synchronous", "NORMAL (default: survives a killed server) or FULL (also a power cut)", [](ServerOptions& o, const std::string& v) { o.store.sqliteSynchronous = v; return v == "NORMAL" || v == "FULL"; }},
+        {"signing-key", "token signing key (default: <data>/signing.key)", [](ServerOptions& o, const std::string& v) { if (v.size() < 16) return false; o.signingKey = v; return true; }},
+        {"operator-token", "operator token (default: <data>/operator.token)", [](ServerOptions& o, const std::string& v) { if (v.size() < 16) return false; o.operatorToken = v; return true; }},
+        {"sqlite-synchronous", "NORMAL (default: survives a killed server) or FULL (also a power cut)", [](ServerOptions& o, const std::string& v) { if (v != "NORMAL" && v != "FULL") return false; o.store.sqliteSynchronous = v; return true; }},
         {"pg-pool", "PostgreSQL connections (default 8)", [](ServerOptions& o, const std::string& v) { return ParseNumber<size_t>(v, o.store.pgPoolSize, 1, 512); }},
     };
     return settings;
@@ -58,10 +58,18 @@ std::string EnvName(const char* name) {
 
 } // namespace
 
-void ApplyEnvironment(ServerOptions& options) {
+bool ApplyEnvironment(ServerOptions& options, std::string& error) {
     for (const auto& s : Settings()) {
-        if (const char* v = std::getenv(EnvName(s.name).c_str())) s.apply(options, v);
+        const std::string name = EnvName(s.name);
+        const char* v = std::getenv(name.c_str());
+        if (!v || !*v) continue;
+        if (!s.apply(options, v)) {
+            // The value is not echoed: it may be a secret or a connection string with a password.
+            error = "bad value in " + name;
+            return false;
+        }
     }
+    return true;
 }
 
 bool ParseSwitches(const std::vector<std::string>& args, ServerOptions& options, std::vector<std::string>& rest,

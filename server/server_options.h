@@ -33,8 +33,9 @@ struct ServerOptions {
     StoreOptions store;
 };
 
-// Reads PJ_SERVER_* variables into `options`.
-void ApplyEnvironment(ServerOptions& options);
+// Reads PJ_SERVER_* variables into `options`; false with `error` naming a variable whose value
+// does not read (a secret under 16 characters, a port out of range, ...). Empty ones are ignored.
+bool ApplyEnvironment(ServerOptions& options, std::string& error);
 // Reads switches from args (after the subcommand); false with `error` on an unknown or bad one.
 // Leftover positional arguments go to `rest`.
 bool ParseSwitches(const std::vector<std::string>& args, ServerOptions& options, std::vector<std::string>& rest,

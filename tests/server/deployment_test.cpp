@@ -100,6 +100,15 @@ TEST(ServerOptionsTest, SecretsNeverComeFromTheCommandLine) {
     EXPECT_TRUE(o.operatorToken.empty());
     EXPECT_FALSE(server::ParseSwitches({"--db", "postgresql://u:hunter2@h/db", "--port", "99999"}, o, rest, error));
     EXPECT_EQ(error.find("hunter2"), std::string::npos);
+    // A secret from the environment must be long enough, and its value never shows in the error.
+    setenv("PJ_SERVER_SIGNING_KEY", "short-key", 1);
+    EXPECT_FALSE(server::ApplyEnvironment(o, error));
+    EXPECT_EQ(error.find("short-key"), std::string::npos);
+    EXPECT_TRUE(o.signingKey.empty());
+    setenv("PJ_SERVER_SIGNING_KEY", "a-signing-key-long-enough", 1);
+    EXPECT_TRUE(server::ApplyEnvironment(o, error)) << error;
+    EXPECT_EQ(o.signingKey, "a-signing-key-long-enough");
+    unsetenv("PJ_SERVER_SIGNING_KEY");
     ASSERT_TRUE(server::ParseSwitches({"--port=0", "--threads", "8", "extra"}, o, rest, error)) << error;
     EXPECT_EQ(o.port, 0);
     EXPECT_EQ(o.threads, 8u);

@@ -150,7 +150,7 @@ TEST_P(LimitsTest, FriendListOfFiveThousand) {
         ASSERT_EQ(page.status, 200);
         for (const auto& f : page.body["data"]) paged.insert(f["id"].get<std::string>());
         next.clear();
-        if (page.body.contains("paging")) next = "/graph/me/friends?limit=1500&after=" + page.body["paging"]["cursors"]["after"].get<std::string>();
+        if (page.body.contains("paging")) next = page.body["paging"]["next"].get<std::string>();
         ++pages;
     }
     EXPECT_EQ(pages, 4);
