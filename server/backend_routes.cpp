@@ -155,7 +155,8 @@ private:
         if (!account) {
             ServerLog::Warn("sign-in page: wrong account or password");
             res.status = 401;
-            res.set_content(LoginPageHtml(redirect, "Wrong account or password."), "text/html; charset=utf-8");
+            res.set_content(LoginPageHtml(redirect, "Wrong account or password.", req.get_param_value("account")),
+                            "text/html; charset=utf-8");
             return;
         }
         const int64_t now = UnixNow();

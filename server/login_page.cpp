@@ -35,11 +35,12 @@ std::string HtmlEscape(std::string_view text) {
     return out;
 }
 
-std::string LoginPageHtml(std::string_view redirectUri, std::string_view message) {
+std::string LoginPageHtml(std::string_view redirectUri, std::string_view message, std::string_view account) {
     std::string body = "<h1>Pondjump sign-in</h1><p>Sign in to keep your scores and see your friends.</p>";
     if (!message.empty()) body += "<p class=\"msg\">" + HtmlEscape(message) + "</p>";
     body += "<form method=\"post\" action=\"/social/login\">"
-            "<label for=\"account\">Account</label><input id=\"account\" name=\"account\" autocomplete=\"username\" required>"
+            "<label for=\"account\">Account</label><input id=\"account\" name=\"account\" autocomplete=\"username\" value=\"" +
+            HtmlEscape(account) + "\" required>"
             "<label for=\"password\">Password</label><input id=\"password\" name=\"password\" type=\"password\" "
             "autocomplete=\"current-password\" required>";
     if (!redirectUri.empty())

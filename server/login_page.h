@@ -8,7 +8,8 @@
 namespace pj::server {
 
 std::string HtmlEscape(std::string_view text);
-std::string LoginPageHtml(std::string_view redirectUri, std::string_view message);
+// `account` refills the form after a failed try.
+std::string LoginPageHtml(std::string_view redirectUri, std::string_view message, std::string_view account = {});
 std::string SignedInPageHtml(std::string_view name, std::string_view token);
 // A redirect target the token may be sent to: http on a loopback address with a port, where a
 // game on this device listens. Anything else could hand the token to a stranger.

@@ -120,8 +120,10 @@ TEST_P(AuthTest, LoginPageSendsTheTokenOnlyToAGameOnThisDevice) {
         EXPECT_EQ(refused->status, 400) << target;
         EXPECT_TRUE(refused->get_header_value("Location").empty()) << target;
     }
-    form = {{"account", "ana"}, {"password", "wrong-password"}};
-    EXPECT_EQ(client_->Post("/social/login", form)->status, 401);
+    form = {{"account", "<b>ana"}, {"password", "wrong-password"}};
+    auto wrong = client_->Post("/social/login", form);
+    EXPECT_EQ(wrong->status, 401);
+    EXPECT_NE(wrong->body.find("value=\"&lt;b&gt;ana\""), std::string::npos); // refilled, escaped
     // Without a game to go back to, the page shows the token to the player, with markup escaped.
     form = {{"account", "ana"}, {"password", ana.password}};
     auto shown = client_->Post("/social/login", form);
