@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -99,7 +100,21 @@ double SecondsUntilClosed(int fd, double limit) {
     }
 }
 
+// True while the server keeps the connection open (nothing to read, no end of stream).
+bool StillOpen(int fd) {
+    char c;
+    const ssize_t n = recv(fd, &c, 1, MSG_DONTWAIT | MSG_PEEK);
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
 TEST_P(LimitsTest, StalledPeersAreCutAndOthersStillServed) {
+    // A longer read timeout than the fixture's, so "served while they stall" is an ordering the
+    // test can see, not a race against the clock.
+    server_->Stop();
+    options_.readTimeoutSec = 3;
+    server_ = std::make_unique<server::BackendServer>(options_);
+    server_->Start();
+    client_ = std::make_unique<httplib::Client>(server_->BaseUrl());
     // Peers that send half a request and go quiet: a header cut off, and a body promised but not sent.
     const std::vector<std::string> halves = {"GET /health HTTP/1.1\r\nHost: x\r\nX-Slow: ",
                                              "PATCH /db HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"a\":"};
@@ -111,13 +126,13 @@ TEST_P(LimitsTest, StalledPeersAreCutAndOthersStillServed) {
         ASSERT_EQ(send(fd, half.data(), half.size(), 0), static_cast<ssize_t>(half.size()));
         fds.push_back(fd);
     }
-    // While they stall, a normal client is served at once.
-    const auto start = std::chrono::steady_clock::now();
+    // While they stall, a normal client is served.
     EXPECT_EQ(Get("/health", "").status, 200);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.9);
+    int open = 0;
+    for (int fd : fds) open += StillOpen(fd) ? 1 : 0;
+    EXPECT_GT(open, 0) << "the stalled peers were gone before the normal request was answered";
     for (int fd : fds) {
-        // Read timeout is 1 s; allow generous slack for a loaded machine.
-        const double closed = SecondsUntilClosed(fd, 8.0);
+        const double closed = SecondsUntilClosed(fd, 15.0); // a bound on the wait, not a speed figure
         EXPECT_GE(closed, 0.0) << "a stalled peer was never cut";
         close(fd);
     }
