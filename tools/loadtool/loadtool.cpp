@@ -123,10 +123,12 @@ void Print(const Settings& s, const PhaseResult& r) {
 
 bool Setup(const Settings& s) {
     auto client = NewClient(s);
+    // Each new account costs one slow password hash on the server: small batches, long waits.
+    client->set_read_timeout(600, 0);
     const httplib::Headers op = {{"Authorization", "Bearer " + s.operatorToken}};
-    for (int from = 0; from < s.players; from += 100) {
+    for (int from = 0; from < s.players; from += 20) {
         json seed = {{"accounts", json::array()}, {"friends", json::array()}};
-        for (int i = from; i < std::min(s.players, from + 100); ++i) {
+        for (int i = from; i < std::min(s.players, from + 20); ++i) {
             const std::string account = s.prefix + std::to_string(i);
             seed["accounts"].push_back({{"account", account}, {"name", "Player " + std::to_string(i)}, {"password", Password(account)}});
             if (i > 0) seed["friends"].push_back({s.prefix + std::to_string(i - 1), account});
