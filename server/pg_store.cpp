@@ -27,12 +27,13 @@ BEGIN
   FOR p IN SELECT jsonb_array_elements_text(w->'locks') ORDER BY 1 LOOP
     PERFORM pg_advisory_xact_lock(hashtextextended(p, 0));
   END LOOP;
-  -- Separate statements, each one index probe or range: an OR here would scan the table.
+  -- Index probes for the written paths and those above them in one statement, then one range
+  -- per written path for what lies under it (an OR of both would scan the table).
+  DELETE FROM nodes WHERE path = ANY(ARRAY(SELECT jsonb_array_elements_text(w->'cleared')
+                                           UNION ALL SELECT jsonb_array_elements_text(w->'ancestors')));
   FOR p IN SELECT jsonb_array_elements_text(w->'cleared') LOOP
-    DELETE FROM nodes WHERE path = p;
     DELETE FROM nodes WHERE path >= p || '/' AND path < p || '0';
   END LOOP;
-  DELETE FROM nodes WHERE path = ANY(ARRAY(SELECT jsonb_array_elements_text(w->'ancestors')));
   INSERT INTO nodes(path, parent, value, num)
     SELECT e->>0, e->>1, e->>2, (e->>3)::double precision FROM jsonb_array_elements(w->'leaves') e
     ON CONFLICT (path) DO UPDATE SET parent = EXCLUDED.parent, value = EXCLUDED.value, num = EXCLUDED.num;
