@@ -6,7 +6,8 @@
 #                                          acknowledged write checked
 # Environment: BUILD (default build), PLAYERS, SCORES, CONNECTIONS, ITERATIONS (PBKDF2 of the
 # load accounts; the serving default is 600000, see docs/backend.md), SERVER_CPUS, LOAD_CPUS,
-# STORES (default "sqlite postgresql").
+# STORES (default "sqlite postgresql"), PG_POOL (server connections, default 8), PG_OPTS (extra
+# postgres -c settings for experiments).
 # Traffic stays on 127.0.0.1; every loop is bounded by the player and score counts.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -70,7 +71,7 @@ elif [ -x "$PG_BIN/initdb" ]; then
   mkdir -p "$WORK/pg"; if [ "$(id -u)" = 0 ]; then chmod 711 "$WORK"; chown postgres "$WORK/pg"; fi
   as_pg "$PG_BIN/initdb -D $WORK/pg/db -A trust -U pj -E UTF8 --locale=C" >/dev/null
   # Durable defaults (fsync on, synchronous_commit on); only the connection limit is raised.
-  as_pg "taskset -c $SERVER_CPUS $PG_BIN/pg_ctl -D $WORK/pg/db -w -o \"-k $WORK/pg -p 5432 -c listen_addresses='' -c max_connections=100\" -l $WORK/pg/log start" >/dev/null
+  as_pg "taskset -c $SERVER_CPUS $PG_BIN/pg_ctl -D $WORK/pg/db -w -o \"-k $WORK/pg -p 5432 -c listen_addresses='' -c max_connections=100 ${PG_OPTS:-}\" -l $WORK/pg/log start" >/dev/null
   PG_UP=1
   as_pg "$PG_BIN/psql -h $WORK/pg -p 5432 -U pj -d postgres -qc 'CREATE DATABASE pondjump'" >/dev/null 2>&1 || \
     "$PG_BIN/psql" -h "$WORK/pg" -p 5432 -U pj -d postgres -qc 'CREATE DATABASE pondjump'
