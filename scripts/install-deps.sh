@@ -17,6 +17,7 @@ PACKAGES=(
   libkissfft-dev
   libharfbuzz-dev libfreetype-dev libfribidi-dev libunibreak-dev libthai-dev fonts-font-awesome fonts-materialdesignicons-webfont fonts-symbola
   nginx
+  postgresql libpq-dev
 )
 
 SUDO=""
