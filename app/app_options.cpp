@@ -52,6 +52,16 @@ const char* Usage() {
            "  --help                this text\n";
 }
 
+void ResolveFolders(AppOptions& options, const std::filesystem::path& cwd) {
+    for (std::string* folder : {&options.dataFolder, &options.assetsFolder}) {
+        if (folder->empty()) continue;
+        const std::filesystem::path p(*folder);
+        *folder = (p.is_absolute() ? p : cwd / p).lexically_normal().string();
+        // "dir/" and "dir/." normalise to a trailing slash; the game adds its own separators.
+        while (folder->size() > 1 && folder->back() == '/') folder->pop_back();
+    }
+}
+
 AppOptions ParseOptions(const std::vector<std::string>& args) {
     AppOptions o;
     auto fail = [&o](std::string why) {
