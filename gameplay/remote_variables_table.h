@@ -11,7 +11,7 @@
     X(F, BallSpeed, "BallSpeed", 4.5f, 1.0f, 30.0f)                                   \
     X(F, FingerSensitivity, "FingerSensitivity", 3.0f, 0.1f, 20.0f)                   \
     X(F, FingerSpeed, "FingerSpeed", 30.0f, 1.0f, 200.0f)                             \
-    X(F, CammeraFollowSpeed, "CameraFollowSpeed", 30.0f, 1.0f, 200.0f)                \
+    X(F, CammeraFollowSpeed, "CameraFollowSpeed", 30.0f, 0.01f, 2.5f)                 \
     X(F, JumpHeight, "JumpHeight", 5.0f, 0.5f, 30.0f)                                 \
     X(F, Block_MaxDistance, "Block_MaxDistance", 4.5f, 0.0f, 20.0f)                   \
     X(F, Block_Span, "Block_Span", 9.0f, 1.0f, 50.0f)                                 \
