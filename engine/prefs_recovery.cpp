@@ -7,7 +7,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -352,9 +356,14 @@ Opened MemoryOnlyFromFile(const std::string& path, std::string detail) {
 } // namespace
 
 Opened ReadOnlyCopy(const std::string& path) {
-    // Plain read-only first (it sees a journal left by a killed process); immutable when the
-    // folder cannot even take the lock files, which is only safe because nothing writes there.
-    for (const char* query : {"mode=ro", "immutable=1"}) {
+    // With a journal left by a killed process, a plain read-only open (it reads the journal
+    // through the existing index file); otherwise immutable, which makes no side files and
+    // takes no locks, safe only because nothing can write there.
+    std::error_code ec;
+    const bool journal = fs::exists(path + "-wal", ec) && fs::exists(path + "-shm", ec);
+    const char* first = journal ? "mode=ro" : "immutable=1";
+    const char* second = journal ? "immutable=1" : "mode=ro";
+    for (const char* query : {first, second}) {
         sqlite3* db = nullptr;
         const std::string uri = FileUri(path, query);
         if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
@@ -394,9 +403,20 @@ Opened OpenValidated(const std::string& path) {
         Log::Error("Prefs: " + path + " is not a file; this session keeps settings in memory only");
         return MemoryOnly({}, path + " is not a file");
     }
+    if (fs::exists(status)) {
+        // A file we may read but not write: opened for writing, SQLite would take it read-only
+        // and still leave its journal files beside it.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+        } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
+            Log::Error("Prefs: " + path + " is read-only; this session's changes stay in memory");
+            return MemoryOnlyFromFile(path, path + " is read-only");
+        }
+    }
     sqlite3* db = OpenRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (db == nullptr) {
-        // A file we may read but not open for writing (or a folder we may not write in).
+        // A folder we may not write in, or a path that cannot be a file.
         return MemoryOnlyFromFile(path, "cannot open " + path);
     }
 
