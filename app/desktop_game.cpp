@@ -15,6 +15,7 @@
 #include "platform/desktop/sound_bank.h"
 #include "gameplay/autoplay_bot.h"
 #include "data/configuration.h"
+#include "audio/superpowered_sdk.h"
 #include "engine/scene_manager.h"
 #include "scenes/boot_splash.h"
 #include "scenes/game_boot.h"
@@ -32,6 +33,13 @@ const auto kProcessStart = std::chrono::steady_clock::now();
 
 double MsSinceStart() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+}
+
+// The song position, for the log lines around the background.
+std::string MusicAt() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", SuperpoweredSDK::instance ? SuperpoweredSDK::instance->GetPosition() : 0.0);
+    return text;
 }
 
 void LogStartMark(const char* what) {
@@ -117,6 +125,8 @@ int RunDesktop(const AppOptions& options) {
     int frame = 0;
     int exitCode = 0;
     bool background = false;
+    bool justBack = false; // the first frame after the background: say where the music is then
+    double secondsAway = 0;
     bool sceneShown = false;
     auto awaySince = std::chrono::steady_clock::now();
     while (window.PumpEvents() && !Application::quitRequested()) {
@@ -125,15 +135,16 @@ int RunDesktop(const AppOptions& options) {
         if (window.InBackground() != background) {
             background = !background;
             if (background) {
+                engine.SetApplicationPaused(true);
                 awaySince = std::chrono::steady_clock::now();
-                Log::Info("App: in the background; the game is held");
+                Log::Info("App: in the background at music " + MusicAt() + " s; the game is held");
             } else {
-                const double away = std::chrono::duration<double>(std::chrono::steady_clock::now() - awaySince).count();
-                Log::Info("App: back after " + std::to_string(away) + " s in the background");
+                secondsAway = std::chrono::duration<double>(std::chrono::steady_clock::now() - awaySince).count();
                 pacer.Restart();
                 dt = 1.0 / std::max(1, Time::targetFrameRate);
+                engine.SetApplicationPaused(false);
+                justBack = true;
             }
-            engine.SetApplicationPaused(background);
         }
         if (background) {
             window.WaitForEvent(250);
@@ -148,6 +159,11 @@ int RunDesktop(const AppOptions& options) {
         }
         ++frame;
         elapsed += dt;
+        if (justBack) {
+            justBack = false;
+            Log::Info("App: back after " + std::to_string(secondsAway) + " s in the background, music at " + MusicAt() +
+                      " s in the first frame");
+        }
         if (frame == 1) LogStartMark("first game frame drawn");
         if (!sceneShown && !SceneManager::GetActiveSceneName().empty()) {
             sceneShown = true;
