@@ -49,7 +49,11 @@ const char* Usage() {
            "  --theme N             show the play scene in theme N (0 to 7)\n"
            "  --data DIR            data folder (default: the user's data directory)\n"
            "  --assets DIR          assets folder\n"
-           "  --help                this text\n";
+           "  --help                this text\n"
+           "Relative folders are taken from where the game was started.\n"
+           "Exit codes: 0 done, 1 the run could not play or the screenshot could not be saved,\n"
+           "2 bad command line (an unknown --song too),\n"
+           "3 no window could be opened.\n";
 }
 
 void ResolveFolders(AppOptions& options, const std::filesystem::path& cwd) {
