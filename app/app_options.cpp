@@ -49,7 +49,21 @@ const char* Usage() {
            "  --theme N             show the play scene in theme N (0 to 7)\n"
            "  --data DIR            data folder (default: the user's data directory)\n"
            "  --assets DIR          assets folder\n"
-           "  --help                this text\n";
+           "  --help                this text\n"
+           "Relative folders are taken from where the game was started.\n"
+           "Exit codes: 0 done, 1 the run could not play or the screenshot could not be saved,\n"
+           "2 bad command line (an unknown --song too),\n"
+           "3 no window could be opened.\n";
+}
+
+void ResolveFolders(AppOptions& options, const std::filesystem::path& cwd) {
+    for (std::string* folder : {&options.dataFolder, &options.assetsFolder}) {
+        if (folder->empty()) continue;
+        const std::filesystem::path p(*folder);
+        *folder = (p.is_absolute() ? p : cwd / p).lexically_normal().string();
+        // "dir/" and "dir/." normalise to a trailing slash; the game adds its own separators.
+        while (folder->size() > 1 && folder->back() == '/') folder->pop_back();
+    }
 }
 
 AppOptions ParseOptions(const std::vector<std::string>& args) {

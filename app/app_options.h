@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct AppOptions {
 };
 
 AppOptions ParseOptions(const std::vector<std::string>& args);
+// Makes --data and --assets absolute against `cwd`, the working directory at start: the game
+// builds file:// addresses from them, which must not depend on where it is later.
+void ResolveFolders(AppOptions& options, const std::filesystem::path& cwd);
 const char* Usage();
 
 } // namespace pj::app

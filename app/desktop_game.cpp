@@ -15,6 +15,9 @@
 #include "platform/desktop/sound_bank.h"
 #include "gameplay/autoplay_bot.h"
 #include "data/configuration.h"
+#include "audio/superpowered_sdk.h"
+#include "engine/scene_manager.h"
+#include "scenes/boot_splash.h"
 #include "scenes/game_boot.h"
 #include "services/mobile_services.h"
 
@@ -25,8 +28,26 @@
 namespace pj::app {
 
 namespace {
+
 const auto kProcessStart = std::chrono::steady_clock::now();
+
+double MsSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
 }
+
+// The song position, for the log lines around the background.
+std::string MusicAt() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", SuperpoweredSDK::instance ? SuperpoweredSDK::instance->GetPosition() : 0.0);
+    return text;
+}
+
+void LogStartMark(const char* what) {
+    Log::Info(std::string("Display: ") + what + " " + std::to_string(static_cast<int>(MsSinceStart())) +
+              " ms after start");
+}
+
+} // namespace
 
 int RunDesktop(const AppOptions& options) {
     using namespace pj::desktop;
@@ -48,6 +69,11 @@ int RunDesktop(const AppOptions& options) {
                              "  (or --frames N) to draw offscreen.\n");
         return 3;
     }
+    // The player sees the game's colour at once, not a black window while shaders compile.
+    const Color splash = BootSplash::Background();
+    window.ShowColor(splash.r, splash.g, splash.b);
+    LogStartMark("first visible frame (the title colour)");
+
     GlRenderer renderer;
     if (!renderer.Init(window.Gl(), error)) {
         std::fprintf(stderr, "pondjump: cannot draw: %s\n  (run 'pondjump --headless' instead)\n", error.c_str());
@@ -55,7 +81,6 @@ int RunDesktop(const AppOptions& options) {
     }
     renderer.SetViewport(window.DrawableWidth(), window.DrawableHeight());
     DesktopAudioDevice audio;
-    RegisterSynthEffects(audio.Output().Rate());
     DesktopInput windowInput(window);
     // With --autoplay the bot's presses go through this wrapper; the mouse still works until
     // the bot takes over.
@@ -67,6 +92,14 @@ int RunDesktop(const AppOptions& options) {
 
     Engine engine(EnginePlatform{&audio, &renderer, &input, &clock, &services});
     Time::targetFrameRate = options.fps;
+    // The title and loading look, drawn before the boot's heavy work (scene values, the settings
+    // store, the effects synthesised below) and kept until the first scene is up.
+    BootSplash::Create();
+    engine.Step(0);
+    window.Swap();
+    LogStartMark("title shown");
+
+    RegisterSynthEffects(audio.Output().Rate());
     GameOptions game;
     game.assetsFolder = assets;
     game.dataFolder = services.DataPath();
@@ -91,14 +124,50 @@ int RunDesktop(const AppOptions& options) {
     double elapsed = 0;
     int frame = 0;
     int exitCode = 0;
+    bool background = false;
+    bool justBack = false; // the first frame after the background: say where the music is then
+    double secondsAway = 0;
+    bool sceneShown = false;
+    auto awaySince = std::chrono::steady_clock::now();
     while (window.PumpEvents() && !Application::quitRequested()) {
+        // Hidden or minimised: held as a phone holds an app in the background (no frames, no
+        // music, no time), and resumed where it was.
+        if (window.InBackground() != background) {
+            background = !background;
+            if (background) {
+                engine.SetApplicationPaused(true);
+                awaySince = std::chrono::steady_clock::now();
+                Log::Info("App: in the background at music " + MusicAt() + " s; the game is held");
+            } else {
+                secondsAway = std::chrono::duration<double>(std::chrono::steady_clock::now() - awaySince).count();
+                pacer.Restart();
+                dt = 1.0 / std::max(1, Time::targetFrameRate);
+                engine.SetApplicationPaused(false);
+                justBack = true;
+            }
+        }
+        if (background) {
+            window.WaitForEvent(250);
+            continue;
+        }
         renderer.SetViewport(window.DrawableWidth(), window.DrawableHeight());
         engine.Step(dt);
+        if (!BootError().empty()) {
+            std::fprintf(stderr, "pondjump: %s\n", BootError().c_str());
+            exitCode = 2;
+            break;
+        }
         ++frame;
         elapsed += dt;
-        if (frame == 1) {
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
-            Log::Info("Display: first frame drawn " + std::to_string(static_cast<int>(ms)) + " ms after start");
+        if (justBack) {
+            justBack = false;
+            Log::Info("App: back after " + std::to_string(secondsAway) + " s in the background, music at " + MusicAt() +
+                      " s in the first frame");
+        }
+        if (frame == 1) LogStartMark("first game frame drawn");
+        if (!sceneShown && !SceneManager::GetActiveSceneName().empty()) {
+            sceneShown = true;
+            LogStartMark(("first scene (" + SceneManager::GetActiveSceneName() + ") drawn").c_str());
         }
         if (!options.screenshot.empty() && elapsed >= options.after) {
             std::error_code ec;

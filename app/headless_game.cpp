@@ -28,6 +28,10 @@ int RunHeadless(const AppOptions& options) {
     run.game.randomSeed = options.seed;
     run.frameSeconds = 1.0 / options.fps;
     const RunResult r = RunHeadlessGame(run);
+    if (r.unknownSong) {
+        std::fprintf(stderr, "pondjump: %s\n", r.error.c_str());
+        return 2;
+    }
     if (!r.ok) {
         std::printf("Run result: failed: %s\n", r.error.c_str());
         return 1;

@@ -7,14 +7,24 @@
 #endif
 
 #include <cstdio>
+#include <filesystem>
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const pj::app::AppOptions options = pj::app::ParseOptions(args);
+    pj::app::AppOptions options = pj::app::ParseOptions(args);
     if (!options.ok) {
         std::fprintf(stderr, "pondjump: %s\n%s", options.error.c_str(), pj::app::Usage());
         return 2;
     }
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    auto relative = [](const std::string& f) { return !f.empty() && std::filesystem::path(f).is_relative(); };
+    if (ec && (relative(options.dataFolder) || relative(options.assetsFolder))) {
+        std::fprintf(stderr, "pondjump: cannot read the working directory (%s); give --data and --assets as absolute paths\n",
+                     ec.message().c_str());
+        return 2;
+    }
+    pj::app::ResolveFolders(options, cwd);
     if (options.help) {
         std::fputs(pj::app::Usage(), stdout);
         return 0;

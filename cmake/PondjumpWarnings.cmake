@@ -1,7 +1,16 @@
-# Warnings are errors in our own code; third-party headers come in as SYSTEM includes.
+# Warnings on our own code; third-party headers come in as SYSTEM includes.
+# PONDJUMP_WERROR turns them into errors: on in scripts/run-tests.sh and CI, off for a plain
+# user build, so a newer compiler's new warning never stops someone from building the game.
+option(PONDJUMP_WERROR "Treat compiler warnings in our own code as errors" OFF)
+
 function(pondjump_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    $<$<COMPILE_LANGUAGE:CXX>:-Wno-missing-field-initializers>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
+    $<$<BOOL:${PONDJUMP_WERROR}>:-Werror>
+    $<$<COMPILE_LANGUAGE:CXX>:-Wno-missing-field-initializers>
+    # GCC 12 at -O3 (Release) reports impossible overlaps inside libstdc++'s char_traits for
+    # plain `"text" + std::string` (GCC bug 105651; `"x" + std::to_string(n)` alone triggers
+    # it). Only that compiler and that optimisation level are exempt.
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release>>:-Wno-restrict>)
 endfunction()
 
 # Adds a GoogleTest executable from the given sources, registered with CTest.

@@ -39,7 +39,7 @@ void Configuration::OnDestroy() {
 }
 
 void Configuration::Update() {
-    if (Input::GetBackDown()) BackKey();
+    if (Input::GetBackUp()) BackKey();
 }
 
 void Configuration::SetMusic(bool on) {

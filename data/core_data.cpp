@@ -3,11 +3,14 @@
 
 #include "data/configuration.h"
 #include "data/remote_files_data.h"
+#include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "gameplay/remote_variables.h"
 #include "services/analytic_helper.h"
+
+#include <charconv>
 
 namespace pj {
 
@@ -206,7 +209,24 @@ const std::vector<int>& CoreData::GetThemeArray() {
     if (!themeArray.empty() && static_cast<int>(themeArray.size()) == total) return themeArray;
     std::string s = P().GetString("ThemeArray", "");
     themeArray.clear();
-    if (s.empty()) {
+    // Only theme numbers that exist make an order: "9,x,,-1" would send songs to no scene.
+    std::vector<int> stored;
+    std::string dropped;
+    size_t start = 0;
+    while (!s.empty() && start <= s.size()) {
+        size_t comma = s.find(',', start);
+        std::string part = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        int v = -1;
+        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+        if (ec == std::errc() && end == part.data() + part.size() && v >= 0 && v < total) stored.push_back(v);
+        else dropped += (dropped.empty() ? "\"" : ", \"") + part + "\"";
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (!dropped.empty())
+        Log::Error("Pondjump CoreData.GetThemeArray ex: not theme numbers in \"ThemeArray\": " + dropped +
+                   (stored.empty() ? "; a new order is drawn" : "; the rest of the order serves"));
+    if (stored.empty()) {
         for (int i = 0; i < total; ++i) themeArray.push_back(i);
         for (int i = 0; i < total; ++i) std::swap(themeArray[i], themeArray[Random::Range(i, total)]);
         std::string out;
@@ -214,18 +234,7 @@ const std::vector<int>& CoreData::GetThemeArray() {
         P().SetString("ThemeArray", out);
         return themeArray;
     }
-    size_t start = 0;
-    while (start <= s.size()) {
-        size_t comma = s.find(',', start);
-        std::string part = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        try {
-            themeArray.push_back(std::stoi(part));
-        } catch (const std::exception&) {
-            // A damaged entry is skipped; the rest of the order still serves.
-        }
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
+    themeArray = std::move(stored);
     return themeArray;
 }
 

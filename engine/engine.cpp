@@ -128,6 +128,10 @@ const std::vector<GameObject*>& Engine::Objects() const { return state_->objectV
 void Engine::SetApplicationPaused(bool paused) {
     if (paused == appPaused_) return;
     appPaused_ = paused;
+    if (!paused) {
+        resumed_ = true;
+        if (platform_.audio) platform_.audio->SetSuspended(false);
+    }
     auto& comps = state_->components;
     size_t n = comps.size();
     for (size_t i = 0; i < n && i < comps.size(); ++i) {
@@ -135,6 +139,7 @@ void Engine::SetApplicationPaused(bool paused) {
         if (!Updatable(c) || !c->awoken_) continue;
         SafeCall(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
     }
+    if (paused && platform_.audio) platform_.audio->SetSuspended(true);
 }
 
 void Engine::NotifyApplicationQuit() {
@@ -155,8 +160,14 @@ void Engine::Run(int frames, double dt) {
 
 void Engine::Step(double unscaledDt) {
     EngineState& s = *state_;
+    if (appPaused_) return; // in the background: no frames, and time does not move
     if (!(unscaledDt >= 0)) unscaledDt = 0; // also catches NaN
     if (unscaledDt > Time::maximumDeltaTime) unscaledDt = Time::maximumDeltaTime;
+    if (resumed_) {
+        // The platform's measure of this frame spans the time away; the game resumes where it was.
+        resumed_ = false;
+        unscaledDt = std::min(unscaledDt, 1.0 / std::max(1, Time::targetFrameRate));
+    }
     double scale = Time::timeScale > 0 ? Time::timeScale : 0;
     double scaledDt = unscaledDt * scale;
 

@@ -58,7 +58,9 @@ public:
     static Engine& Current();
     static Engine* TryCurrent();
 
-    // Advances one frame of `unscaledDt` real seconds (see the frame order above).
+    // Advances one frame of `unscaledDt` real seconds (see the frame order above). While the
+    // app is in the background nothing happens (no frame, time stands still), and the first
+    // frame after it is at most one target frame long, whatever the platform measured.
     void Step(double unscaledDt);
     // Steps `frames` frames of dt each.
     void Run(int frames, double dt);
@@ -69,6 +71,8 @@ public:
 
     // The platform reports going to the background / coming back; every live, enabled
     // component gets OnApplicationPause at once (repeated reports of the same state are dropped).
+    // The game is then held as a phone holds it: the audio output is suspended (after the
+    // components were told) and resumed (before they are told), and Step does nothing between.
     void SetApplicationPaused(bool paused);
     bool applicationPaused() const { return appPaused_; }
     // Raises OnApplicationQuit on every live, enabled component (once).
@@ -96,6 +100,7 @@ private:
     EnginePlatform platform_;
     std::unique_ptr<EngineState> state_;
     bool appPaused_ = false;
+    bool resumed_ = false; // the next frame is the first after the background
     bool quitNotified_ = false;
 };
 

@@ -56,9 +56,13 @@ Prefs::Prefs(std::string path) : path_(std::move(path)) {
         const prefs_recovery::Opened opened = prefs_recovery::OpenValidated(path_);
         db_ = opened.db;
         persistent_ = opened.persistent;
+        health_ = opened.health;
+        healthDetail_ = opened.detail;
         if (db_ != nullptr && Prepare()) return;
         Shut();
         persistent_ = false;
+        health_ = Health::MemoryOnly;
+        if (healthDetail_.empty()) healthDetail_ = "cannot use " + path_;
     }
     OpenMemory();
 }
@@ -96,6 +100,31 @@ bool Prefs::Prepare() {
                 "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
                 &stmts_->set) &&
            prep("DELETE FROM prefs WHERE key = ?1", &stmts_->del) && prep("DELETE FROM prefs", &stmts_->delAll);
+}
+
+Event<>& Prefs::OnHealthChange() {
+    static Event<> event;
+    return event;
+}
+
+bool Prefs::FallBackToMemory(const char* what) {
+    if (!persistent_ || db_ == nullptr || !prefs_recovery::IsEnvironmentError(lastCode_)) return false;
+    const std::string reason = lastError_;
+    sqlite3* mem = prefs_recovery::CopyToMemory(db_);
+    if (mem == nullptr) return false;
+    Shut();
+    db_ = mem;
+    persistent_ = false;
+    if (!Prepare()) {
+        Shut();
+        return false;
+    }
+    health_ = Health::MemoryOnly;
+    healthDetail_ = "cannot write to " + path_ + " any more (" + reason + ")";
+    Log::Error("Prefs: cannot " + std::string(what) + " in " + path_ + " (" + reason +
+               "); from now on this session keeps settings in memory");
+    OnHealthChange().Invoke();
+    return true;
 }
 
 Prefs& Prefs::Open(const std::string& path) {
@@ -167,20 +196,32 @@ std::string Prefs::GetString(std::string_view key, std::string_view defaultValue
 }
 
 bool Prefs::Write(std::string_view key, Type type, std::int64_t i, double f, std::string_view s) {
-    if (!stmts_) return false;
+    if (!stmts_ || type == Type::None) return false;
     sqlite3_stmt* st = stmts_->set;
-    StmtScope scope{st};
     BindKey(st, key);
     sqlite3_bind_text(st, 2, prefs_recovery::TypeName(type), -1, SQLITE_STATIC);
     switch (type) {
     case Type::Int: sqlite3_bind_int64(st, 3, i); break;
     case Type::Float: sqlite3_bind_double(st, 3, f); break;
     case Type::String: sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC); break;
-    case Type::None: return false;
+    case Type::None: break;
     }
-    if (sqlite3_step(st) == SQLITE_DONE) return true;
-    Log::Error("Prefs: cannot store \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
+    if (Finish(st)) return true;
+    if (FallBackToMemory(("store \"" + std::string(key) + "\"").c_str())) return Write(key, type, i, f, s);
+    Log::Error("Prefs: cannot store \"" + std::string(key) + "\": " + lastError_);
     return false;
+}
+
+bool Prefs::Finish(sqlite3_stmt* st) {
+    const bool done = sqlite3_step(st) == SQLITE_DONE;
+    if (!done) {
+        lastCode_ = sqlite3_extended_errcode(db_);
+        lastError_ = sqlite3_errmsg(db_);
+    }
+    // Reset at once: a failed statement holds the file lock and its error until then.
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return done;
 }
 
 bool Prefs::SetInt(std::string_view key, int value) { return Write(key, Type::Int, value, 0, {}); }
@@ -196,19 +237,18 @@ bool Prefs::SetString(std::string_view key, std::string_view value) { return Wri
 
 bool Prefs::DeleteKey(std::string_view key) {
     if (!stmts_) return false;
-    sqlite3_stmt* st = stmts_->del;
-    StmtScope scope{st};
-    BindKey(st, key);
-    if (sqlite3_step(st) == SQLITE_DONE) return true;
-    Log::Error("Prefs: cannot delete \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
+    BindKey(stmts_->del, key);
+    if (Finish(stmts_->del)) return true;
+    if (FallBackToMemory(("delete \"" + std::string(key) + "\"").c_str())) return DeleteKey(key);
+    Log::Error("Prefs: cannot delete \"" + std::string(key) + "\": " + lastError_);
     return false;
 }
 
 bool Prefs::DeleteAll() {
     if (!stmts_) return false;
-    StmtScope scope{stmts_->delAll};
-    if (sqlite3_step(stmts_->delAll) == SQLITE_DONE) return true;
-    Log::Error(std::string("Prefs: cannot delete all settings: ") + sqlite3_errmsg(db_));
+    if (Finish(stmts_->delAll)) return true;
+    if (FallBackToMemory("delete all settings")) return DeleteAll();
+    Log::Error("Prefs: cannot delete all settings: " + lastError_);
     return false;
 }
 

@@ -7,6 +7,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -15,16 +20,9 @@
 #include <vector>
 
 namespace pj::prefs_recovery {
-namespace {
 
-namespace fs = std::filesystem;
-
-// Unusable: an I/O, permission or lock problem. The file may be fine, so it is left alone.
-enum class Verdict { Good, Empty, Foreign, Corrupt, Unusable };
-
-// Errors of the surroundings (disk, permissions, another process), not of the file's bytes.
-// Any other failure (a damaged header, a truncated file SQLite reports as out of memory, ...)
-// means the file itself is bad.
+// Any failure not listed (a damaged header, a truncated file SQLite reports as out of memory,
+// ...) means the file itself is bad.
 bool IsEnvironmentError(int extendedCode) {
     switch (extendedCode & 0xff) {
     case SQLITE_IOERR:
@@ -37,6 +35,13 @@ bool IsEnvironmentError(int extendedCode) {
     default: return false;
     }
 }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Unusable: an I/O, permission or lock problem. The file may be fine, so it is left alone.
+enum class Verdict { Good, Empty, Foreign, Corrupt, Unusable };
 
 struct Inspection {
     Verdict verdict = Verdict::Corrupt;
@@ -314,26 +319,119 @@ std::string AsideName(const std::string& path) {
     return name;
 }
 
+namespace {
+
+// "file:" URI of a path, for the open flags only a URI can carry.
+std::string FileUri(const std::string& path, const char* query) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : fs::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+Opened MemoryOnly(const std::vector<Row>& rows, std::string detail) {
+    Opened out = MemoryCopy(rows);
+    out.health = Prefs::Health::MemoryOnly;
+    out.detail = std::move(detail);
+    return out;
+}
+
+// The copy of what a file we may not write still holds, or an empty store.
+Opened MemoryOnlyFromFile(const std::string& path, std::string detail) {
+    Opened out = ReadOnlyCopy(path);
+    if (out.db == nullptr) out = MemoryCopy({});
+    out.health = Prefs::Health::MemoryOnly;
+    out.detail = std::move(detail);
+    return out;
+}
+
+} // namespace
+
+Opened ReadOnlyCopy(const std::string& path) {
+    // With a journal left by a killed process, a plain read-only open (it reads the journal
+    // through the existing index file); otherwise immutable, which makes no side files and
+    // takes no locks, safe only because nothing can write there.
+    std::error_code ec;
+    const bool journal = fs::exists(path + "-wal", ec) && fs::exists(path + "-shm", ec);
+    const char* first = journal ? "mode=ro" : "immutable=1";
+    const char* second = journal ? "immutable=1" : "mode=ro";
+    for (const char* query : {first, second}) {
+        sqlite3* db = nullptr;
+        const std::string uri = FileUri(path, query);
+        if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            // Probe: a read-only open succeeds lazily; the first read tells whether it works.
+            const bool readable = sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &st, nullptr) == SQLITE_OK &&
+                                  sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_finalize(st);
+            if (readable) {
+                Opened copy = MemoryCopy(Salvage(db));
+                sqlite3_close_v2(db);
+                return copy;
+            }
+        }
+        sqlite3_close_v2(db);
+    }
+    return {};
+}
+
+sqlite3* CopyToMemory(sqlite3* db) {
+    sqlite3* mem = OpenRaw(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (mem == nullptr) return nullptr;
+    sqlite3_backup* b = sqlite3_backup_init(mem, "main", db, "main");
+    const bool copied = b != nullptr && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+    sqlite3_backup_finish(b);
+    if (copied) return mem;
+    // The file can no longer be read as a whole: keep the rows that still come.
+    sqlite3_close_v2(mem);
+    Opened rows = MemoryCopy(Salvage(db));
+    return rows.db;
+}
+
 Opened OpenValidated(const std::string& path) {
     std::error_code ec;
     const auto status = fs::status(path, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         Log::Error("Prefs: " + path + " is not a file; this session keeps settings in memory only");
-        return MemoryCopy({});
+        return MemoryOnly({}, path + " is not a file");
+    }
+    if (fs::exists(status)) {
+        // A file we may read but not write: opened for writing, SQLite would take it read-only
+        // and still leave its journal files beside it.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+        } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
+            Log::Error("Prefs: " + path + " is read-only; this session's changes stay in memory");
+            return MemoryOnlyFromFile(path, path + " is read-only");
+        }
     }
     sqlite3* db = OpenRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (db == nullptr) return MemoryCopy({});
+    if (db == nullptr) {
+        // A folder we may not write in, or a path that cannot be a file.
+        return MemoryOnlyFromFile(path, "cannot open " + path);
+    }
 
     Inspection seen = Inspect(db);
     if (seen.verdict == Verdict::Unusable) {
-        Log::Error("Prefs: cannot read " + path + " (" + seen.reason + "); left it in place and keep settings in memory");
         sqlite3_close_v2(db);
-        return MemoryCopy({});
+        Opened copy = MemoryOnlyFromFile(path, "cannot use " + path + " (" + seen.reason + ")");
+        Log::Error("Prefs: cannot use " + path + " (" + seen.reason + "); left it in place and keep settings in memory" +
+                   (fs::exists(path, ec) ? " (read what it holds)" : ""));
+        return copy;
     }
     if (seen.verdict == Verdict::Good || seen.verdict == Verdict::Empty) {
         if (sqlite3_db_readonly(db, "main") == 1) {
             Log::Error("Prefs: " + path + " is read-only; this session's changes stay in memory");
-            Opened copy = MemoryCopy(Salvage(db));
+            Opened copy = MemoryOnly(Salvage(db), path + " is read-only");
             sqlite3_close_v2(db);
             return copy;
         }
@@ -342,7 +440,7 @@ Opened OpenValidated(const std::string& path) {
             seen.reason = std::string("cannot set up: ") + sqlite3_errmsg(db);
             if (IsEnvironmentError(code)) {
                 Log::Error("Prefs: cannot set up " + path + ": " + sqlite3_errmsg(db));
-                Opened copy = MemoryCopy(Salvage(db));
+                Opened copy = MemoryOnly(Salvage(db), "cannot write to " + path + " (" + sqlite3_errmsg(db) + ")");
                 sqlite3_close_v2(db);
                 return copy;
             }
@@ -350,10 +448,10 @@ Opened OpenValidated(const std::string& path) {
         } else {
             std::string why;
             const Probe probe = ProbeStore(db, why);
-            if (probe == Probe::Works) return {db, true};
+            if (probe == Probe::Works) return {db, true, Prefs::Health::Fine, {}};
             if (probe == Probe::Unusable) {
                 Log::Error("Prefs: cannot write to " + path + " (" + why + "); this session's changes stay in memory");
-                Opened copy = MemoryCopy(Salvage(db));
+                Opened copy = MemoryOnly(Salvage(db), "cannot write to " + path + " (" + why + ")");
                 sqlite3_close_v2(db);
                 return copy;
             }
@@ -369,18 +467,20 @@ Opened OpenValidated(const std::string& path) {
     if (!MoveAside(path, aside)) {
         Log::Error("Prefs: settings file " + path + " is unusable (" + seen.reason +
                    "); left it in place and keep settings in memory");
-        return MemoryCopy(rows);
+        return MemoryOnly(rows, path + " is damaged and cannot be moved aside");
     }
     db = OpenRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (db == nullptr || !Configure(db, path)) {
         sqlite3_close_v2(db);
-        return MemoryCopy(rows);
+        return MemoryOnly(rows, path + " was damaged (kept as " + aside + ") and no fresh file can be made");
     }
     const std::size_t restored = Restore(db, rows);
+    const std::string recovered = restored > 0 ? " with " + std::to_string(restored) + " recovered values" : std::string();
     Log::Error("Prefs: settings file " + path + " is unusable (" + seen.reason + "); kept it as " + aside +
-               " and started a fresh store" +
-               (restored > 0 ? " with " + std::to_string(restored) + " recovered values" : std::string()));
-    return {db, true};
+               " and started a fresh store" + recovered);
+    return {db, true, Prefs::Health::Recovered,
+            "the damaged file is kept as " + aside +
+                (restored > 0 ? "; " + std::to_string(restored) + " values were recovered" : std::string())};
 }
 
 } // namespace pj::prefs_recovery

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sstream>
+#include <type_traits>
 
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -87,32 +89,95 @@ bool RemoteVariables::ParsePair(std::string_view text, FloatPair& out) {
     return true;
 }
 
-FloatPair RemoteVariables::UpdateStringFloat2(std::string_view key, std::string_view def) {
+FloatPair RemoteVariables::UpdateStringFloat2(std::string_view key, std::string_view def, int lowest, int highest) {
+    auto good = [&](const std::string& text, FloatPair& out) {
+        if (!ParsePair(text, out)) return false;
+        if (lowest == INT_MIN && highest == INT_MAX) return true; // the bare form: any two integers
+        return out[0] >= static_cast<float>(lowest) && out[0] <= out[1] && out[1] <= static_cast<float>(highest);
+    };
     // Remember the last good value first: a malformed remote text must not erase it.
     std::string before = Prefs::instance().GetString(key, def);
     std::string s = UpdateString(key, def);
     FloatPair pair{};
-    if (ParsePair(s, pair)) return pair;
-    Log::Error("Pondjump RemoteVariables.UpdateStringFloat2 ex: " + std::string(key) + " is not two integers around a colon: \"" + s + "\"");
-    std::string fallback = ParsePair(before, pair) ? before : std::string(def);
-    if (!ParsePair(fallback, pair)) pair = {0.0f, 0.0f};
+    if (good(s, pair)) return pair;
+    const bool parsed = ParsePair(s, pair);
+    Log::Error("Pondjump RemoteVariables.UpdateStringFloat2 ex: " + std::string(key) +
+               (parsed ? " is not min:max within " + std::to_string(lowest) + ".." + std::to_string(highest) + ": \""
+                       : " is not two integers around a colon: \"") +
+               s + "\"");
+    std::string fallback = good(before, pair) ? before : std::string(def);
+    if (!good(fallback, pair)) pair = {0.0f, 0.0f};
     Prefs::instance().SetString(key, fallback);
     return pair;
 }
 
+bool RemoteVariables::IsVersionText(std::string_view text) {
+    if (text.empty() || text.size() > 16 || text.front() == '.' || text.back() == '.') return false;
+    char previous = 0;
+    for (char c : text) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit && (c != '.' || previous == '.')) return false;
+        previous = c;
+    }
+    return true;
+}
+
+namespace {
+
+std::string Shown(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// A resolved value outside its range: say so, store the default in its place and use it.
+template <class T>
+T Checked(std::string_view key, T value, T def, double lowest, double highest) {
+    if (RemoteVariables::InRange(static_cast<double>(value), lowest, highest)) return value;
+    Log::Error("Pondjump RemoteVariables.HandleRemoteUpdate ex: " + std::string(key) + " = " + Shown(value) +
+               " is outside " + Shown(lowest) + ".." + Shown(highest) + "; using the default " + Shown(def));
+    if constexpr (std::is_same_v<T, float>) Prefs::instance().SetFloat(key, def);
+    else Prefs::instance().SetInt(key, def);
+    return def;
+}
+
+std::string CheckedVersion(std::string_view key, std::string value, const std::string& def) {
+    if (RemoteVariables::IsVersionText(value)) return value;
+    Log::Error("Pondjump RemoteVariables.HandleRemoteUpdate ex: " + std::string(key) + " = \"" + value +
+               "\" is not a version; using the default " + def);
+    Prefs::instance().SetString(key, def);
+    return def;
+}
+
+const RemoteVariables::TableRow kTable[] = {
+#define PJ_RV_ROW_F(name, key, def, lo, hi) {'F', #name, key, def, nullptr, lo, hi},
+#define PJ_RV_ROW_I(name, key, def, lo, hi) {'I', #name, key, def, nullptr, lo, hi},
+#define PJ_RV_ROW_B(name, key, def, lo, hi) {'B', #name, key, def, nullptr, lo, hi},
+#define PJ_RV_ROW_S(name, key, def, lo, hi) {'S', #name, key, 0, RemoteVariables::def, lo, hi},
+#define PJ_RV_ROW_P(name, key, def, lo, hi) {'P', #name, key, 0, def, lo, hi},
+#define PJ_RV_ROW(kind, name, key, def, lo, hi) PJ_RV_ROW_##kind(name, key, def, lo, hi)
+    PJ_REMOTE_VARIABLES(PJ_RV_ROW)
+#undef PJ_RV_ROW
+};
+
+} // namespace
+
+std::span<const RemoteVariables::TableRow> RemoteVariables::Table() { return kTable; }
+
 void RemoteVariables::HandleRemoteUpdate() {
     Values& v = Current();
-#define PJ_RV_RESOLVE_F(name, key) v.name = UpdateFloat(key, Default##name);
-#define PJ_RV_RESOLVE_I(name, key) v.name = UpdateInt(key, Default##name);
-#define PJ_RV_RESOLVE_S(name, key) v.name = UpdateString(key, Default##name);  // the static defaults
-#define PJ_RV_RESOLVE_P(name, key) v.name = UpdateStringFloat2(key, Default##name);
-#define PJ_RV_RESOLVE_B(name, key) v.name = UpdateInt(key, Default##name) == 1;
-#define PJ_RV_RESOLVE(kind, name, key, def) PJ_RV_RESOLVE_##kind(name, key)
+#define PJ_RV_RESOLVE_F(name, key, lo, hi) v.name = Checked(key, UpdateFloat(key, Default##name), Default##name, lo, hi);
+#define PJ_RV_RESOLVE_I(name, key, lo, hi) v.name = Checked(key, UpdateInt(key, Default##name), Default##name, lo, hi);
+#define PJ_RV_RESOLVE_S(name, key, lo, hi) v.name = CheckedVersion(key, UpdateString(key, Default##name), Default##name);
+#define PJ_RV_RESOLVE_P(name, key, lo, hi) v.name = UpdateStringFloat2(key, Default##name, lo, hi);
+#define PJ_RV_RESOLVE_B(name, key, lo, hi) v.name = Checked(key, UpdateInt(key, Default##name), Default##name, lo, hi) == 1;
+#define PJ_RV_RESOLVE(kind, name, key, def, lo, hi) PJ_RV_RESOLVE_##kind(name, key, lo, hi)
     PJ_REMOTE_VARIABLES(PJ_RV_RESOLVE)
 #undef PJ_RV_RESOLVE
     v.ConfigPath = DefaultConfigPath;
     v.DataPath = DefaultDataPath;
-    v.ActiveBanner = UpdateInt("ActiveBanner", DefaultActiveBanner);
+    v.ActiveBanner = Checked("ActiveBanner", UpdateInt("ActiveBanner", DefaultActiveBanner), DefaultActiveBanner,
+                             PJ_REMOTE_ACTIVE_BANNER_RANGE);
     AdsManager::SetAllowBanner(v.ActiveBanner == 1);
     v.loaded = true;
 }

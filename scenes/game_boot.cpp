@@ -1,7 +1,9 @@
 // Game boot: long-lived objects, scene registration, the way into the first run, and the
 // headless runner that plays one whole run with the bot.
 #include "scenes/game_boot.h"
+#include "scenes/boot_storage.h"
 #include "scenes/headless_bot_pointer.h"
+#include "scenes/notice_banner.h"
 
 #include "audio/sound_manager.h"
 #include "audio/superpowered_sdk.h"
@@ -38,6 +40,23 @@ namespace pj {
 
 namespace {
 
+std::string& BootErrorSlot() {
+    static std::string error;
+    return error;
+}
+
+// "a.mp3, b.mp3, ..." for a message that names what could have been asked for.
+std::string KnownSongs(const RemoteFilesData& files) {
+    std::string out;
+    int n = 0;
+    for (const SongMap* list : {&files.songList, &files.localSongList})
+        for (const auto& s : list->Songs()) {
+            if (n++ == 12) return out + ", ...";
+            out += (out.empty() ? "" : ", ") + s.path;
+        }
+    return out.empty() ? "none" : out;
+}
+
 // Waits for the tuning values and the catalogue, then opens the first song, as the loading
 // screen does: the tutorial run on first launch, else the chosen or current song.
 class GameBoot : public Component {
@@ -48,6 +67,13 @@ public:
 private:
     Routine Run() {
         co_await Wait::Until([] { return RemoteFilesData::instance && RemoteFilesData::instance->IsReady(); });
+        RemoteFilesData* files = RemoteFilesData::instance;
+        if (!songId.empty() && !files->songList.Contains(songId) && !files->IsLocalSong(songId)) {
+            // Playing some other song instead would hide the typo; the current song stays stored.
+            BootErrorSlot() = "unknown song id '" + songId + "' (known: " + KnownSongs(*files) + ")";
+            Log::Error("Pondjump GameBoot: " + BootErrorSlot());
+            co_return;
+        }
         if (Configuration::instance) Configuration::instance->gameloaded = true;
         if (!songId.empty()) CoreData::SetCurrentSong(songId);
         SongItemModel song = CoreData::instance ? CoreData::instance->GetCurrentSong() : SongItemModel{};
@@ -71,10 +97,16 @@ T* LongLived(const char* name) {
 
 } // namespace
 
+const std::string& BootError() { return BootErrorSlot(); }
+
 AutoplayBot* BootGame(Engine&, const GameOptions& options) {
+    BootErrorSlot().clear();
     std::string assets = options.assetsFolder.empty() ? std::string(PONDJUMP_ASSETS_DIR) : options.assetsFolder;
-    if (!options.dataFolder.empty()) FileSystem::SetPersistentDataPath(options.dataFolder);
-    Prefs::Open(FileSystem::DataFile("prefs.sqlite"));
+    // A data folder that takes no files still gives its settings; the game plays on in memory.
+    const BootStorage storage =
+        ChooseBootStorage(options.dataFolder.empty() ? FileSystem::PersistentDataPath() : options.dataFolder);
+    FileSystem::SetPersistentDataPath(storage.filesFolder);
+    Prefs::Open(storage.settingsFile);
     if (options.randomSeed != 0) Random::InitState(options.randomSeed);
     WebRequest::SetAssetsRoot(assets + "/package");
 
@@ -129,6 +161,13 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     auto* boot = LongLived<GameBoot>("GameBoot");
     boot->songId = options.songId;
     DontDestroyOnLoad(boot->gameObject());
+    if (const std::string notice = StorageNotice(storage, Prefs::instance()); !notice.empty()) NoticeBanner::Show(notice);
+    // A store that loses its file later (a full disk) says so once, the same way.
+    static uint32_t healthListener = 0;
+    Prefs::OnHealthChange().RemoveListener(healthListener);
+    healthListener = Prefs::OnHealthChange().AddListener([storage] {
+        if (Engine::TryCurrent()) NoticeBanner::Show(StorageNotice(storage, Prefs::instance()));
+    });
 
     if (!options.autoplay || !options.botPointer) return nullptr;
     auto* bot = LongLived<AutoplayBot>("AutoplayBot");
@@ -153,7 +192,14 @@ RunResult RunHeadlessGame(const HeadlessRunOptions& options) {
     go.botPointer = &pointer;
     AutoplayBot* bot = BootGame(hb.engine(), go);
     // Into the run: the play scene is up once the track exists and the ball is placed.
-    bool up = hb.StepUntil([] { return GameController::controller && Spawner::Intance && BallController::instance; }, 30);
+    bool up = hb.StepUntil(
+        [] { return (GameController::controller && Spawner::Intance && BallController::instance) || !BootError().empty(); },
+        30);
+    if (!BootError().empty()) {
+        r.error = BootError();
+        r.unknownSong = true;
+        return r;
+    }
     if (!up || Spawner::Intance->loadFailed) {
         r.error = up ? "the song could not be loaded" : "the play scene did not open";
         return r;

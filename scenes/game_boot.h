@@ -38,12 +38,19 @@ struct GameOptions {
 
 // Registers everything and enters the current song's play scene on first launch (the tutorial
 // run) or the play scene of `songId` when given. Returns at once; the caller steps the engine.
-// Returns the bot when one was attached (it lives as long as the game).
+// Returns the bot when one was attached (it lives as long as the game). A data folder that
+// cannot be written, or a damaged settings file, is told to the player on screen; the game
+// still plays (see scenes/boot_storage.h).
 AutoplayBot* BootGame(Engine& engine, const GameOptions& options);
+
+// Why the boot stopped before opening any scene, for the caller to report; "" while all is
+// well. Set once the catalogue is in, when `songId` names no catalogue or imported song.
+const std::string& BootError();
 
 struct RunResult {
     bool ok = false;          // false: the run could not start (see error)
     std::string error;
+    bool unknownSong = false; // the song asked for does not exist (BootError)
     int score = 0;            // landings of the last attempt
     int stars = 0;
     int landings = 0;         // accepted landings over the whole run, revives included

@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libmpg123-dev libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libsqlite3-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libstb-dev
-  xvfb xauth x11-utils libgl1-mesa-dri libegl1 libgles2 mesa-utils
+  xvfb xauth x11-utils xdotool libgl1-mesa-dri libegl1 libgles2 mesa-utils
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   python3 openssl
   clang libclang-rt-14-dev

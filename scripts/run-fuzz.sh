@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECS=${FUZZ_SECONDS:-60}
-JOBS=$(nproc)
+JOBS=${PONDJUMP_JOBS:-$(nproc)}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPONDJUMP_FUZZ=ON -DPONDJUMP_TESTS=OFF -DPONDJUMP_BENCH=OFF -DPONDJUMP_DESKTOP=OFF >/dev/null
+  -DPONDJUMP_FUZZ=ON -DPONDJUMP_WERROR=ON -DPONDJUMP_TESTS=OFF -DPONDJUMP_BENCH=OFF -DPONDJUMP_DESKTOP=OFF >/dev/null
 cmake --build build-fuzz -j"$JOBS"
 shopt -s nullglob
 targets=(build-fuzz/fuzz/*/fuzz_*)

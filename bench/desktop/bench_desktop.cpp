@@ -1,6 +1,6 @@
 // Desktop figures: frame time of update + render (glFinish included, so the software
 // rasteriser's work counts) at 540x960, for the demo field and for the booted game with the
-// autoplay bot; time from process start to the first drawn frame of pondjump; resident memory.
+// autoplay bot; time from process start to the first visible frame of pondjump; resident memory.
 //   xvfb-run -a -s "-screen 0 720x1280x24" build/bench/desktop/bench_desktop
 //   bench_desktop --shots DIR   also writes one demo screenshot per palette
 // llvmpipe shades on one thread per core unless LP_NUM_THREADS says otherwise; the machine is
@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,27 +197,48 @@ void BM_GameRunFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameRunFrame)->Iterations(1800)->Unit(benchmark::kMillisecond);
 
-// Wall time of `pondjump --frames 1` and the first-frame time it logs itself.
+// Wall time of `pondjump --frames 1`, and the start-up marks it logs itself: the first visible
+// frame (the window cleared to the title colour), the title drawn, the first game frame.
 void BM_StartToFirstFrame(benchmark::State& state) {
     const std::string exe = std::string(PONDJUMP_BINARY_DIR) + "/app/pondjump";
     const std::string data = (std::filesystem::temp_directory_path() / "pj-bench-start").string();
+    const std::string log = data + "-log.txt";
     std::vector<double> ms;
+    std::map<std::string, std::vector<double>> marks;
     for (auto _ : state) {
         std::filesystem::remove_all(data);
         std::string a0 = exe, a1 = "--frames", a2 = "1", a3 = "--data", a4 = data;
         char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const auto t0 = Clock::now();
         pid_t pid = 0;
-        if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        const int spawned = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (spawned != 0) {
             state.SkipWithError("cannot start pondjump (build the pondjump target)");
             return;
         }
         int status = 0;
         waitpid(pid, &status, 0);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            for (const char* mark : {"first visible frame", "title shown", "first game frame"}) {
+                const auto at = line.find(mark);
+                const auto msAt = line.rfind(" ms after start");
+                if (at == std::string::npos || msAt == std::string::npos) continue;
+                const auto num = line.rfind(' ', msAt - 1);
+                marks[mark].push_back(std::atof(line.c_str() + num + 1));
+            }
+        }
     }
     state.counters["median_ms"] = Percentile(ms, 0.5);
     state.counters["max_ms"] = Percentile(ms, 1.0);
+    state.counters["first_visible_ms"] = Percentile(marks["first visible frame"], 0.5);
+    state.counters["title_ms"] = Percentile(marks["title shown"], 0.5);
+    state.counters["first_game_frame_ms"] = Percentile(marks["first game frame"], 0.5);
 }
 BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 

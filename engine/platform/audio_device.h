@@ -38,6 +38,10 @@ public:
     virtual bool Exists(VoiceId voice) const = 0;    // not stopped (may be paused or ended)
     // Once per frame before physics; lets a device retire ended voices.
     virtual void BeginFrame() {}
+    // The app goes to the background (true) or comes back: a device on a real clock stops its
+    // whole output, voices keep their positions. A device on engine time needs nothing, since
+    // engine time stands still in the background.
+    virtual void SetSuspended(bool suspended) { (void)suspended; }
 };
 
 } // namespace pj

@@ -1,7 +1,8 @@
 // Input: the primary pointer (mouse or first finger) in screen pixels, origin bottom-left,
 // and the screen size. The platform implements Poll(); game code reads the static per-frame
 // view (GetPointerDown etc.), filled by the engine once per frame before physics.
-// A press and a release inside one frame both show (down and up in the same frame).
+// A press and a release inside one frame both show (down and up in the same frame); the same
+// holds for the back key, whose action belongs to its release (GetBackUp), as on a phone.
 #pragma once
 
 #include "engine/vector.h"
@@ -13,7 +14,9 @@ struct PointerSample {
     bool wentDown = false;  // a press happened since the last poll
     bool wentUp = false;    // a release happened since the last poll
     Vector2 position;       // last known position, pixels
-    bool backPressed = false; // the platform's back / escape key
+    bool backHeld = false;     // the platform's back / escape key is down at the end of the frame
+    bool backWentDown = false; // it was pressed since the last poll
+    bool backWentUp = false;   // it was released since the last poll
 };
 
 class Input {
@@ -29,7 +32,9 @@ public:
     static bool GetPointer() { return frame_.held || frame_.wentDown; }
     static bool GetPointerUp() { return frame_.wentUp; }
     static Vector2 PointerPosition() { return frame_.position; }
-    static bool GetBackDown() { return frame_.backPressed; }
+    static bool GetBackDown() { return frame_.backWentDown; }
+    static bool GetBack() { return frame_.backHeld || frame_.backWentDown; }
+    static bool GetBackUp() { return frame_.backWentUp; }
     static inline bool multiTouchEnabled = false; // only the primary pointer is ever reported
 
 private:

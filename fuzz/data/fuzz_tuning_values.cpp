@@ -1,7 +1,7 @@
 // Fuzzes the parsing of remote tuning values: RemoteVariables::ParsePair ("min:max" of two
 // integers) against a small reference reading, the typed reads of RemoteConfig, and the
-// resolution of a pair value with a persisted fallback. Input: remote text, then optionally a
-// 0xFF byte and the persisted text. Deliberately an in-memory settings store: no disk per input.
+// resolution of a pair value with a persisted fallback, bare and within a range. Input: remote
+// text, then optionally a 0xFF byte and the persisted text. Deliberately an in-memory settings store: no disk per input.
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -103,6 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pj::FloatPair stored{};
     Check(pj::RemoteVariables::ParsePair(prefs.GetString("Distance_MinMax1"), stored) && SamePair(stored, used));
     if (want) Check(SamePair(used, *want));
+
+    // With a range, the pair in use lies in it, minimum first, and the store holds that pair.
+    const pj::FloatPair ranged = pj::RemoteVariables::UpdateStringFloat2("Distance_MinMax1", "1:2", 0, 20);
+    Check(ranged[0] >= 0 && ranged[0] <= ranged[1] && ranged[1] <= 20);
+    Check(pj::RemoteVariables::ParsePair(prefs.GetString("Distance_MinMax1"), stored) && SamePair(stored, ranged));
+    if (want && (*want)[0] >= 0 && (*want)[0] <= (*want)[1] && (*want)[1] <= 20) Check(SamePair(ranged, *want));
 
     // Plain numbers go through the store and back unchanged.
     Check(pj::RemoteVariables::UpdateInt("Block_Total", 5) == i && prefs.GetInt("Block_Total") == i);

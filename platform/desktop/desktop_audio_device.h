@@ -31,6 +31,7 @@ public:
     // Stamps the frame: positions read during the frame are taken at the frame's instant, or at
     // the contact instant inside a physics split (Time::SubframeOffset), as the headless device does.
     void BeginFrame() override;
+    void SetSuspended(bool suspended) override { output_.SetPaused(suspended); }
 
     SdlAudioOutput& Output() { return output_; }
     AudioMixer& Mixer() { return output_.Mixer(); }

@@ -16,7 +16,9 @@ PointerSample DesktopInput::Poll() {
     s.wentDown = p.pressedThisFrame;
     s.wentUp = p.releasedThisFrame;
     s.position = {p.x, static_cast<float>(window_.DrawableHeight()) - p.y};
-    s.backPressed = back_ || p.backPressed;
+    s.backHeld = p.backHeld;
+    s.backWentDown = back_ || p.backPressed;
+    s.backWentUp = back_ || p.backReleased;
     back_ = false;
     return s;
 }

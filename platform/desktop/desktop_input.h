@@ -17,7 +17,8 @@ public:
     PointerSample Poll() override;
     int ScreenWidth() const override { return window_.DrawableWidth(); }
     int ScreenHeight() const override { return window_.DrawableHeight(); }
-    // The back key (Escape) since the last poll; set by the main loop.
+    // A press and release of the back key as one, seen at the next poll (the main loop's own
+    // use, beside the Escape key the window reports).
     void PressBack() { back_ = true; }
 
 private:

@@ -11,6 +11,11 @@ void FramePacer::SetTarget(int fps) {
     next_ = Clock::now() + period_;
 }
 
+void FramePacer::Restart() {
+    last_ = Clock::now();
+    next_ = last_ + period_;
+}
+
 double FramePacer::Wait() {
     if (period_ > Clock::duration::zero()) {
         const auto now = Clock::now();

@@ -11,6 +11,9 @@ class FramePacer {
 public:
     explicit FramePacer(int targetFps = 60) { SetTarget(targetFps); }
     void SetTarget(int fps); // <= 0: no cap
+    // Starts measuring afresh from now (after a pause of the loop, such as the background), so
+    // the next Wait returns the length of one frame, not of the pause.
+    void Restart();
     // Sleeps until the next deadline; returns the seconds since the previous call.
     double Wait();
 

@@ -97,6 +97,12 @@ SdlAudioOutput::~SdlAudioOutput() {
     }
 }
 
+void SdlAudioOutput::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void SdlAudioOutput::Callback(void* self, unsigned char* stream, int len) {
     auto* out = static_cast<SdlAudioOutput*>(self);
     const int frames = len / static_cast<int>(2 * sizeof(float));
@@ -108,7 +114,7 @@ void SdlAudioOutput::RunSilent() {
     const double period = static_cast<double>(block_) / rate_;
     double next = Now();
     while (!stop_) {
-        mixer_->Render(scratch_.data(), block_);
+        if (!paused_) mixer_->Render(scratch_.data(), block_);
         next += period;
         const double wait = next - Now();
         if (wait > 0) {

@@ -41,6 +41,11 @@ public:
     // Monotonic seconds since an arbitrary start, the clock every voice interpolates with.
     static double Now();
 
+    // Stops pulling the mixer (the app is in the background) and starts again: every voice
+    // holds its place meanwhile, because only mixed blocks move a voice's clock.
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+
 private:
     static void Callback(void* self, unsigned char* stream, int len);
     bool OpenDevice(const Options& options);
@@ -55,6 +60,7 @@ private:
     int rate_ = 48000;
     int block_ = 512;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> paused_{false};
     std::thread silent_;
     std::vector<float> scratch_;
 };

@@ -99,6 +99,7 @@ bool SdlWindow::Open(const Options& options, std::string& error) {
         return false;
     }
     error.clear();
+    hidden_ = options.hidden;
     // Vsync is a wish: Xvfb and some drivers refuse it, and FramePacer caps the rate anyway.
     SDL_GL_SetSwapInterval(0);
     const auto* version = reinterpret_cast<const char*>(gl_.GetString(GL_VERSION));
@@ -137,6 +138,7 @@ bool SdlWindow::PumpEvents() {
     pointer_.pressedThisFrame = false;
     pointer_.releasedThisFrame = false;
     pointer_.backPressed = false;
+    pointer_.backReleased = false;
     bool open = true;
     // Window pixels -> drawable pixels (they differ on high-density screens).
     const float sx = winW_ > 0 ? static_cast<float>(drawW_) / winW_ : 1.0f;
@@ -146,13 +148,32 @@ bool SdlWindow::PumpEvents() {
         switch (e.type) {
         case SDL_QUIT: open = false; break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-                UpdateSize();
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
+            case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
+            case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
+            case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; break;
+            default: break;
             }
             break;
+        // Sent by mobile OSes. Going: at once (nothing may draw after it); coming back: only
+        // once the OS has handed the surface back.
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND: osBackground_ = true; break;
+        case SDL_APP_DIDENTERFOREGROUND: osBackground_ = false; break;
         case SDL_KEYDOWN:
             if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && e.key.repeat == 0) {
+                pointer_.backHeld = true;
                 pointer_.backPressed = true;
+            }
+            break;
+        case SDL_KEYUP:
+            if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && pointer_.backHeld) {
+                pointer_.backHeld = false;
+                pointer_.backReleased = true;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -195,6 +216,17 @@ bool SdlWindow::PumpEvents() {
     }
     return open;
 }
+
+void SdlWindow::WaitForEvent(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
+void SdlWindow::ShowColor(float r, float g, float b) {
+    if (context_ == nullptr) return;
+    gl_.ClearColor(r, g, b, 1);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window_);
+}
+
+unsigned SdlWindow::WindowId() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
 
 void SdlWindow::Swap() {
     if (window_ != nullptr) {

@@ -1,6 +1,7 @@
 // SdlWindow: the portrait game window with its GL context (3.3 core, or ES 3.0 when core is
-// not offered), event pumping into the primary pointer, and the drawable size. With no display
-// it retries on SDL's offscreen driver (GL works, no input) and says so.
+// not offered), event pumping into the primary pointer and the back key, whether the app is
+// in the background (hidden, minimised, or sent there by the OS), and the drawable size. With
+// no display it retries on SDL's offscreen driver (GL works, no input) and says so.
 // Deliberately no drawing and no frame pacing here (GlRenderer, FramePacer).
 #pragma once
 
@@ -18,8 +19,10 @@ struct PointerState {
     bool pressedThisFrame = false;
     bool releasedThisFrame = false;
     float x = 0, y = 0;
-    bool backPressed = false; // Escape / the back button since the last pump
-};
+    // Escape / the back button: down now, pressed and released since the last pump.
+    bool backHeld = false;
+    bool backPressed = false;
+    bool backReleased = false;};
 
 class SdlWindow {
 public:
@@ -45,7 +48,18 @@ public:
     bool PumpEvents();
     const PointerState& Pointer() const { return pointer_; }
     void Swap();
+    // Sleeps until an event arrives or `ms` pass, without taking it: the loop of a game held
+    // in the background waits here instead of spinning.
+    void WaitForEvent(int ms);
+    // Clears the window to one colour and shows it: the first frame, before any renderer exists.
+    void ShowColor(float r, float g, float b);
 
+    // The app is out of sight as a phone means it: hidden or minimised, or told by the OS that
+    // it goes to the background (SDL_APP_WILLENTERBACKGROUND, until DIDENTERFOREGROUND). Losing
+    // the focus is not: the window is still on screen and the run must stay visible.
+    bool InBackground() const { return hidden_ || minimized_ || osBackground_; }
+    // SDL's id of the window, for events pushed by tests.
+    unsigned WindowId() const;
     int DrawableWidth() const { return drawW_; }
     int DrawableHeight() const { return drawH_; }
     const GlApi& Gl() const { return gl_; }
@@ -71,6 +85,9 @@ private:
     int winW_ = 0, winH_ = 0;
     PointerState pointer_;
     long long finger_ = -1; // the finger that owns the pointer, -1 for none
+    bool hidden_ = false;
+    bool minimized_ = false;
+    bool osBackground_ = false;
 };
 
 } // namespace pj::desktop

@@ -122,8 +122,10 @@ PointerSample HeadlessInput::Poll() {
     s.wentDown = down_;
     s.wentUp = up_;
     s.position = pos_;
-    s.backPressed = back_;
-    down_ = up_ = back_ = false;
+    s.backHeld = backHeld_;
+    s.backWentDown = backDown_;
+    s.backWentUp = backUp_;
+    down_ = up_ = backDown_ = backUp_ = false;
     return s;
 }
 

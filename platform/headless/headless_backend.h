@@ -70,14 +70,29 @@ public:
     void PressAt(float x, float y);
     void DragTo(float x, float y);
     void Release();
-    void PressBack() { back_ = true; }
+    // The back key: PressBack is a whole press and release in one frame (a quick tap of the
+    // key); HoldBack / ReleaseBack split them over frames. Edges latch like the pointer's.
+    void PressBack() {
+        HoldBack();
+        ReleaseBack();
+    }
+    void HoldBack() {
+        backHeld_ = true;
+        backDown_ = true;
+    }
+    void ReleaseBack() {
+        if (!backHeld_) return;
+        backHeld_ = false;
+        backUp_ = true;
+    }
     bool IsHeld() const { return held_; }
 
     int width = 720;  // a 9:16 portrait phone at 720p, the game's reference resolution
     int height = 1280;
 
 private:
-    bool held_ = false, down_ = false, up_ = false, back_ = false;
+    bool held_ = false, down_ = false, up_ = false;
+    bool backHeld_ = false, backDown_ = false, backUp_ = false;
     Vector2 pos_;
 };
 
@@ -143,7 +158,8 @@ public:
     void Release() { input_.Release(); }
     // Press and release at (x, y) over two frames.
     void Tap(float x, float y);
-    // The platform back key (Escape on desktop), seen by Input::GetBackDown() next frame.
+    // The platform back key (Escape on desktop) pressed and released: Input::GetBackDown() and
+    // GetBackUp() both show it next frame.
     void PressBack() { input_.PressBack(); }
     // The app going to the background and back (OnApplicationPause(true/false)).
     void SendToBackground() { engine_->SetApplicationPaused(true); }

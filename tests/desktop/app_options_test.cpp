@@ -59,5 +59,31 @@ TEST(AppOptions, BadInputSaysWhat) {
     }
 }
 
+// Folders are taken from where the game was started, whatever form the user typed them in.
+TEST(AppOptions, RelativeFoldersResolveAgainstTheStartFolder) {
+    const struct {
+        const char* given;
+        const char* resolved;
+    } cases[] = {
+        {"data1", "/home/p/games/data1"},
+        {"./assets", "/home/p/games/assets"},
+        {"../shared/assets/", "/home/p/shared/assets"},
+        {"/abs/data", "/abs/data"},
+        {"/abs/data/./", "/abs/data"},
+        {".", "/home/p/games"},
+    };
+    for (const auto& c : cases) {
+        AppOptions o = ParseOptions({"--data", c.given, "--assets", c.given});
+        ASSERT_TRUE(o.ok) << o.error;
+        ResolveFolders(o, "/home/p/games");
+        EXPECT_EQ(o.dataFolder, c.resolved) << c.given;
+        EXPECT_EQ(o.assetsFolder, c.resolved) << c.given;
+    }
+    AppOptions none = ParseOptions({});
+    ResolveFolders(none, "/home/p/games");
+    EXPECT_EQ(none.dataFolder, "") << "no --data keeps the platform's own folder";
+    EXPECT_EQ(none.assetsFolder, "");
+}
+
 } // namespace
 } // namespace pj::app

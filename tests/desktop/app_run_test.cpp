@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stb/stb_image.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,16 +26,29 @@ struct Outcome {
     std::string output; // stdout and stderr together
 };
 
-// Runs pondjump with args, without DISPLAY/WAYLAND_DISPLAY when noDisplay is set.
-Outcome RunApp(std::vector<std::string> args, bool noDisplay) {
+struct Launch {
+    std::vector<std::string> args;
+    bool noDisplay = false;       // without DISPLAY/WAYLAND_DISPLAY
+    std::string cwd;              // "" = the test's own
+    bool obeyPermissions = false; // as root, without the capabilities that override file modes
+};
+
+struct Running {
+    pid_t pid = 0;
+    std::string log;
+};
+
+Running Start(Launch launch) {
     const std::string exe = std::string(PONDJUMP_BINARY_DIR) + "/app/pondjump";
     const auto dir = std::filesystem::temp_directory_path() / ("pj-app-run-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    const std::string log = (dir / "out.txt").string();
+    static int n = 0;
+    Running r;
+    r.log = (dir / ("out" + std::to_string(n++) + ".txt")).string();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string kv = *e;
-        if (noDisplay && (kv.rfind("DISPLAY=", 0) == 0 || kv.rfind("WAYLAND_DISPLAY=", 0) == 0)) continue;
+        if (launch.noDisplay && (kv.rfind("DISPLAY=", 0) == 0 || kv.rfind("WAYLAND_DISPLAY=", 0) == 0)) continue;
         if (kv.rfind("ASAN_OPTIONS=", 0) == 0) continue;
         env.push_back(kv);
     }
@@ -41,27 +57,44 @@ Outcome RunApp(std::vector<std::string> args, bool noDisplay) {
     std::vector<char*> envp, argv;
     for (auto& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
+    std::vector<std::string> args = launch.args;
     args.insert(args.begin(), exe);
+    std::string program = exe;
+    if (launch.obeyPermissions && ::geteuid() == 0) {
+        // setpriv (util-linux) drops them from the bounding set, so the game cannot regain them.
+        program = "/usr/bin/setpriv";
+        args.insert(args.begin(), {program, "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"});
+    }
     for (auto& s : args) argv.push_back(s.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 1, r.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    pid_t pid = 0;
+    if (!launch.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, launch.cwd.c_str());
+    if (posix_spawn(&r.pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) r.pid = 0;
+    posix_spawn_file_actions_destroy(&fa);
+    return r;
+}
+
+Outcome Finish(const Running& r) {
     Outcome o;
-    if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
+    if (r.pid > 0) {
         int status = 0;
-        waitpid(pid, &status, 0);
+        waitpid(r.pid, &status, 0);
         o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&fa);
-    std::ifstream in(log);
+    std::ifstream in(r.log);
     std::stringstream ss;
     ss << in.rdbuf();
     o.output = ss.str();
     return o;
 }
+
+// Runs pondjump with args, without DISPLAY/WAYLAND_DISPLAY when noDisplay is set.
+Outcome RunApp(std::vector<std::string> args, bool noDisplay) { return Finish(Start({std::move(args), noDisplay})); }
+
+Outcome RunApp(Launch launch) { return Finish(Start(std::move(launch))); }
 
 class AppRun : public ::testing::Test {
 protected:
@@ -72,7 +105,12 @@ protected:
         data_ = (std::filesystem::temp_directory_path() / ("pj-app-data-" + std::to_string(getpid()))).string();
         std::filesystem::remove_all(data_);
     }
-    void TearDown() override { std::filesystem::remove_all(data_); }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::permissions(data_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(data_, ec);
+        std::filesystem::remove_all(data_ + "-cwd", ec);
+    }
     std::string data_;
 };
 
@@ -104,6 +142,86 @@ TEST_F(AppRun, ScreenshotWithoutADisplayIsDrawnOffscreen) {
     in.read(magic, 8);
     EXPECT_EQ(std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8), 0);
     std::filesystem::remove_all(data_ + "-shot");
+}
+
+TEST_F(AppRun, RelativeFoldersAreTakenFromTheStartFolder) {
+    const std::string cwd = data_ + "-cwd";
+    std::filesystem::create_directories(cwd);
+    std::filesystem::create_directory_symlink(std::string(PONDJUMP_SOURCE_DIR) + "/assets", cwd + "/assets");
+    const Outcome o = RunApp({{"--headless", "--seed", "1", "--data", "data1", "--assets", "./assets"}, true, cwd});
+    EXPECT_EQ(o.code, 0) << o.output;
+    EXPECT_NE(o.output.find("Run result: score"), std::string::npos) << o.output;
+    EXPECT_EQ(o.output.find("absolute path"), std::string::npos) << o.output;
+    EXPECT_TRUE(std::filesystem::exists(cwd + "/data1/prefs.sqlite")) << "the data folder is where it was asked for";
+}
+
+TEST_F(AppRun, AnUnknownSongSaysSoAndExitsWithAnError) {
+    const Outcome headless = RunApp({"--headless", "--song", "nope.mp3", "--data", data_}, true);
+    EXPECT_EQ(headless.code, 2) << headless.output;
+    EXPECT_NE(headless.output.find("pondjump: unknown song id 'nope.mp3'"), std::string::npos) << headless.output;
+    EXPECT_EQ(headless.output.find("Run result"), std::string::npos) << "no run of another song";
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "the desktop half needs a display";
+    const Outcome desktop = RunApp({"--song", "nope.mp3", "--frames", "900", "--data", data_}, false);
+    EXPECT_EQ(desktop.code, 2) << desktop.output;
+    EXPECT_NE(desktop.output.find("pondjump: unknown song id 'nope.mp3'"), std::string::npos) << desktop.output;
+}
+
+TEST_F(AppRun, AReadOnlyDataFolderStillPlays) {
+    ASSERT_EQ(RunApp({"--headless", "--seed", "1", "--data", data_}, true).code, 0);
+    std::filesystem::permissions(data_, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                            std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    const Outcome o = RunApp({{"--headless", "--seed", "1", "--data", data_}, true, "", true});
+    EXPECT_EQ(o.code, 0) << o.output;
+    EXPECT_NE(o.output.find("Run result: score"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("cannot be saved"), std::string::npos) << "the player is told: " << o.output;
+}
+
+// The first frame the player sees is the title look, not the black of a window still starting.
+TEST_F(AppRun, TheFirstFrameShowsTheTitle) {
+    const std::string png = data_ + "-shot/first.png";
+    const Outcome o = RunApp({"--screenshot", png, "--after", "0", "--data", data_}, std::getenv("DISPLAY") == nullptr);
+    ASSERT_EQ(o.code, 0) << o.output;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr);
+    auto at = [&](int x, int y) { return px + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3; };
+    const unsigned char* corner = at(10, 10);
+    // BootSplash::Background(): 0.055, 0.165, 0.2
+    EXPECT_NEAR(corner[0], 14, 3);
+    EXPECT_NEAR(corner[1], 42, 3);
+    EXPECT_NEAR(corner[2], 51, 3);
+    int bright = 0; // the white title in the middle band
+    for (int x = 0; x < w; ++x) bright += at(x, h / 2 - h / 14)[0] > 200;
+    EXPECT_GT(bright, 0) << "the title is drawn";
+    stbi_image_free(px);
+    std::filesystem::remove_all(data_ + "-shot");
+}
+
+// Hidden (unmapped, as a minimised window is) the game is held: no frames, the music stands,
+// and it goes on from the same place when shown again.
+TEST_F(AppRun, AHiddenWindowHoldsTheGameAndResumesWhereItWas) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display";
+    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+    const Running app = Start({{"--autoplay", "--frames", "300", "--data", data_}});
+    ASSERT_GT(app.pid, 0);
+    const std::string id = "$(xdotool search --sync --name '^Pondjump$' | head -n 1)";
+    // Into the run first (the bot taps start), then away for a second and back.
+    const int hidden = std::system(("sleep 2.5; w=" + id + "; xdotool windowunmap $w; sleep 1; xdotool windowmap $w").c_str());
+    const Outcome o = Finish(app);
+    ASSERT_EQ(hidden, 0);
+    ASSERT_EQ(o.code, 0) << o.output;
+    const auto away = o.output.find("App: in the background at music ");
+    const auto back = o.output.find("App: back after ");
+    ASSERT_NE(away, std::string::npos) << o.output;
+    ASSERT_NE(back, std::string::npos) << o.output;
+    const double musicAway = std::atof(o.output.c_str() + away + std::strlen("App: in the background at music "));
+    const double secondsAway = std::atof(o.output.c_str() + back + std::strlen("App: back after "));
+    const auto at = o.output.find("music at ", back);
+    ASSERT_NE(at, std::string::npos);
+    const double musicBack = std::atof(o.output.c_str() + at + std::strlen("music at "));
+    EXPECT_GE(secondsAway, 0.9);
+    EXPECT_NEAR(musicBack, musicAway, 0.03) << "the music held its place while away";
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "engine/audio/audio_source.h"
 #include "engine/component.h"
+#include "engine/game_object.h"
 #include "engine/platform/input.h"
 #include "engine/platform/platform_services.h"
 #include "engine/render/material.h"
@@ -98,4 +100,64 @@ TEST(Headless, BackKeyAndApplicationPauseReachGameCode) {
     hb.engine().NotifyApplicationQuit();
     EXPECT_EQ(s->log, (std::vector<std::string>{"back", "pause", "resume", "quit"}));
     EXPECT_TRUE(sleeping->log.empty()) << "inactive objects are not told";
+}
+
+// The back key's action belongs to its release: holding it over frames shows one press, the
+// held state, and then one release in the frame the key comes up; a tap shows both at once.
+TEST(Headless, BackKeyEdgesFollowTheKey) {
+    HeadlessBackend hb;
+    struct Watch : Component {
+        std::vector<std::string> frames;
+        void Update() override {
+            std::string f;
+            if (Input::GetBackDown()) f += "down ";
+            if (Input::GetBack()) f += "held ";
+            if (Input::GetBackUp()) f += "up";
+            frames.push_back(f);
+        }
+    };
+    auto* w = GameObject::Create("Watch")->AddComponent<Watch>();
+    hb.input().HoldBack();
+    hb.StepFrames(2);
+    hb.input().ReleaseBack();
+    hb.input().ReleaseBack(); // a second release of a key that is up is nothing
+    hb.StepFrames(2);
+    hb.input().PressBack();
+    hb.Step();
+    EXPECT_EQ(w->frames, (std::vector<std::string>{"down held ", "held ", "up", "", "down held up"}));
+}
+
+// In the background the game is held as a phone holds it: no frames, no time, the music stands
+// where it was; the first frame back is one ordinary frame, however long the platform was away.
+TEST(Headless, BackgroundHoldsFramesTimeAndMusic) {
+    HeadlessBackend hb;
+    struct Counter : Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    auto* counter = GameObject::Create("Counter")->AddComponent<Counter>();
+    auto* music = GameObject::Create("Music")->AddComponent<AudioSource>();
+    music->clip = AudioClip::FromPcm("ten seconds", std::vector<float>(441000, 0.0f), 1, 44100);
+    music->Play();
+    hb.StepFor(1.0);
+    const int updates = counter->updates;
+    const int frames = Time::frameCount;
+    const double unscaled = Time::unscaledTimeAsDouble;
+    const double position = music->timeAsDouble();
+
+    hb.SendToBackground();
+    hb.StepFor(2.0);
+    EXPECT_EQ(counter->updates, updates) << "no frames in the background";
+    EXPECT_EQ(Time::frameCount, frames);
+    EXPECT_EQ(Time::unscaledTimeAsDouble, unscaled) << "time does not advance";
+    EXPECT_DOUBLE_EQ(music->timeAsDouble(), position) << "the music holds its place";
+    EXPECT_FALSE(music->isPaused()) << "the game's own pause state is left alone";
+
+    hb.ReturnToForeground();
+    hb.Step(30.0); // a platform measuring the whole time away
+    EXPECT_EQ(counter->updates, updates + 1);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime, 1.0f / Time::targetFrameRate);
+    EXPECT_NEAR(music->timeAsDouble(), position + 1.0 / Time::targetFrameRate, 1e-6);
+    hb.Step(0.1);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime, 0.1f) << "only the first frame back is limited";
 }

@@ -2,11 +2,13 @@
 // process-wide accessor, survival of a SIGKILL mid-write, and recovery from bad files.
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "tests/support/file_permissions.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,18 @@ protected:
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Every file directly in `dir`: name -> size and a hash of the bytes (short enough to print).
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        const std::string bytes = ReadFile(e.path());
+        out[e.path().filename().string()] = std::to_string(bytes.size()) + " bytes, hash " +
+                                            std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return out;
 }
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
@@ -411,4 +426,99 @@ TEST_F(PrefsTest, UnopenablePathFallsBackToMemory) {
     EXPECT_EQ(prefs.GetInt("diamonds", 15), 3);
     EXPECT_TRUE(fs::is_directory(path)) << "nothing at the path is touched";
     EXPECT_FALSE(cap.Lines().empty());
+}
+
+// A settings file the game may read but not write (a read-only folder or file, with or without
+// the journal of a killed process): every saved value reads back, the session goes on in
+// memory, and the file is left exactly as it was.
+TEST_F(PrefsTest, ReadOnlyPlacesKeepTheirSettingsReadableInMemory) {
+    const fs::path killed = dir / "killed";
+    fs::create_directories(killed);
+    {
+        pj::Prefs prefs(path);
+        prefs.SetInt("diamonds", 77);
+        prefs.SetString("language_id", "Deutsch");
+    }
+    {
+        // The files as a killed process leaves them: the newest values only in the journal.
+        pj::Prefs prefs((killed / "prefs.sqlite").string());
+        prefs.SetInt("diamonds", 77);
+        prefs.SetString("language_id", "Deutsch");
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::copy_file(dir / "killed" / ("prefs.sqlite" + std::string(suffix)),
+                          dir / "killed" / ("copy.sqlite" + std::string(suffix)));
+    }
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::rename(killed / ("copy.sqlite" + std::string(suffix)), killed / ("prefs.sqlite" + std::string(suffix)));
+    ASSERT_TRUE(fs::exists(killed / "prefs.sqlite-wal"));
+
+    const fs::path kf = killed / "prefs.sqlite";
+    const struct {
+        const char* name;
+        fs::path file;
+        std::vector<fs::path> readOnly;
+    } cases[] = {
+        {"read-only folder", path, {dir}},
+        {"read-only file", path, {path}},
+        {"read-only folder and files with a killed process's journal", kf,
+         {kf, kf.string() + "-wal", kf.string() + "-shm", killed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = Snapshot(c.file.parent_path());
+        {
+            std::vector<std::unique_ptr<pj::test::ReadOnly>> ro;
+            for (const auto& p : c.readOnly) ro.push_back(std::make_unique<pj::test::ReadOnly>(p));
+            pj::test::ObeyFilePermissions obey;
+            if (!obey.Works()) GTEST_SKIP() << "running as root without the right to drop capabilities";
+            pj::LogCapture cap;
+            pj::Prefs prefs(c.file.string());
+            EXPECT_FALSE(prefs.isPersistent());
+            EXPECT_EQ(prefs.health(), pj::Prefs::Health::MemoryOnly);
+            EXPECT_FALSE(prefs.healthDetail().empty());
+            EXPECT_TRUE(cap.Contains("in memory"));
+            EXPECT_EQ(prefs.GetInt("diamonds", 15), 77) << "saved progress is read";
+            EXPECT_EQ(prefs.GetString("language_id"), "Deutsch");
+            EXPECT_TRUE(prefs.SetInt("diamonds", 80));
+            EXPECT_EQ(prefs.GetInt("diamonds", 15), 80) << "the session plays on in memory";
+        }
+        EXPECT_EQ(Snapshot(c.file.parent_path()), before) << "nothing in the folder is changed, moved or added";
+    }
+}
+
+// A store whose file stops taking writes mid-session (here: a file size limit, as a full disk
+// would) keeps everything it held, goes on in memory and says so once; the file keeps what it
+// had acknowledged.
+TEST_F(PrefsTest, WritesThatStartFailingGoOnInMemory) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        pj::Log::SetMinLevel(pj::LogLevel::Error);
+        pj::Prefs prefs(path);
+        int events = 0;
+        pj::Prefs::OnHealthChange().AddListener([&] { ++events; });
+        if (!prefs.SetInt("diamonds", 40) || prefs.health() != pj::Prefs::Health::Fine) ::_exit(10);
+        std::uintmax_t largest = 0;
+        for (const char* suffix : {"", "-wal"}) largest = std::max(largest, fs::file_size(path + suffix));
+        ::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of killing the process
+        const rlimit limit{static_cast<rlim_t>(largest + 4096), static_cast<rlim_t>(largest + 4096)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(11);
+        const std::string big(256 * 1024, 'x');
+        if (!prefs.SetString("big", big)) ::_exit(12);
+        if (prefs.health() != pj::Prefs::Health::MemoryOnly || prefs.isPersistent()) ::_exit(13);
+        if (events != 1) ::_exit(14);
+        if (prefs.GetInt("diamonds", 15) != 40 || prefs.GetString("big") != big) ::_exit(15);
+        if (!prefs.SetInt("diamonds", 41) || !prefs.DeleteKey("big") || prefs.GetInt("diamonds", 15) != 41) ::_exit(16);
+        if (events != 1) ::_exit(17);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 set-up, 11 limit, 12 write refused, 13 health, 14 event, 15 lost values, "
+                                         "16 memory writes, 17 repeated event";
+    pj::Prefs reopened(path);
+    EXPECT_EQ(reopened.GetInt("diamonds", 15), 40) << "the file keeps what it acknowledged";
+    EXPECT_FALSE(reopened.HasKey("big"));
+    EXPECT_EQ(QuickCheck(path), "ok");
 }
