@@ -186,10 +186,16 @@ TEST(CatalogueNames, HostileNamesTouchNothingOutsideTheDataFolder) {
 // game would meet them; the good song must still download and play, and nothing outside the
 // data folder or in the settings store may change.
 TEST(CatalogueNames, BootWithAHostileCatalogueChangesNothingOutside) {
+    // A hostile name asked for with --song is no catalogue song: the boot refuses it and enters
+    // no scene, so nothing is downloaded, played or deleted for it.
+    enum class Ends { PlaysGoodSong, FailsToLoad, RefusesTheId };
     const struct {
         const char* songId;     // what --song asks for ("" = the current song)
-        bool playsGoodSong;
-    } cases[] = {{"", true}, {"prefs.sqlite", true}, {"../../victim/precious.txt", true}, {"broken.mp3", false}};
+        Ends ends;
+    } cases[] = {{"", Ends::PlaysGoodSong},
+                 {"prefs.sqlite", Ends::RefusesTheId},
+                 {"../../victim/precious.txt", Ends::RefusesTheId},
+                 {"broken.mp3", Ends::FailsToLoad}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.songId);
         Sandbox box;
@@ -226,11 +232,17 @@ TEST(CatalogueNames, BootWithAHostileCatalogueChangesNothingOutside) {
             go.skipTutorial = true;
             go.randomSeed = 7;
             BootGame(hb.engine(), go);
-            const bool settled = hb.StepUntil([&] { return Spawner::Intance != nullptr || Util::messagesShown > messages; }, 20);
+            const bool settled = hb.StepUntil([&] {
+                return Spawner::Intance != nullptr || Util::messagesShown > messages || !BootError().empty();
+            }, 20);
             ASSERT_TRUE(settled);
             ASSERT_TRUE(RemoteFilesData::instance);
             EXPECT_EQ(RemoteFilesData::instance->songList.size(), 2u) << "good.mp3 and broken.mp3";
-            if (c.playsGoodSong) {
+            if (c.ends == Ends::RefusesTheId) {
+                EXPECT_FALSE(Spawner::Intance);
+                EXPECT_NE(BootError().find("unknown song id"), std::string::npos) << BootError();
+                EXPECT_TRUE(fs::exists(box.data / "broken.mp3")) << "nothing is deleted for a refused id";
+            } else if (c.ends == Ends::PlaysGoodSong) {
                 EXPECT_TRUE(Spawner::Intance) << Util::lastMessage;
                 EXPECT_EQ(test::ReadText(box.data / "good.mp3"), test::FixtureSong(".mp3")) << "the good song downloaded";
                 EXPECT_FALSE(Spawner::Intance && Spawner::Intance->noteDatas.empty()) << "with its notes";
