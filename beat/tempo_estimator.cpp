@@ -181,26 +181,27 @@ TempoFit EstimateTempo(std::span<const float> envelope, double fr, const TempoOp
     seed = Refine(ac, static_cast<size_t>(seed));
     fit.seedBpm = 60 * fr / seed;
 
+    // Sharper seed from its far multiples in the autocorrelation, nearest first: each window
+    // stays within a third of the seed, so a stronger peak one pulse away (a bar of three
+    // beats near a multiple of four) is never taken for the multiple.
+    int refinedBy = 1;
+    for (int m = 2; m <= 32; m *= 2) {
+        const double lag = m * seed;
+        if (lag + 2 >= static_cast<double>(ac.size())) break;
+        const double w = std::min(0.03 * lag, 0.33 * seed);
+        const double p = PeakIn(ac, lag - w, lag + w);
+        if (!(p > 0)) break;
+        seed = p / m;
+        refinedBy = m;
+    }
     // Start from the slowest member of the family at or above barBpm (a bar or a half-bar),
-    // then subdivide: into two or three while the sub-positions are nearly as strong as the
+    // then subdivide: into two or three while the sub-positions are strong enough against the
     // grid's own, and always while the grid is slower than minBpm.
     const double barPeriod = 60 * fr / kBarBpm;
     double period = seed;
     while (period * 2 <= barPeriod) period *= 2;
     while (period > barPeriod) period /= 2;
-    // Sharper period from a far multiple of it in the autocorrelation.
-    double range = 0.02 * period;
-    for (int m = 16; m >= 2; m /= 2) {
-        const double lag = m * period;
-        if (lag + 2 >= static_cast<double>(ac.size())) continue;
-        const double p = PeakIn(ac, lag - 0.03 * lag, lag + 0.03 * lag);
-        if (p > 0) {
-            period = p / m;
-            range = 1.5 / m;
-            break;
-        }
-    }
-
+    const double range = std::max(0.05, 1.5 * (period / seed) / refinedBy);
     const double sigmaCoarse = 0.012 * fr, sigmaFine = 0.004 * fr;
     std::vector<float> coarse = Smooth(d, sigmaCoarse);
     std::vector<float> fine = Smooth(d, sigmaFine);
@@ -218,9 +219,9 @@ TempoFit EstimateTempo(std::span<const float> envelope, double fr, const TempoOp
         const bool slow = g.period > maxPeriod * 1.02;
         const bool can2 = g.period / 2 >= minPeriod * 0.98, can3 = g.period / 3 >= minPeriod * 0.98;
         int n = 0;
-        if (can2 && (r2 >= opt.doubleRatio || slow) && (!can3 || r2 >= r3)) n = 2;
-        else if (can3 && (r3 >= opt.doubleRatio || slow)) n = 3;
-        else if (can2 && slow) n = 2;
+        const bool ok2 = can2 && (r2 >= opt.doubleRatio || slow), ok3 = can3 && (r3 >= opt.tripleRatio || slow);
+        if (ok2 && (!ok3 || r2 >= r3)) n = 2;
+        else if (ok3) n = 3;
         ratio = r2;
         if (n == 0) break;
         g.period /= n;
@@ -228,10 +229,13 @@ TempoFit EstimateTempo(std::span<const float> envelope, double fr, const TempoOp
     }
     fit.halfBeatRatio = ratio;
 
-    // Confidence: how much of the curve repeats one beat later (normalised autocorrelation at
-    // the beat). A steady beat repeats; noise, where some grid always fits a little, does not.
+    // Confidence: how much of the curve repeats one beat, or up to a bar of four, later
+    // (normalised autocorrelation). A steady beat repeats, if not beat by beat (a strong
+    // downbeat among soft beats) then bar by bar; noise, where some grid always fits a
+    // little, repeats at neither.
     double repeat = 0;
-    for (double lag : {g.period - 1, g.period, g.period + 1}) repeat = std::max<double>(repeat, At(ac, lag));
+    for (int k = 1; k <= 4; ++k)
+        for (double lag : {k * g.period - 1, k * g.period, k * g.period + 1}) repeat = std::max<double>(repeat, At(ac, lag));
     fit.confidence = ac[0] > 0 ? std::clamp(repeat / ac[0], 0.0, 1.0) : 0.0;
 
     const double beat = g.period / fr;
