@@ -214,7 +214,10 @@ TempoFit EstimateTempo(std::span<const float> envelope, double fr, const TempoOp
     for (;;) {
         auto at = [&](double frac) { return CombMean(coarse, g.period, std::fmod(g.phase + frac * g.period, g.period)); };
         const double on = at(0);
-        const double r2 = on > 0 ? at(0.5) / on : 0;
+        // Half-beats against the weaker of alternate beats: a loud downbeat on every other
+        // beat must not hide beats as strong as the half-beats.
+        const double weaker = std::min(CombMean(coarse, 2 * g.period, g.phase), CombMean(coarse, 2 * g.period, g.phase + g.period));
+        const double r2 = weaker > 0 ? at(0.5) / weaker : 0;
         const double r3 = on > 0 ? 0.5 * (at(1.0 / 3) + at(2.0 / 3)) / on : 0;
         const bool slow = g.period > maxPeriod * 1.02;
         const bool can2 = g.period / 2 >= minPeriod * 0.98, can3 = g.period / 3 >= minPeriod * 0.98;

@@ -15,7 +15,7 @@ struct TempoOptions {
     double minBpm = 60;
     double maxBpm = 200;
     // Split in two while the half-beats reach this share of the beats' strength.
-    double doubleRatio = 0.42;
+    double doubleRatio = 0.49;
     // Split into three while the thirds reach this share: triplets are rarer than eighths,
     // while a bar of three is common.
     double tripleRatio = 0.25;
