@@ -138,6 +138,31 @@ Grid SearchGrid(const std::vector<float>& e, double period, double range, double
     return best;
 }
 
+// Where the average onset at the grid first rises to half its peak, in frames from the
+// grid's phase. A swelling note (a bowed bass, a pad) peaks late but starts rising on
+// time, so the rise places it better than the peak; for a sharp attack both agree.
+double RiseOffset(const std::vector<float>& e, double period, double phase, double fr) {
+    constexpr double kStep = 0.25;
+    const double near = 0.025 * fr, back = 0.05 * fr;
+    auto avg = [&](double t) { return CombMean(e, period, std::fmod(phase + t + 2 * period, period)); };
+    double peak = -1, peakAt = 0;
+    for (double t = -near; t <= near; t += kStep) {
+        const double v = avg(t);
+        if (v > peak) {
+            peak = v;
+            peakAt = t;
+        }
+    }
+    if (!(peak > 0)) return 0;
+    double prev = peak;
+    for (double t = peakAt - kStep; t >= peakAt - back; t -= kStep) {
+        const double v = avg(t);
+        if (v <= 0.5 * peak) return t + kStep * (0.5 * peak - v) / std::max(1e-12, prev - v);
+        prev = v;
+    }
+    return peakAt - back;
+}
+
 } // namespace
 
 TempoFit EstimateTempo(std::span<const float> envelope, double fr, const TempoOptions& opt) {
@@ -210,6 +235,7 @@ TempoFit EstimateTempo(std::span<const float> envelope, double fr, const TempoOp
     const double dpCoarse = std::max(1e-5, 0.25 * sigmaCoarse * period / static_cast<double>(d.size()));
     g = SearchGrid(fine, g.period, 2 * dpCoarse, sigmaFine, 0.1, g.phase - 1.5, g.phase + 1.5);
 
+    const Grid bar = g;
     double ratio = 0;
     for (;;) {
         auto at = [&](double frac) { return CombMean(coarse, g.period, std::fmod(g.phase + frac * g.period, g.period)); };
@@ -242,7 +268,7 @@ TempoFit EstimateTempo(std::span<const float> envelope, double fr, const TempoOp
     fit.confidence = ac[0] > 0 ? std::clamp(repeat / ac[0], 0.0, 1.0) : 0.0;
 
     const double beat = g.period / fr;
-    double phase = g.phase / fr + opt.onsetLeadSeconds;
+    double phase = (g.phase + RiseOffset(fine, bar.period, bar.phase, fr)) / fr + opt.onsetLeadSeconds;
     phase = std::fmod(phase, beat);
     if (phase < 0) phase += beat;
     fit.ok = true;

@@ -19,9 +19,9 @@ struct TempoOptions {
     // Split into three while the thirds reach this share: triplets are rarer than eighths,
     // while a bar of three is common.
     double tripleRatio = 0.25;
-    // The onset curve peaks this long before the attack it reports (window and log
-    // compression); measured on our rendered clips and songs.
-    double onsetLeadSeconds = 0.004;
+    // The onset curve starts rising (half its peak) this long before the note it reports
+    // (window and log compression); measured against the MIDI of our rendered clips.
+    double onsetLeadSeconds = 0.0115;
 };
 
 struct TempoFit {

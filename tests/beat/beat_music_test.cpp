@@ -1,7 +1,7 @@
-// The octave and the bar on pieces without percussion, where clicks are too easy: a fast
-// piece whose half-tempo grid looks nearly right, a soft-attack piece whose beats hide under
-// a loud downbeat, waltzes whose bar of three sits next to a multiple of four beats, and a
-// slow piece full of eighths that must not be doubled.
+// Tempo and first beat of pieces without percussion, where clicks are too easy: fast pieces
+// whose half-tempo grid looks nearly right, soft beats hidden under a loud downbeat, strings
+// that swell in (placed where they start, not where they peak), waltzes whose bar of three
+// sits next to a multiple of four beats, and a slow piece full of eighths that stays slow.
 #include "beat/beat_tracker.h"
 #include "beat_test_audio.h"
 #include "beat_test_music.h"
@@ -41,6 +41,12 @@ TEST(BeatMusic, DrumlessPiecesGetTheirBeatNotItsOctaveOrBar) {
              s.padGain = 3;
              s.melodyGain = 0.05;
              s.eighthShare = 0.1;
+         })},
+        {"90, swelling strings", piece(90, 0.7, 4, [](PieceSpec& s) {
+             s.bassAttack = 0.15;
+             s.padAttack = 0.15;
+             s.padGain = 1;
+             s.melodyGain = 0;
          })},
         {"72, eighths on most beats", piece(72, 0.5, 4, [](PieceSpec& s) { s.eighthShare = 0.8; })},
         // Thirty seconds: long enough for the autocorrelation to reach 32 beats, where a

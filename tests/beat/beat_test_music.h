@@ -18,6 +18,7 @@ struct PieceSpec {
     double bassAttack = 0.01;    // seconds; 0.1 and more is a bowed swell
     bool waltz = false;          // bass on the downbeat, chords on the other beats
     double padGain = 0.5;        // a held chord from each downbeat (0: none)
+    double padAttack = 0.02;
     double beatChordGain = 0;    // a short chord on every beat but the first of a bar
     double eighthShare = 0.4;    // share of beats whose melody is two eighths
     double melodyGain = 0.35;
