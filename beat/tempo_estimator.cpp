@@ -1,5 +1,6 @@
-// The tempo estimate in four steps: condition the curve (local mean removed, half-wave
-// rectified, smoothed), autocorrelate it through KissFFT, walk the octave, fit the grid.
+// The tempo estimate in five steps: condition the curve (local mean removed, half-wave
+// rectified, smoothed), autocorrelate it through KissFFT, fit a bar-length grid, split it
+// down to the beat, place the first beat where the downbeats start rising.
 // Every loop is bounded by the curve's length, which OnsetEnvelope caps.
 #include "beat/tempo_estimator.h"
 
