@@ -38,7 +38,9 @@ void Evaluate(Row& row) {
     row.tolerant = false;
     for (double f : {1.0, 2.0, 0.5, 1.5, 2.0 / 3.0})
         if (row.r.status == BeatStatus::Ok && Within(bpm, row.trueBpm * f, 0.02)) row.tolerant = true;
-    if (row.r.status == BeatStatus::Ok) {
+    // An unsure verdict still carries the grid it found: its row shows that grid's error
+    // (the summary counts strict files only).
+    if (row.r.bpm > 0) {
         auto read = ReadTempoText(TempoTextFor(row.r.bpm, row.r.firstBeat));
         if (read) {
             row.readTempo = read->first;
