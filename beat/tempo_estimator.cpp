@@ -1,5 +1,6 @@
-// The tempo estimate in four steps: condition the curve (local mean removed, half-wave
-// rectified, smoothed), autocorrelate it through KissFFT, walk the octave, fit the grid.
+// The tempo estimate in five steps: condition the curve (local mean removed, half-wave
+// rectified, smoothed), autocorrelate it through KissFFT, fit a bar-length grid, split it
+// down to the beat, place the first beat where the downbeats start rising.
 // Every loop is bounded by the curve's length, which OnsetEnvelope caps.
 #include "beat/tempo_estimator.h"
 
@@ -138,6 +139,31 @@ Grid SearchGrid(const std::vector<float>& e, double period, double range, double
     return best;
 }
 
+// Where the average onset at the grid first rises to half its peak, in frames from the
+// grid's phase. A swelling note (a bowed bass, a pad) peaks late but starts rising on
+// time, so the rise places it better than the peak; for a sharp attack both agree.
+double RiseOffset(const std::vector<float>& e, double period, double phase, double fr) {
+    constexpr double kStep = 0.25;
+    const double near = 0.025 * fr, back = 0.05 * fr;
+    auto avg = [&](double t) { return CombMean(e, period, std::fmod(phase + t + 2 * period, period)); };
+    double peak = -1, peakAt = 0;
+    for (double t = -near; t <= near; t += kStep) {
+        const double v = avg(t);
+        if (v > peak) {
+            peak = v;
+            peakAt = t;
+        }
+    }
+    if (!(peak > 0)) return 0;
+    double prev = peak;
+    for (double t = peakAt - kStep; t >= peakAt - back; t -= kStep) {
+        const double v = avg(t);
+        if (v <= 0.5 * peak) return t + kStep * (0.5 * peak - v) / std::max(1e-12, prev - v);
+        prev = v;
+    }
+    return peakAt - back;
+}
+
 } // namespace
 
 TempoFit EstimateTempo(std::span<const float> envelope, double fr, const TempoOptions& opt) {
@@ -181,26 +207,27 @@ TempoFit EstimateTempo(std::span<const float> envelope, double fr, const TempoOp
     seed = Refine(ac, static_cast<size_t>(seed));
     fit.seedBpm = 60 * fr / seed;
 
+    // Sharper seed from its far multiples in the autocorrelation, nearest first: each window
+    // stays within a third of the seed, so a stronger peak one pulse away (a bar of three
+    // beats near a multiple of four) is never taken for the multiple.
+    int refinedBy = 1;
+    for (int m = 2; m <= 32; m *= 2) {
+        const double lag = m * seed;
+        if (lag + 2 >= static_cast<double>(ac.size())) break;
+        const double w = std::min(0.03 * lag, 0.33 * seed);
+        const double p = PeakIn(ac, lag - w, lag + w);
+        if (!(p > 0)) break;
+        seed = p / m;
+        refinedBy = m;
+    }
     // Start from the slowest member of the family at or above barBpm (a bar or a half-bar),
-    // then subdivide: into two or three while the sub-positions are nearly as strong as the
+    // then subdivide: into two or three while the sub-positions are strong enough against the
     // grid's own, and always while the grid is slower than minBpm.
     const double barPeriod = 60 * fr / kBarBpm;
     double period = seed;
     while (period * 2 <= barPeriod) period *= 2;
     while (period > barPeriod) period /= 2;
-    // Sharper period from a far multiple of it in the autocorrelation.
-    double range = 0.02 * period;
-    for (int m = 16; m >= 2; m /= 2) {
-        const double lag = m * period;
-        if (lag + 2 >= static_cast<double>(ac.size())) continue;
-        const double p = PeakIn(ac, lag - 0.03 * lag, lag + 0.03 * lag);
-        if (p > 0) {
-            period = p / m;
-            range = 1.5 / m;
-            break;
-        }
-    }
-
+    const double range = std::max(0.05, 1.5 * (period / seed) / refinedBy);
     const double sigmaCoarse = 0.012 * fr, sigmaFine = 0.004 * fr;
     std::vector<float> coarse = Smooth(d, sigmaCoarse);
     std::vector<float> fine = Smooth(d, sigmaFine);
@@ -209,18 +236,22 @@ TempoFit EstimateTempo(std::span<const float> envelope, double fr, const TempoOp
     const double dpCoarse = std::max(1e-5, 0.25 * sigmaCoarse * period / static_cast<double>(d.size()));
     g = SearchGrid(fine, g.period, 2 * dpCoarse, sigmaFine, 0.1, g.phase - 1.5, g.phase + 1.5);
 
+    const Grid bar = g;
     double ratio = 0;
     for (;;) {
         auto at = [&](double frac) { return CombMean(coarse, g.period, std::fmod(g.phase + frac * g.period, g.period)); };
         const double on = at(0);
-        const double r2 = on > 0 ? at(0.5) / on : 0;
+        // Half-beats against the weaker of alternate beats: a loud downbeat on every other
+        // beat must not hide beats as strong as the half-beats.
+        const double weaker = std::min(CombMean(coarse, 2 * g.period, g.phase), CombMean(coarse, 2 * g.period, g.phase + g.period));
+        const double r2 = weaker > 0 ? at(0.5) / weaker : 0;
         const double r3 = on > 0 ? 0.5 * (at(1.0 / 3) + at(2.0 / 3)) / on : 0;
         const bool slow = g.period > maxPeriod * 1.02;
         const bool can2 = g.period / 2 >= minPeriod * 0.98, can3 = g.period / 3 >= minPeriod * 0.98;
         int n = 0;
-        if (can2 && (r2 >= opt.doubleRatio || slow) && (!can3 || r2 >= r3)) n = 2;
-        else if (can3 && (r3 >= opt.doubleRatio || slow)) n = 3;
-        else if (can2 && slow) n = 2;
+        const bool ok2 = can2 && (r2 >= opt.doubleRatio || slow), ok3 = can3 && (r3 >= opt.tripleRatio || slow);
+        if (ok2 && (!ok3 || r2 >= r3)) n = 2;
+        else if (ok3) n = 3;
         ratio = r2;
         if (n == 0) break;
         g.period /= n;
@@ -228,14 +259,17 @@ TempoFit EstimateTempo(std::span<const float> envelope, double fr, const TempoOp
     }
     fit.halfBeatRatio = ratio;
 
-    // Confidence: how much of the curve repeats one beat later (normalised autocorrelation at
-    // the beat). A steady beat repeats; noise, where some grid always fits a little, does not.
+    // Confidence: how much of the curve repeats one beat, or up to a bar of four, later
+    // (normalised autocorrelation). A steady beat repeats, if not beat by beat (a strong
+    // downbeat among soft beats) then bar by bar; noise, where some grid always fits a
+    // little, repeats at neither.
     double repeat = 0;
-    for (double lag : {g.period - 1, g.period, g.period + 1}) repeat = std::max<double>(repeat, At(ac, lag));
+    for (int k = 1; k <= 4; ++k)
+        for (double lag : {k * g.period - 1, k * g.period, k * g.period + 1}) repeat = std::max<double>(repeat, At(ac, lag));
     fit.confidence = ac[0] > 0 ? std::clamp(repeat / ac[0], 0.0, 1.0) : 0.0;
 
     const double beat = g.period / fr;
-    double phase = g.phase / fr + opt.onsetLeadSeconds;
+    double phase = (g.phase + RiseOffset(fine, bar.period, bar.phase, fr)) / fr + opt.onsetLeadSeconds;
     phase = std::fmod(phase, beat);
     if (phase < 0) phase += beat;
     fit.ok = true;

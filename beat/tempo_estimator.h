@@ -1,7 +1,7 @@
 // EstimateTempo: from an onset-strength curve to a steady beat grid (tempo, phase, confidence).
-// Autocorrelation seeds the period; the octave is chosen by walking up from the slowest
-// candidate in range while the half-beats are nearly as strong as the beats; a grid search
-// over period and phase then fits one steady grid to the whole curve. Deliberately assumes
+// Autocorrelation seeds the period; a grid search over period and phase fits one steady
+// bar-length grid to the whole curve, which is then split in two or three while the
+// sub-positions are strong enough against the grid's own. Deliberately assumes
 // one tempo throughout (our tracks are built on it) and knows nothing of files or threads.
 #pragma once
 
@@ -14,11 +14,14 @@ namespace pj::beat {
 struct TempoOptions {
     double minBpm = 60;
     double maxBpm = 200;
-    // Move to the doubled tempo while half-beats reach this share of the beats' strength.
-    double doubleRatio = 0.62;
-    // The onset curve peaks this long before the attack it reports (window and log
-    // compression); measured on our rendered clips and songs.
-    double onsetLeadSeconds = 0.004;
+    // Split in two while the half-beats reach this share of the beats' strength.
+    double doubleRatio = 0.49;
+    // Split into three while the thirds reach this share: triplets are rarer than eighths,
+    // while a bar of three is common.
+    double tripleRatio = 0.25;
+    // The onset curve starts rising (half its peak) this long before the note it reports
+    // (window and log compression); measured against the MIDI of our rendered clips.
+    double onsetLeadSeconds = 0.0115;
 };
 
 struct TempoFit {

@@ -38,7 +38,9 @@ void Evaluate(Row& row) {
     row.tolerant = false;
     for (double f : {1.0, 2.0, 0.5, 1.5, 2.0 / 3.0})
         if (row.r.status == BeatStatus::Ok && Within(bpm, row.trueBpm * f, 0.02)) row.tolerant = true;
-    if (row.r.status == BeatStatus::Ok) {
+    // An unsure verdict still carries the grid it found: its row shows that grid's error
+    // (the summary counts strict files only).
+    if (row.r.bpm > 0) {
         auto read = ReadTempoText(TempoTextFor(row.r.bpm, row.r.firstBeat));
         if (read) {
             row.readTempo = read->first;
@@ -63,19 +65,22 @@ double Quantile(std::vector<double> v, double q) {
 
 std::string Summary(const std::vector<Row>& rows, const std::string& label) {
     int strict = 0, tolerant = 0, unsure = 0, failed = 0;
+    double seconds = 0;
     std::vector<double> err;
     for (const Row& r : rows) {
         strict += r.strict;
         tolerant += r.tolerant;
         unsure += r.r.status == BeatStatus::Unsure;
         failed += r.r.status == BeatStatus::Failed;
+        seconds += r.seconds;
         if (r.strict) err.push_back(std::fabs(r.phaseErrMs));
     }
     char buf[512];
     const double n = static_cast<double>(std::max<size_t>(1, rows.size()));
-    std::snprintf(buf, sizeof buf, "| %s | %zu | %d (%.0f %%) | %d (%.0f %%) | %d / %d | %.1f | %.1f | %.1f |\n",
+    std::snprintf(buf, sizeof buf, "| %s | %zu | %d (%.0f %%) | %d (%.0f %%) | %d / %d | %.1f | %.1f | %.1f | %.3f |\n",
                   label.c_str(), rows.size(), strict, 100 * strict / n, tolerant, 100 * tolerant / n, unsure, failed,
-                  Quantile(err, 0.5), Quantile(err, 0.9), err.empty() ? 0.0 : *std::max_element(err.begin(), err.end()));
+                  Quantile(err, 0.5), Quantile(err, 0.9), err.empty() ? 0.0 : *std::max_element(err.begin(), err.end()),
+                  seconds / n);
     return buf;
 }
 
@@ -145,8 +150,8 @@ int main(int argc, char** argv) {
     }
 
     std::ostringstream md;
-    md << "| set | files | strict (2 %) | octave-tolerant | unsure / failed | offset median ms | p90 ms | max ms |\n"
-       << "|---|---|---|---|---|---|---|---|\n";
+    md << "| set | files | strict (2 %) | octave-tolerant | unsure / failed | offset median ms | p90 ms | max ms | s / file |\n"
+       << "|---|---|---|---|---|---|---|---|---|\n";
     md << Summary(songs, "built-in songs");
     if (!corpus.empty()) {
         std::vector<Row> drums, plain;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,13 @@ size_t PulseSource::Read(float* out, size_t frames) {
         ++pos_;
     }
     if (onRead) onRead(pos_);
+    return n;
+}
+
+size_t BufferSource::Read(float* out, size_t frames) {
+    const size_t n = std::min(frames, samples_.size() - pos_);
+    std::copy_n(samples_.begin() + static_cast<long>(pos_), n, out);
+    pos_ += n;
     return n;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pj::beat::testing {
@@ -40,6 +41,20 @@ private:
     int64_t total_;
     int64_t pos_ = 0;
     uint32_t noiseState_ = 12345;
+};
+
+// Samples already in memory (a rendered piece), read front to back.
+class BufferSource final : public PcmSource {
+public:
+    BufferSource(std::vector<float> samples, int rate) : samples_(std::move(samples)), rate_(rate) {}
+    int SampleRate() const override { return rate_; }
+    size_t Read(float* out, size_t frames) override;
+    int64_t ExpectedFrames() const override { return static_cast<int64_t>(samples_.size()); }
+
+private:
+    std::vector<float> samples_;
+    int rate_;
+    size_t pos_ = 0;
 };
 
 std::vector<float> Render(const PulseSpec& spec);
