@@ -90,7 +90,7 @@ int RunDesktop(const AppOptions& options) {
     DesktopPlatformServices services(assets + "/package", options.dataFolder);
     SteadyClock clock;
 
-    Engine engine(EnginePlatform{&audio, &renderer, &input, &clock, &services});
+    Engine engine({.audio = &audio, .renderer = &renderer, .input = &input, .clock = &clock, .services = &services});
     Time::targetFrameRate = options.fps;
     // The title and loading look, drawn before the boot's heavy work (scene values, the settings
     // store, the effects synthesised below) and kept until the first scene is up.

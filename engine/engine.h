@@ -37,8 +37,10 @@ class Component;
 class GameObject;
 struct EngineState;
 
-// Non-owning; any may be null (then: silent audio, no drawing, no pointer, a steady clock,
-// empty platform strings).
+// Non-owning. Any member may be left null: the engine then uses the do-nothing part of
+// engine/platform/null_platform.h (silent audio, no drawing, no pointer, the engine's own
+// unscaled time as the clock, empty device strings), so "real audio, no drawing" is
+// `Engine engine({.audio = &device});`.
 struct EnginePlatform {
     AudioDevice* audio = nullptr;
     Renderer* renderer = nullptr;
@@ -78,9 +80,10 @@ public:
     // Raises OnApplicationQuit on every live, enabled component (once).
     void NotifyApplicationQuit();
 
+    // Every member is set (the do-nothing part where none was given).
     const EnginePlatform& platform() const { return platform_; }
-    AudioDevice* audio() const { return platform_.audio; }
-    Input* input() const { return platform_.input; }
+    AudioDevice& audio() const { return *platform_.audio; }
+    Input& input() const { return *platform_.input; }
 
     // Live components of exactly type T (not subclasses), in creation order; includes disabled
     // and inactive ones (check isActiveAndEnabled). For renderers and tests.
