@@ -10,6 +10,7 @@
 #include "engine/engine_state.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "engine/misuse.h"
 
 namespace pj {
 
@@ -91,11 +92,11 @@ bool Ready(const detail::WaitState& w) {
 
 RoutineHandle EngineState::StartRoutine(Component* owner, Routine routine) {
     if (!routine.Valid()) return {};
-    if (!owner || !owner->gameObject() || owner->IsDestroying() || !owner->gameObject()->activeInHierarchy()) {
-        Log::Error("StartRoutine refused: the component's object is inactive or being destroyed (" +
-                   (owner && owner->gameObject() ? owner->gameObject()->name : std::string("?")) + ")");
-        return {};
-    }
+    PJ_CHECK_MISUSE(owner && owner->gameObject() && !owner->IsDestroying() && owner->gameObject()->activeInHierarchy(),
+                    "StartRoutine refused: the component's object is inactive or being destroyed (" +
+                        (owner && owner->gameObject() ? owner->gameObject()->name : std::string("?")) +
+                        "); start routines from OnEnable or later, on an active object",
+                    {});
     RoutineRecord rec;
     rec.id = nextRoutineId++;
     if (nextRoutineId == 0) nextRoutineId = 1;
