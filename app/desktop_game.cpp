@@ -129,7 +129,7 @@ int RunDesktop(const AppOptions& options) {
     double secondsAway = 0;
     bool sceneShown = false;
     auto awaySince = std::chrono::steady_clock::now();
-    while (window.PumpEvents() && !Application::quitRequested()) {
+    while (window.PumpEvents() && !Application::IsQuitRequested()) {
         // Hidden or minimised: held as a phone holds an app in the background (no frames, no
         // music, no time), and resumed where it was.
         if (window.InBackground() != background) {

@@ -94,8 +94,8 @@ bool SuperpoweredSDK::TakeClipOfPath() {
 void SuperpoweredSDK::PlayMusic() {
     if (!TakeClipOfPath()) return;
     _musicSource->SetLoop(_isLoop);
-    if (_musicSource->isPaused()) _musicSource->UnPause();
-    else if (!_musicSource->isPlaying()) _musicSource->Play();
+    if (_musicSource->IsPaused()) _musicSource->UnPause();
+    else if (!_musicSource->IsPlaying()) _musicSource->Play();
 }
 
 void SuperpoweredSDK::PauseMusic() {
@@ -123,7 +123,7 @@ void SuperpoweredSDK::SetVolume(float volume) {
 
 float SuperpoweredSDK::GetVolume() const { return _musicSource ? _musicSource->volume() : 0.0f; }
 
-bool SuperpoweredSDK::IsPlaying() const { return _musicSource && _musicSource->isPlaying(); }
+bool SuperpoweredSDK::IsPlaying() const { return _musicSource && _musicSource->IsPlaying(); }
 
 void SuperpoweredSDK::SmoothPlay(float seconds) {
     if (fade_) StopRoutine(fade_);

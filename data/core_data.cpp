@@ -49,7 +49,7 @@ void CoreData::Awake() {
 void CoreData::Start() {
     if (RemoteFilesData::instance)
         songListHandler_ = RemoteFilesData::instance->onSongListLoaded.AddListener([this] { UpdateAchievement(); });
-    SetDiamond(Prefs::instance().GetInt("diamonds", 15));
+    SetDiamond(Prefs::Current().GetInt("diamonds", 15));
     if (Configuration::instance && Configuration::instance->isDebug) SetDiamonds(2000);
 }
 
@@ -57,7 +57,7 @@ void CoreData::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-static Prefs& P() { return Prefs::instance(); }
+static Prefs& P() { return Prefs::Current(); }
 
 int CoreData::GetBestScore(const std::string& id) { return P().GetInt("bestscore" + id, 0); }
 void CoreData::SetBestScore(int score, const std::string& songid) { P().SetInt("bestscore" + songid, score); }

@@ -40,7 +40,7 @@ void SafeCall(Component* c, const char* what, F&& f) {
 }
 
 bool Updatable(const Component* c) {
-    return c && !c->IsDestroying() && c->enabled() && c->gameObject()->activeInHierarchy();
+    return c && !c->IsDestroying() && c->IsEnabled() && c->gameObject()->IsActiveInHierarchy();
 }
 
 // The platform with a do-nothing part in every slot left empty.
@@ -282,10 +282,10 @@ void EngineState::EndBuild() {
     // objects still inactive (or in a held-back scene) wake when first activated.
     for (size_t i = 0; i < pendingAwake.size(); ++i) {
         Component* c = pendingAwake[i];
-        if (c->IsDestroying() || c->awoken_ || !c->owner_->activeInHierarchy()) continue;
+        if (c->IsDestroying() || c->awoken_ || !c->owner_->IsActiveInHierarchy()) continue;
         c->awoken_ = true;
         SafeCall(c, "Awake", [c] { c->Awake(); });
-        if (c->enabled_ && !c->enabledCalled_ && c->owner_->activeInHierarchy() && !c->IsDestroying()) {
+        if (c->enabled_ && !c->enabledCalled_ && c->owner_->IsActiveInHierarchy() && !c->IsDestroying()) {
             c->enabledCalled_ = true;
             SafeCall(c, "OnEnable", [c] { c->OnEnable(); });
         }
@@ -304,7 +304,7 @@ void EngineState::NotifyActivation(GameObject* obj, bool nowActive) {
                 c->awoken_ = true;
                 SafeCall(c, "Awake", [c] { c->Awake(); });
             }
-            if (c->enabled_ && !c->enabledCalled_ && obj->activeInHierarchy()) {
+            if (c->enabled_ && !c->enabledCalled_ && obj->IsActiveInHierarchy()) {
                 c->enabledCalled_ = true;
                 SafeCall(c, "OnEnable", [c] { c->OnEnable(); });
             }

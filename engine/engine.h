@@ -76,7 +76,7 @@ public:
     // The game is then held as a phone holds it: the audio output is suspended (after the
     // components were told) and resumed (before they are told), and Step does nothing between.
     void SetApplicationPaused(bool paused);
-    bool applicationPaused() const { return appPaused_; }
+    bool IsApplicationPaused() const { return appPaused_; }
     // Raises OnApplicationQuit on every live, enabled component (once).
     void NotifyApplicationQuit();
 
@@ -86,7 +86,7 @@ public:
     Input& input() const { return *platform_.input; }
 
     // Live components of exactly type T (not subclasses), in creation order; includes disabled
-    // and inactive ones (check isActiveAndEnabled). For renderers and tests.
+    // and inactive ones (check IsActiveAndEnabled). For renderers and tests.
     template <class T>
     const std::vector<Component*>& ComponentsOfType() const { return ComponentsOfType(std::type_index(typeid(T))); }
     const std::vector<Component*>& ComponentsOfType(std::type_index type) const;
@@ -114,7 +114,7 @@ private:
 template <class T>
 T* pj::Engine::FindObjectOfType() {
     for (GameObject* obj : Current().Objects()) {
-        if (!obj->activeInHierarchy() || obj->IsDestroying()) continue;
+        if (!obj->IsActiveInHierarchy() || obj->IsDestroying()) continue;
         if (T* c = obj->GetComponent<T>()) return c;
     }
     return nullptr;

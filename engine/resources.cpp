@@ -73,7 +73,7 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
         root.transform.localPosition = pos;
         root.transform.localRotation = rot;
         root.transform.localScale = scale;
-        if (!original->activeSelf()) root.SetActive(false);
+        if (!original->IsActiveSelf()) root.SetActive(false);
     };
     if (original->PrefabName().empty()) {
         Log::Warn("Instantiate: '" + original->name + "' was not made by a prefab factory; copying an empty object");

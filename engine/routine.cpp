@@ -91,8 +91,8 @@ bool Ready(const detail::WaitState& w) {
 } // namespace
 
 RoutineHandle EngineState::StartRoutine(Component* owner, Routine routine) {
-    if (!routine.Valid()) return {};
-    PJ_CHECK_MISUSE(owner && owner->gameObject() && !owner->IsDestroying() && owner->gameObject()->activeInHierarchy(),
+    if (!routine.IsValid()) return {};
+    PJ_CHECK_MISUSE(owner && owner->gameObject() && !owner->IsDestroying() && owner->gameObject()->IsActiveInHierarchy(),
                     "StartRoutine refused: the component's object is inactive or being destroyed (" +
                         (owner && owner->gameObject() ? owner->gameObject()->name : std::string("?")) +
                         "); start routines from OnEnable or later, on an active object",

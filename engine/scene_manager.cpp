@@ -89,7 +89,7 @@ void EngineState::SceneSwitchStep() {
         retired.push_back(std::move(active));
         active = std::move(next);
         active->loaded_ = true;
-        // Wake the held-back objects: activeInHierarchy turns true, Awake/OnEnable run.
+        // Wake the held-back objects: IsActiveInHierarchy turns true, Awake/OnEnable run.
         std::vector<GameObject*> newRoots = active->roots_;
         for (GameObject* r : newRoots) r->RefreshActiveInHierarchy(true);
     };
@@ -147,7 +147,7 @@ void EngineState::SceneSwitchStep() {
         asyncStage = 0;
         activate(std::move(loading));
         op->progress = 1.0f;
-        op->isDone = true;
+        op->done_ = true;
     }
 }
 

@@ -1,5 +1,5 @@
 // Transform: world values from the parent chain, re-parenting (which also moves an object
-// between scene root lists and refreshes activeInHierarchy), and path lookup.
+// between scene root lists and refreshes IsActiveInHierarchy), and path lookup.
 #include "engine/transform.h"
 
 #include <algorithm>

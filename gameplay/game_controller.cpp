@@ -86,7 +86,7 @@ void GameController::OffGame() {
     centerX = 0;
     callEvent(&CallOffGame);
     UIController* ui = UIController::ui;
-    if (Input::GetPointerDown() && ui && ui->gameui && ui->gameui->activeInHierarchy()) GameStart();
+    if (Input::GetPointerDown() && ui && ui->gameui && ui->gameui->IsActiveInHierarchy()) GameStart();
 }
 
 void GameController::GameInput() {
@@ -97,7 +97,7 @@ void GameController::GameInput() {
     if (Input::GetPointerDown()) {
         pos = Input::PointerPosition();
         centerX = ball->cTransform->Position().x;
-        if (ui && ui->pauseui && ui->pauseui->gameObject()->activeInHierarchy()) ui->pauseui->Resume();
+        if (ui && ui->pauseui && ui->pauseui->gameObject()->IsActiveInHierarchy()) ui->pauseui->Resume();
     } else if (Configuration::instance && Configuration::instance->isTutorial) {
         if (Input::GetPointerUp() && Mathf::Approximately(Time::timeScale, 1.0f) && sp->block &&
             ball->cTransform->Position().y > sp->block->transform.Position().y) {
@@ -172,7 +172,7 @@ void GameController::GameStart() {
         if (ball) ball->lastLandedIndex = sp->blockList[0].index; // the tile the ball stands on
     }
     if (streakPs) streakPs->Play();
-    if (replayCount == 0) Prefs::instance().SetInt("PlayCount", Prefs::instance().GetInt("PlayCount", 0) + 1);
+    if (replayCount == 0) Prefs::Current().SetInt("PlayCount", Prefs::Current().GetInt("PlayCount", 0) + 1);
 }
 
 void GameController::GameContinue(SONG_PLAY_COST cost) {

@@ -161,7 +161,7 @@ void Spawner::AddToPool(GameObject* obj, bool asTile) {
 // first showing, and that may fall in a frame of play (a recycled tile shows the diamond or a
 // caption): their first wake-up reserves pools (particles), which must not happen then.
 static void WakeHidden(GameObject* o) {
-    const bool hidden = !o->activeSelf();
+    const bool hidden = !o->IsActiveSelf();
     if (hidden) o->SetActive(true);
     for (int i = 0; i < o->transform.ChildCount(); ++i) WakeHidden(o->transform.GetChild(i)->gameObject());
     if (hidden) o->SetActive(false);
@@ -279,7 +279,7 @@ void Spawner::spawn(Block& bl) {
         }
 
         if (diamond) {
-            if (s > blockTotal && !caption && !diamond->activeSelf()) {
+            if (s > blockTotal && !caption && !diamond->IsActiveSelf()) {
                 float ts = Ph() ? Ph()->timeScale : 1.0f;
                 int n = static_cast<int>(ts * static_cast<float>(RemoteVariables::DiamondsRate()));
                 if (Random::Range(0, n) == 1) {
@@ -298,7 +298,7 @@ void Spawner::spawn(Block& bl) {
             float lanes[3] = {cand.v[0], cand.v[1], cand.v[2]};
             auto place = [&](float lane) {
                 for (Block& c : cloneList) {
-                    if (c.obj->activeSelf()) continue;
+                    if (c.obj->IsActiveSelf()) continue;
                     c.obj->transform.localPosition = Vector3(lane, y, z);
                     c.obj->SetActive(true);
                     if (c.pj) {

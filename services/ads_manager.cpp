@@ -133,7 +133,7 @@ void AdsManager::RewardedVideoAdShowFailedEvent(const std::string& error) { Util
 
 void AdsManager::RewardedVideoAdSkipped() {
     Util::ShowMessage("Rewared video was skipped!", 0);
-    if (UIController::ui && UIController::ui->continueui && UIController::ui->continueui->gameObject()->activeInHierarchy())
+    if (UIController::ui && UIController::ui->continueui && UIController::ui->continueui->gameObject()->IsActiveInHierarchy())
         UIController::ui->continueui->Cancel();
 }
 

@@ -124,7 +124,7 @@ void AnalyticHelper::Start_Session() {
 }
 
 void AnalyticHelper::End_Session() {
-    Prefs& prefs = Prefs::instance();
+    Prefs& prefs = Prefs::Current();
     if (!prefs.HasKey("Session_Duration")) return;
     float duration = prefs.GetFloat("Session_Duration", 0);
     prefs.DeleteKey("Session_Duration");
@@ -156,7 +156,7 @@ const char* AppsFlyerInit::Name(KEY k) {
 }
 
 std::string AppsFlyerInit::GetCountNumber(const std::string& k, int N, int max) {
-    Prefs& prefs = Prefs::instance();
+    Prefs& prefs = Prefs::Current();
     int c = prefs.GetInt("COUNT_" + k, 0) + 1;
     prefs.SetInt("COUNT_" + k, c);
     if (c < 2) return std::to_string(c);

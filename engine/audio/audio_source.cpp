@@ -68,7 +68,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> shot, float volumeScale
     Device().Play(std::move(shot), p); // fire and forget: the device retires it at its end
 }
 
-bool AudioSource::isPlaying() const {
+bool AudioSource::IsPlaying() const {
     return voice_ && !paused_ && Device().IsPlaying(voice_);
 }
 

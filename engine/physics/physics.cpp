@@ -185,7 +185,7 @@ bool PairOverlaps(const Collider& a, const Collider& b, double slack = 0) {
     return BoxBoxOverlap(BoxOf(static_cast<const BoxCollider&>(a)), BoxOf(static_cast<const BoxCollider&>(b)));
 }
 
-bool Live(const Collider* c) { return c && !c->IsDestroying() && c->isActiveAndEnabled(); }
+bool Live(const Collider* c) { return c && !c->IsDestroying() && c->IsActiveAndEnabled(); }
 
 } // namespace
 
@@ -204,7 +204,7 @@ void Dispatch(Collider& self, Collider& other, bool enter, bool trigger, Vector3
         auto& comps = obj->Components();
         for (size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i].get();
-            if (c->IsDestroying() || !c->isActiveAndEnabled()) continue;
+            if (c->IsDestroying() || !c->IsActiveAndEnabled()) continue;
             try {
                 if (trigger) {
                     if (enter)
@@ -242,7 +242,7 @@ void EngineState::PhysicsStep(double h, double uh) {
             auto* col = static_cast<Collider*>(c);
             if (!Live(col)) continue;
             Rigidbody* rb = col->attachedRigidbody();
-            if (rb && !rb->isActiveAndEnabled()) rb = nullptr;
+            if (rb && !rb->IsActiveAndEnabled()) rb = nullptr;
             colliderScratch.push_back({col, rb, sphere});
         }
     };
@@ -330,7 +330,7 @@ void EngineState::PhysicsStep(double h, double uh) {
         // new values is noticed by comparing with what was last written.
         DVec pos = D(tr.Position()), vel = D(rb->velocity);
         Vector3 wrotePos = tr.Position(), wroteVel = rb->velocity;
-        while (t < h && Live(self.collider) && rb->isActiveAndEnabled()) {
+        while (t < h && Live(self.collider) && rb->IsActiveAndEnabled()) {
             if (!(tr.Position() == wrotePos)) pos = D(tr.Position());
             if (!(rb->velocity == wroteVel)) vel = D(rb->velocity);
             double rest = h - t;

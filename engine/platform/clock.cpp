@@ -36,7 +36,7 @@ void Application::Quit() {
     if (Engine* e = Engine::TryCurrent()) e->state().quitRequested = true;
 }
 
-bool Application::quitRequested() {
+bool Application::IsQuitRequested() {
     Engine* e = Engine::TryCurrent();
     return e && e->state().quitRequested;
 }

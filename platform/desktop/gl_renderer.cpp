@@ -90,13 +90,13 @@ void GlRenderer::Render(const Engine& engine) {
     const Camera* cam = nullptr;
     for (Component* c : engine.ComponentsOfType<Camera>()) {
         auto* k = static_cast<Camera*>(c);
-        if (k->isActiveAndEnabled() && (cam == nullptr || k->depth < cam->depth)) {
+        if (k->IsActiveAndEnabled() && (cam == nullptr || k->depth < cam->depth)) {
             cam = k;
         }
     }
     canvases_.clear();
     for (Component* c : engine.ComponentsOfType<Canvas>()) {
-        if (c->isActiveAndEnabled()) {
+        if (c->IsActiveAndEnabled()) {
             canvases_.push_back(static_cast<const Canvas*>(c));
         }
     }
@@ -148,11 +148,11 @@ void GlRenderer::Render(const Engine& engine) {
 void GlRenderer::DrawWorld(const Engine& engine) {
     Lighting lighting;
     bool haveSun = false;
-    const Camera* cam = Camera::main();
+    const Camera* cam = Camera::Main();
     const Vector3 eye = cam ? cam->transform().Position() : Vector3{};
     for (Component* c : engine.ComponentsOfType<Light>()) {
         auto* l = static_cast<Light*>(c);
-        if (!l->isActiveAndEnabled() || l->intensity <= 0) {
+        if (!l->IsActiveAndEnabled() || l->intensity <= 0) {
             continue;
         }
         if (l->type == LightType::Directional) {
@@ -180,7 +180,7 @@ void GlRenderer::DrawWorld(const Engine& engine) {
     opaque_.clear();
     for (Component* c : engine.ComponentsOfType<MeshRenderer>()) {
         auto* mr = static_cast<MeshRenderer*>(c);
-        if (!mr->visible()) {
+        if (!mr->IsVisible()) {
             continue;
         }
         const Material* mat = mr->SharedMaterial();
@@ -206,13 +206,13 @@ void GlRenderer::DrawWorld(const Engine& engine) {
     }
     for (Component* c : engine.ComponentsOfType<SpriteRenderer>()) {
         auto* sr = static_cast<SpriteRenderer*>(c);
-        if (sr->isActiveAndEnabled() && sr->color.a > 0.001f) {
+        if (sr->IsActiveAndEnabled() && sr->color.a > 0.001f) {
             transparent_.push_back({(sr->transform().Position() - eye).SqrMagnitude(), sr->sortingOrder, 1, sr});
         }
     }
     for (Component* c : engine.ComponentsOfType<Text3D>()) {
         auto* tx = static_cast<Text3D*>(c);
-        if (tx->isActiveAndEnabled() && !tx->text.empty() && tx->color.a > 0.001f) {
+        if (tx->IsActiveAndEnabled() && !tx->text.empty() && tx->color.a > 0.001f) {
             transparent_.push_back({(tx->transform().Position() - eye).SqrMagnitude(), 0, 2, tx});
         }
     }
@@ -252,7 +252,7 @@ void GlRenderer::DrawWorld(const Engine& engine) {
     billboards_.clear();
     for (Component* c : engine.ComponentsOfType<ParticleSystem>()) {
         auto* ps = static_cast<ParticleSystem*>(c);
-        if (!ps->gameObject()->activeInHierarchy() || ps->particleCount() == 0) {
+        if (!ps->gameObject()->IsActiveInHierarchy() || ps->particleCount() == 0) {
             continue;
         }
         const Particle* p = ps->Particles();
@@ -293,7 +293,7 @@ void GlRenderer::FoldBackdrop() {
         return;
     }
     const Transform& root = canvases_[0]->transform();
-    if (root.gameObject() == nullptr || !root.gameObject()->activeInHierarchy()) {
+    if (root.gameObject() == nullptr || !root.gameObject()->IsActiveInHierarchy()) {
         return;
     }
     for (const auto& comp : root.gameObject()->Components()) {
@@ -307,7 +307,7 @@ void GlRenderer::FoldBackdrop() {
         if (go == nullptr || foldedCount_ == kMaxFolded) {
             break;
         }
-        if (!go->activeInHierarchy()) {
+        if (!go->IsActiveInHierarchy()) {
             continue;
         }
         const auto* rt = go->GetComponent<RectTransform>();
@@ -316,7 +316,7 @@ void GlRenderer::FoldBackdrop() {
         for (const auto& comp : go->Components()) {
             if (const auto* g = dynamic_cast<const Graphic*>(comp.get())) {
                 ++graphics;
-                img = g->isActiveAndEnabled() ? dynamic_cast<const Image*>(g) : nullptr;
+                img = g->IsActiveAndEnabled() ? dynamic_cast<const Image*>(g) : nullptr;
             }
         }
         if (graphics != 1 || img == nullptr || rt == nullptr || img->type == ImageType::Filled ||
@@ -362,13 +362,13 @@ void GlRenderer::DrawCanvas(const Canvas& canvas, bool background) {
 
 void GlRenderer::DrawUiNode(const Transform& node, float scale) {
     const GameObject* go = node.gameObject();
-    if (go == nullptr || !go->activeInHierarchy()) {
+    if (go == nullptr || !go->IsActiveInHierarchy()) {
         return;
     }
     const auto* rt = go->GetComponent<RectTransform>();
     for (const auto& comp : go->Components()) {
         const auto* g = dynamic_cast<const Graphic*>(comp.get());
-        if (g == nullptr || rt == nullptr || !g->isActiveAndEnabled()) {
+        if (g == nullptr || rt == nullptr || !g->IsActiveAndEnabled()) {
             continue;
         }
         const float alpha = g->EffectiveAlpha();

@@ -28,13 +28,13 @@ TEST(MusicPlayerLoad, ALoadThatDoesNotPlayLeavesTheCurrentSongPlaying) {
     SuperpoweredSDK* sdk = o->AddComponent<SuperpoweredSDK>();
     sdk->LoadMusic(Fixture("short.mp3"), true, true);
     ASSERT_TRUE(hb.StepUntil([&] { return sdk->IsReady(); }, 2));
-    ASSERT_TRUE(src->isPlaying());
+    ASSERT_TRUE(src->IsPlaying());
     auto first = src->clip;
     hb.StepFor(1.0);
 
     sdk->LoadMusic(Fixture("long.mp3"), false, false);
     ASSERT_TRUE(hb.StepUntil([&] { return sdk->IsReady(); }, 2));
-    EXPECT_TRUE(src->isPlaying()) << "nothing asked the playing song to stop";
+    EXPECT_TRUE(src->IsPlaying()) << "nothing asked the playing song to stop";
     EXPECT_EQ(src->clip, first);
     EXPECT_GT(sdk->GetPosition(), 0.9f);
 

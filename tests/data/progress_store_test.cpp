@@ -54,21 +54,21 @@ TEST(ProgressStore, FreshInstall) {
     EXPECT_NEAR(std::difftime(std::time(nullptr), day), 24 * 3600, 5);
     EXPECT_EQ(Configuration::GetDataVersion(), "4.0");
     EXPECT_EQ(Configuration::GetLanguageVersion(), "2.0");
-    EXPECT_EQ(Prefs::instance().GetInt("Session_ID", 0), 1) << "the first frame counts a session";
+    EXPECT_EQ(Prefs::Current().GetInt("Session_ID", 0), 1) << "the first frame counts a session";
 }
 
 TEST(ProgressStore, BallListsMatchWholeNumbers) {
     Stores s;
     CoreData::SetOpenBall(3, false);
     CoreData::SetOpenBall(7, false);
-    EXPECT_EQ(Prefs::instance().GetString("balls"), ",3,,7,");
+    EXPECT_EQ(Prefs::Current().GetString("balls"), ",3,,7,");
     EXPECT_TRUE(CoreData::IsOpenBall(3));
     EXPECT_TRUE(CoreData::IsOpenBall(7));
     EXPECT_FALSE(CoreData::IsOpenBall(37));
     size_t events = AnalyticHelper::QueueData().size();
     CoreData::SetOpenBall(3, false);
     EXPECT_EQ(AnalyticHelper::QueueData().size(), events) << "an open ball reports nothing";
-    EXPECT_EQ(Prefs::instance().GetString("balls"), ",3,,7,");
+    EXPECT_EQ(Prefs::Current().GetString("balls"), ",3,,7,");
 }
 
 TEST(ProgressStore, UnlockAllSongsTwoOpensSongsOnlyOneOpensEverything) {
@@ -86,7 +86,7 @@ TEST(ProgressStore, UnlockAllSongsTwoOpensSongsOnlyOneOpensEverything) {
 TEST(ProgressStore, SongStateTextsAndUnreadableOnes) {
     Stores s;
     EXPECT_EQ(CoreData::GetSongType("a.mp3", "VIDEO"), SONGTYPE::VIDEO);
-    Prefs::instance().SetString("a.mp3", "OPEN");
+    Prefs::Current().SetString("a.mp3", "OPEN");
     EXPECT_EQ(CoreData::GetSongType("a.mp3", "VIDEO"), SONGTYPE::OPEN);
     EXPECT_EQ(CoreData::GetSongType("b.mp3", "SOMETHING"), SONGTYPE::LOCK) << "unreadable reads as locked";
 }
@@ -96,16 +96,16 @@ TEST(ProgressStore, ThemeOrderIsAPermutationAndServesTwoUnlocksEach) {
     const std::vector<int>& order = s.core->GetThemeArray();
     ASSERT_EQ(order.size(), 8u);
     EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), 8u);
-    std::string stored = Prefs::instance().GetString("ThemeArray");
+    std::string stored = Prefs::Current().GetString("ThemeArray");
     EXPECT_EQ(std::count(stored.begin(), stored.end(), ','), 7);
     struct Case { int unlocked, index; } cases[] = {{1, 0}, {2, 0}, {3, 1}, {4, 1}, {16, 7}, {17, 0}};
     for (const Case& c : cases) {
-        Prefs::instance().SetInt("SongUnlockCount", c.unlocked);
+        Prefs::Current().SetInt("SongUnlockCount", c.unlocked);
         s.core->SetSelectedThemeBySong("song.mp3", false);
-        EXPECT_EQ(Prefs::instance().GetInt("song.mp3selected_theme", -1), order[c.index]) << c.unlocked;
+        EXPECT_EQ(Prefs::Current().GetInt("song.mp3selected_theme", -1), order[c.index]) << c.unlocked;
     }
     s.core->themeArray.clear();
-    Prefs::instance().SetString("ThemeArray", "1,0");
+    Prefs::Current().SetString("ThemeArray", "1,0");
     EXPECT_EQ(s.core->GetThemeArray(), (std::vector<int>{1, 0}));
     s.conf->forceTheme = 2;
     EXPECT_EQ(CoreData::GetSelectedTheme("song.mp3"), 2);
@@ -128,7 +128,7 @@ TEST(ProgressStore, DiamondsRaiseTheEventAndPersist) {
     CoreData::OnChangeDiamond().AddListener([&] { ++raised; });
     s.core->IncreaseDiamonds(-20);
     EXPECT_EQ(s.core->GetDiamonds(), -5) << "no lower bound: payers check first";
-    EXPECT_EQ(Prefs::instance().GetInt("diamonds", 0), -5);
+    EXPECT_EQ(Prefs::Current().GetInt("diamonds", 0), -5);
     EXPECT_EQ(raised, 1);
     CoreData::OnChangeDiamond().RemoveAllListeners();
     CoreData::OnChangeDiamond().AddListener([] {});
@@ -140,7 +140,7 @@ TEST(SettingsStore, ABTestCaseIsDrawnOnceAndKept) {
     EXPECT_GE(first, 1);
     EXPECT_LE(first, 3);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Configuration::GetABTestID(3, "Reborn_Diamond"), first);
-    EXPECT_TRUE(Prefs::instance().HasKey("ABTest_opReborn_Diamond"));
+    EXPECT_TRUE(Prefs::Current().HasKey("ABTest_opReborn_Diamond"));
 }
 
 TEST(SettingsStore, SessionRestartsAfterMoreThanThirtyMinutesAway) {
@@ -156,7 +156,7 @@ TEST(SettingsStore, SessionRestartsAfterMoreThanThirtyMinutesAway) {
     now += 31 * 60;
     s.conf->OnApplicationPause(false);
     EXPECT_EQ(s.conf->sessionID, id + 1);
-    EXPECT_FALSE(Prefs::instance().HasKey("Session_Duration")) << "the ended session was reported";
+    EXPECT_FALSE(Prefs::Current().HasKey("Session_Duration")) << "the ended session was reported";
     Configuration::Now = [] { return std::time(nullptr); };
 }
 

@@ -71,9 +71,9 @@ TEST(ProgressStoreUnlock, OpeningASongReportsCountsAndGivesItATheme) {
     const std::vector<int> order = s.core->GetThemeArray();
 
     s.core->SetOpenSong("b.mp3", false);
-    EXPECT_EQ(Prefs::instance().GetString("b.mp3"), "OPEN");
+    EXPECT_EQ(Prefs::Current().GetString("b.mp3"), "OPEN");
     EXPECT_EQ(CoreData::GetSongType("b.mp3", "LOCK"), SONGTYPE::OPEN);
-    EXPECT_EQ(Prefs::instance().GetInt("SongUnlockCount"), 2);
+    EXPECT_EQ(Prefs::Current().GetInt("SongUnlockCount"), 2);
     size_t buys = 0;
     EventParams buy = Last("item_buy", &buys);
     EXPECT_EQ(buys, 1u);
@@ -82,28 +82,28 @@ TEST(ProgressStoreUnlock, OpeningASongReportsCountsAndGivesItATheme) {
     EXPECT_EQ(Param(buy, "item_id"), "b.mp3");
     EXPECT_NE(Param(buy, "item_value").find("30"), std::string::npos) << "a LOCK song is worth its price";
     // Second unlock: (2 - 1) % 16 / 2 = 0.
-    EXPECT_EQ(Prefs::instance().GetInt("b.mp3selected_theme", -1), order[0]);
+    EXPECT_EQ(Prefs::Current().GetInt("b.mp3selected_theme", -1), order[0]);
 
     s.core->SetOpenSong("b.mp3", false);
     Last("item_buy", &buys);
     EXPECT_EQ(buys, 1u) << "an open song reports nothing";
-    EXPECT_EQ(Prefs::instance().GetInt("SongUnlockCount"), 2);
+    EXPECT_EQ(Prefs::Current().GetInt("SongUnlockCount"), 2);
 
     s.core->SetOpenSong("c.mp3", false);
     EXPECT_EQ(Param(Last("item_buy"), "item_value").find("30"), std::string::npos) << "a video song is worth 0";
-    EXPECT_EQ(Prefs::instance().GetInt("SongUnlockCount"), 3);
-    EXPECT_EQ(Prefs::instance().GetInt("c.mp3selected_theme", -1), order[1]);
+    EXPECT_EQ(Prefs::Current().GetInt("SongUnlockCount"), 3);
+    EXPECT_EQ(Prefs::Current().GetInt("c.mp3selected_theme", -1), order[1]);
 }
 
 TEST(ProgressStoreThemes, ASongsThemeIsDrawnOnceAndMustBeInTheOrder) {
     Stores s;
     s.core->themeArray.clear();
-    Prefs::instance().SetString("ThemeArray", "5,3");
+    Prefs::Current().SetString("ThemeArray", "5,3");
     int drawn = CoreData::GetSelectedTheme("x.mp3");
     EXPECT_TRUE(drawn == 5 || drawn == 3);
-    EXPECT_EQ(Prefs::instance().GetInt("x.mp3selected_theme", -1), drawn);
+    EXPECT_EQ(Prefs::Current().GetInt("x.mp3selected_theme", -1), drawn);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(CoreData::GetSelectedTheme("x.mp3"), drawn);
-    Prefs::instance().SetInt("y.mp3selected_theme", 7);
+    Prefs::Current().SetInt("y.mp3selected_theme", 7);
     EXPECT_EQ(CoreData::GetSelectedTheme("y.mp3"), 5) << "a theme outside the order reads as its first";
 }
 
@@ -131,7 +131,7 @@ TEST(ProgressStoreChoices, BallAndThemeChoicesReportOnlyWhenTheyChange) {
     int other = s.core->GetThemeArray()[0] == now ? s.core->GetThemeArray()[1] : s.core->GetThemeArray()[0];
     s.core->SetSelectedTheme(other);
     EXPECT_EQ(themeEvents(), before + 1);
-    EXPECT_EQ(Prefs::instance().GetInt("selected_theme", -1), other);
+    EXPECT_EQ(Prefs::Current().GetInt("selected_theme", -1), other);
 }
 
 TEST(SettingsStoreAds, AdsNeedThreeUnlockedSongsOrTheTutorialMark) {
@@ -139,7 +139,7 @@ TEST(SettingsStoreAds, AdsNeedThreeUnlockedSongsOrTheTutorialMark) {
         {2, false, false}, {3, false, true}, {1, true, true}};
     for (const Case& c : cases) {
         Stores s;
-        Prefs::instance().SetInt("SongUnlockCount", c.unlocked);
+        Prefs::Current().SetInt("SongUnlockCount", c.unlocked);
         if (c.tutorialAd) Configuration::SetTutorialAdOn();
         EXPECT_EQ(Configuration::isAdAvailable(), c.available) << c.unlocked << " " << c.tutorialAd;
     }
@@ -164,14 +164,14 @@ TEST(SettingsStoreSession, GoingToTheBackgroundStoresTheSessionTimes) {
     s.conf->playDuration = 12.5f;
     Configuration::Now = [] { return std::time_t{1'700'000'000 + 90}; };
     s.conf->OnApplicationPause(true);
-    EXPECT_FLOAT_EQ(Prefs::instance().GetFloat("Session_Duration", -1), 90.0f);
-    EXPECT_FLOAT_EQ(Prefs::instance().GetFloat("Session_Play", -1), 12.5f);
+    EXPECT_FLOAT_EQ(Prefs::Current().GetFloat("Session_Duration", -1), 90.0f);
+    EXPECT_FLOAT_EQ(Prefs::Current().GetFloat("Session_Play", -1), 12.5f);
     EXPECT_EQ(s.conf->lastActiveTime, now + 90);
     Configuration::Now = [] { return std::time(nullptr); };
 
-    EXPECT_EQ(Prefs::instance().GetInt("SetupNotification", 0), 0);
+    EXPECT_EQ(Prefs::Current().GetInt("SetupNotification", 0), 0);
     Configuration::ScheduleNotification();
-    EXPECT_EQ(Prefs::instance().GetInt("SetupNotification", 0), 1);
+    EXPECT_EQ(Prefs::Current().GetInt("SetupNotification", 0), 1);
 }
 
 TEST(SettingsStoreABTest, NewVariantFollowsTheTestCase) {
@@ -184,9 +184,9 @@ TEST(SettingsStoreABTest, NewVariantFollowsTheTestCase) {
     s.conf->testCase = ABTestCase::C;
     EXPECT_FALSE(Configuration::IsABTestNew());
     s.conf->testCase = ABTestCase::Auto;
-    Prefs::instance().SetInt("ABTest_opProbe", 2);
+    Prefs::Current().SetInt("ABTest_opProbe", 2);
     EXPECT_TRUE(Configuration::IsABTestNew());
-    Prefs::instance().SetInt("ABTest_opProbe", 1);
+    Prefs::Current().SetInt("ABTest_opProbe", 1);
     EXPECT_FALSE(Configuration::IsABTestNew());
 }
 

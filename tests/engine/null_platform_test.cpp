@@ -24,7 +24,7 @@ TEST(NullPlatform, AnEngineWithNoPartsStepsSilentlyOnItsOwnTime) {
     EXPECT_DOUBLE_EQ(src->timeAsDouble(), 0.25) << "the asked position before playing";
     src->Play();
     for (int i = 0; i < 30; ++i) engine.Step(1.0 / 60);
-    EXPECT_FALSE(src->isPlaying());
+    EXPECT_FALSE(src->IsPlaying());
     EXPECT_FLOAT_EQ(Time::realtimeSinceStartup, Time::unscaledTime);
     EXPECT_NEAR(Time::unscaledTime, 0.5, 1e-6);
     EXPECT_FALSE(Input::GetPointer());

@@ -57,7 +57,7 @@ struct SongFolder {
 
 // Stores the new challenge's status (2 = received), as the challenges would: with it reached,
 // the track lays out decoy rows. Call after the boot and before the play scene is built.
-inline void StoreNewChallenge(int status = 2) { Prefs::instance().SetInt("achie_UNLOCK_SONG_5", status); }
+inline void StoreNewChallenge(int status = 2) { Prefs::Current().SetInt("achie_UNLOCK_SONG_5", status); }
 
 struct Game {
     SongFolder folder;

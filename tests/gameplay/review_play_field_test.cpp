@@ -94,12 +94,12 @@ TEST(PlayFieldActors, DiamondCountsOncePerBurstThenHidesItsParent) {
     d->OnTriggerEnter(f.BallCollider());
     d->OnTriggerEnter(f.BallCollider()); // within the burst: the mesh is hidden
     EXPECT_EQ(gc->diamond, before + 1);
-    EXPECT_FALSE(d->mesh->enabled());
+    EXPECT_FALSE(d->mesh->IsEnabled());
     f.hb->StepFor(0.5);
-    EXPECT_TRUE(parent->activeSelf()) << "the burst lasts 0.6 s";
+    EXPECT_TRUE(parent->IsActiveSelf()) << "the burst lasts 0.6 s";
     f.hb->StepFor(0.2);
-    EXPECT_TRUE(d->mesh->enabled());
-    EXPECT_FALSE(parent->activeSelf());
+    EXPECT_TRUE(d->mesh->IsEnabled());
+    EXPECT_FALSE(parent->IsActiveSelf());
 
     // Hidden during a burst (a new run is prepared), then placed again: whole, and it stays.
     parent->SetActive(true);
@@ -107,9 +107,9 @@ TEST(PlayFieldActors, DiamondCountsOncePerBurstThenHidesItsParent) {
     f.hb->StepFor(0.2);
     parent->SetActive(false);
     parent->SetActive(true);
-    EXPECT_TRUE(d->mesh->enabled());
+    EXPECT_TRUE(d->mesh->IsEnabled());
     f.hb->StepFor(1.0);
-    EXPECT_TRUE(parent->activeSelf()) << "the cut burst does not hide the new placement";
+    EXPECT_TRUE(parent->IsActiveSelf()) << "the cut burst does not hide the new placement";
     EXPECT_EQ(gc->diamond, before + 2);
 }
 
@@ -135,7 +135,7 @@ TEST(PlayFieldActors, CaptionFliesBackOnceThenReturnsHidden) {
     f.hb->StepFor(0.2);
     EXPECT_GT(home.z - lb->transform().localPosition.z, flown);
     f.hb->StepFor(0.15);
-    EXPECT_FALSE(lb->gameObject()->activeSelf());
+    EXPECT_FALSE(lb->gameObject()->IsActiveSelf());
     EXPECT_EQ(lb->transform().localPosition.z, home.z);
     lb->gameObject()->SetActive(true);
     EXPECT_FALSE(lb->isHiding) << "showing it again clears the flight";
@@ -157,7 +157,7 @@ TEST(PlayFieldActors, LandingRingWidensInATenthOfASecondThenStays) {
     HitShadowAnim* a = ring->AddComponent<HitShadowAnim>();
     ring->SetActive(false);
     a->ActiveAnim();
-    EXPECT_TRUE(ring->activeSelf());
+    EXPECT_TRUE(ring->IsActiveSelf());
     EXPECT_FLOAT_EQ(ring->transform.localScale.x, 0.3f);
     hb.StepFor(0.05);
     EXPECT_GT(ring->transform.localScale.x, 0.3f);

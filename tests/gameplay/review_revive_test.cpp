@@ -31,7 +31,7 @@ struct Offer : Game {
         GameController::controller->score = 11;
         GameController::controller->GameStop();
         cu = UIController::ui->continueui;
-        EXPECT_TRUE(cu->gameObject()->activeSelf());
+        EXPECT_TRUE(cu->gameObject()->IsActiveSelf());
     }
     static std::string ContinueType() {
         std::string type = "<none>";
@@ -48,19 +48,19 @@ TEST(ReviveOffer, DiamondsChargeThePriceAndKeepTheSpeedReached) {
     BallPhysicalController* ph = BallController::instance->ph;
     ph->timeScaleRoot = 1.1f; // as after an endless lap
     ph->UpdateTimeScale(1.1f);
-    ASSERT_TRUE(o.cu->continueButtonDiamond->gameObject()->activeSelf());
+    ASSERT_TRUE(o.cu->continueButtonDiamond->gameObject()->IsActiveSelf());
     const int price = o.cu->priceContinue;
     EXPECT_TRUE(price == 20 || price == 30 || price == 50);
     EXPECT_EQ(o.cu->priceText->text, std::to_string(price));
     o.cu->continueButtonDiamond->Click();
     o.hb->StepFor(0.5); // the top bar shows "-price" first, then credits
     EXPECT_EQ(CoreData::instance->GetDiamonds(), 100 - price);
-    EXPECT_EQ(Prefs::instance().GetInt("diamonds", 0), 100 - price);
+    EXPECT_EQ(Prefs::Current().GetInt("diamonds", 0), 100 - price);
     EXPECT_EQ(Offer::ContinueType(), "Diamond");
-    EXPECT_FALSE(o.cu->gameObject()->activeSelf());
-    EXPECT_TRUE(UIController::ui->gameui->activeSelf()) << "the player taps to resume";
+    EXPECT_FALSE(o.cu->gameObject()->IsActiveSelf());
+    EXPECT_TRUE(UIController::ui->gameui->IsActiveSelf()) << "the player taps to resume";
     o.hb->StepFor(3.5);
-    EXPECT_FALSE(UIController::ui->gameover->activeSelf()) << "the countdown was stopped";
+    EXPECT_FALSE(UIController::ui->gameover->IsActiveSelf()) << "the countdown was stopped";
     o.hb->Tap(360, 500);
     o.hb->StepFrames(2);
     EXPECT_EQ(GameController::controller->game, GameStatus::LIVE);
@@ -78,8 +78,8 @@ TEST(ReviveOffer, VideoChoiceStopsTheCountdownAndWaitsForTheAd) {
     EXPECT_EQ(CoreData::instance->GetDiamonds(), 100) << "a video costs nothing";
     // Declining afterwards (the ad was skipped) still leads to the run-over panel.
     o.cu->Cancel();
-    EXPECT_FALSE(o.cu->gameObject()->activeSelf());
-    EXPECT_TRUE(UIController::ui->gameover->activeSelf());
+    EXPECT_FALSE(o.cu->gameObject()->IsActiveSelf());
+    EXPECT_TRUE(UIController::ui->gameover->IsActiveSelf());
 }
 
 } // namespace

@@ -157,13 +157,13 @@ TEST(ReviewTrack, ReviveBroadcastsOnlyFromDieAndLaysAStraightRowFromTheLastLandi
     EXPECT_EQ(sp->blockList[0].index, 6);
     EXPECT_EQ(sp->spawnCount, 6 + sp->blockTotal - 1);
     for (const Block& b : sp->blockList) {
-        EXPECT_TRUE(b.obj->activeSelf());
+        EXPECT_TRUE(b.obj->IsActiveSelf());
         EXPECT_EQ(b.obj->transform.localPosition.x, 0.0f) << b.index;
         EXPECT_FALSE(b.pj->isMoving);
     }
-    for (const Block& b : sp->cloneList) EXPECT_FALSE(b.obj->activeSelf());
+    for (const Block& b : sp->cloneList) EXPECT_FALSE(b.obj->IsActiveSelf());
     EXPECT_NEAR(t.ball()->cTransform->Position().z, sp->blockList[0].obj->transform.Position().z, 1e-4f);
-    EXPECT_TRUE(UIController::ui->gameui->activeSelf());
+    EXPECT_TRUE(UIController::ui->gameui->IsActiveSelf());
     std::erase(gc->gameSubcribers, &c);
 }
 
@@ -191,12 +191,12 @@ TEST(ReviewTrack, RunEndOffersTheReviveOrEndsWithAnAdWhenOneMayBeShown) {
         const float played = Configuration::instance->playDuration;
         gc->GameStop();
         EXPECT_EQ(gc->game, GameStatus::DIE);
-        EXPECT_EQ(UIController::ui->continueui->gameObject()->activeSelf(), c.revive) << c.score << c.debug;
-        EXPECT_EQ(UIController::ui->gameover->activeSelf(), !c.revive) << c.score << c.debug;
+        EXPECT_EQ(UIController::ui->continueui->gameObject()->IsActiveSelf(), c.revive) << c.score << c.debug;
+        EXPECT_EQ(UIController::ui->gameover->IsActiveSelf(), !c.revive) << c.score << c.debug;
         EXPECT_EQ(Configuration::isTutorialAdOn(), c.ad) << c.score << c.debug;
         EXPECT_EQ(AdsManager::instance->adsTime >= 0, c.ad) << c.score << c.debug;
         EXPECT_NEAR(Configuration::instance->playDuration - played, 2.0f, 0.05f);
-        EXPECT_FALSE(t.ball()->gameObject()->activeSelf()) << "the track hides the ball at the run end";
+        EXPECT_FALSE(t.ball()->gameObject()->IsActiveSelf()) << "the track hides the ball at the run end";
         Configuration::instance->isDebug = false;
     }
 }
@@ -219,10 +219,10 @@ TEST(ReviewTrack, EndlessLandingUsesTheOtherBurstAStrongerFlameAndADarkerBurn) {
         b.SetColor(Color(1, 1, 1, 1));
         sp->Hit(b, 0);
         EXPECT_NEAR(b.GetColor().r, 1 - c.burn, 1e-4f) << c.endless;
-        EXPECT_EQ(sp->burnedEffect->gameObject()->activeSelf(), c.endless != 0);
-        EXPECT_EQ(sp->brustEffect->gameObject()->activeSelf(), c.endless == 0);
+        EXPECT_EQ(sp->burnedEffect->gameObject()->IsActiveSelf(), c.endless != 0);
+        EXPECT_EQ(sp->brustEffect->gameObject()->IsActiveSelf(), c.endless == 0);
         if (b.topFire) {
-            EXPECT_TRUE(b.topFire->gameObject()->activeSelf());
+            EXPECT_TRUE(b.topFire->gameObject()->IsActiveSelf());
             EXPECT_FLOAT_EQ(b.topFire->color.a, c.flame);
         }
         EXPECT_EQ(sp->burnPosition, b.obj->transform.Position().z);
@@ -247,7 +247,7 @@ TEST(ReviewTrack, ALandingDropsTheDecoysOfItsRowOnly) {
         ahead.obj->transform.SetPosition(Vector3(at.x + 7, at.y, at.z + 5));
         sp->Hit(tile, 0);
         t.hb->StepFor(0.15);
-        EXPECT_TRUE(same.obj->activeSelf()) << "the drop lasts 0.3 s";
+        EXPECT_TRUE(same.obj->IsActiveSelf()) << "the drop lasts 0.3 s";
         Vector3 moved = same.obj->transform.Position();
         if (sp->themeId == 0) {
             EXPECT_LT(moved.y, at.y - 4);
@@ -255,8 +255,8 @@ TEST(ReviewTrack, ALandingDropsTheDecoysOfItsRowOnly) {
             EXPECT_LT(moved.z, at.z - 3);
         }
         t.hb->StepFor(0.25);
-        EXPECT_FALSE(same.obj->activeSelf());
-        EXPECT_TRUE(ahead.obj->activeSelf()) << "a copy of another row stays";
+        EXPECT_FALSE(same.obj->IsActiveSelf());
+        EXPECT_TRUE(ahead.obj->IsActiveSelf()) << "a copy of another row stays";
         EXPECT_EQ(ahead.obj->transform.Position().z, at.z + 5);
     }
 }
@@ -314,7 +314,7 @@ TEST(ReviewTrack, BackgroundChangeRecoloursTilesAheadAndAPreparationStopsItsFade
     sp->SwitchBackGround();
     EXPECT_TRUE(sp->onTransition);
     EXPECT_EQ(sp->currentBg, to);
-    EXPECT_TRUE(sp->bgsIm[to]->gameObject()->activeSelf());
+    EXPECT_TRUE(sp->bgsIm[to]->gameObject()->IsActiveSelf());
     t.hb->StepFor(1.05);
     for (const Block& b : sp->blockList) {
         Color c = b.GetColor();
@@ -326,7 +326,7 @@ TEST(ReviewTrack, BackgroundChangeRecoloursTilesAheadAndAPreparationStopsItsFade
     EXPECT_TRUE(sp->onTransition) << "the images fade for 4 s";
     t.hb->StepFor(3.1);
     EXPECT_FALSE(sp->onTransition);
-    EXPECT_FALSE(sp->bgsIm[from]->gameObject()->activeSelf());
+    EXPECT_FALSE(sp->bgsIm[from]->gameObject()->IsActiveSelf());
 
     // A preparation in the middle of a change stops it, fade included: the image it draws
     // stays fully shown even when it is the one that was fading out.
@@ -341,7 +341,7 @@ TEST(ReviewTrack, BackgroundChangeRecoloursTilesAheadAndAPreparationStopsItsFade
     }
     ASSERT_TRUE(hit) << "the draw never picked the image that was fading out";
     t.hb->StepFor(4.0);
-    for (int i = 0; i < n; ++i) EXPECT_EQ(sp->bgsIm[i]->gameObject()->activeSelf(), i == sp->currentBg) << i;
+    for (int i = 0; i < n; ++i) EXPECT_EQ(sp->bgsIm[i]->gameObject()->IsActiveSelf(), i == sp->currentBg) << i;
     EXPECT_FLOAT_EQ(sp->bgsIm[sp->currentBg]->color.a, 1.0f);
 }
 

@@ -33,7 +33,7 @@ namespace {
 
 bool SceneUp() { return GameController::controller && Spawner::Intance && BallController::instance && UIController::ui; }
 bool RunEndShown() {
-    return UIController::ui->gameover->activeSelf() || UIController::ui->continueui->gameObject()->activeSelf();
+    return UIController::ui->gameover->IsActiveSelf() || UIController::ui->continueui->gameObject()->IsActiveSelf();
 }
 
 // A prepared scene of `theme` (-1: the drawn one), no bot.
@@ -118,7 +118,7 @@ TEST(DeathVolume, AMissedHopOverTheLanesBouncesOffTheSolidPartAndAFallBesideThem
         ASSERT_TRUE(f.hb->StepUntil(RunEndShown, 3)) << c.theme;
         EXPECT_NEAR(Time::timeAsDouble - hit, 2.0, 0.05) << c.theme;
         EXPECT_EQ(gc->game, GameStatus::DIE) << c.theme;
-        EXPECT_TRUE(UIController::ui->continueui->gameObject()->activeSelf()) << c.theme;
+        EXPECT_TRUE(UIController::ui->continueui->gameObject()->IsActiveSelf()) << c.theme;
     }
 }
 
@@ -127,7 +127,7 @@ TEST(BallGlow, TheCharacterThePlayerSeesGlowsAndAPreparationDimsItBack) {
     BallController* bc = BallController::instance;
     std::vector<MeshRenderer*> meshes;
     bc->gameObject()->GetComponentsInChildren<MeshRenderer>(meshes);
-    std::erase_if(meshes, [bc](MeshRenderer* m) { return m == bc->mr || !m->visible(); });
+    std::erase_if(meshes, [bc](MeshRenderer* m) { return m == bc->mr || !m->IsVisible(); });
     ASSERT_FALSE(meshes.empty()) << "the ball shows a character";
     Material* seen = meshes[0]->GetMaterial();
     const Color base = seen->emissionColor;
@@ -172,11 +172,11 @@ TEST(StartPanel, TheHintPlaysWhileThePanelWaitsAndStopsAtTheTap) {
     GameUI* panel = UIController::ui->gameui->GetComponent<GameUI>();
     ASSERT_TRUE(panel && panel->handEffect.left && panel->handEffect.right) << "the scene gives the hint";
     f.hb->StepFor(0.12);
-    EXPECT_TRUE(panel->handEffect.left->isEmitting());
-    EXPECT_TRUE(panel->handEffect.right->isEmitting());
+    EXPECT_TRUE(panel->handEffect.left->IsEmitting());
+    EXPECT_TRUE(panel->handEffect.right->IsEmitting());
     f.Start();
-    EXPECT_FALSE(panel->handEffect.left->isEmitting());
-    EXPECT_FALSE(panel->handEffect.right->isEmitting());
+    EXPECT_FALSE(panel->handEffect.left->IsEmitting());
+    EXPECT_FALSE(panel->handEffect.right->IsEmitting());
 }
 
 TEST(TouchTip, FadesInToTheScenesAlphaThenGivesWayToTheRunOverPanel) {
@@ -195,9 +195,9 @@ TEST(TouchTip, FadesInToTheScenesAlphaThenGivesWayToTheRunOverPanel) {
     f.hb->StepFor(1.1);
     EXPECT_NEAR(tip->overlay->color.a, dim, 1e-3f) << "a dimming overlay stays see-through";
     EXPECT_NEAR(tip->title->color.a, 1.0f, 1e-3f);
-    EXPECT_FALSE(UIController::ui->gameover->activeSelf());
+    EXPECT_FALSE(UIController::ui->gameover->IsActiveSelf());
     f.hb->StepFor(1.0);
-    EXPECT_TRUE(UIController::ui->gameover->activeSelf());
+    EXPECT_TRUE(UIController::ui->gameover->IsActiveSelf());
     EXPECT_EQ(UIController::ui->gameObject()->Find("TouchTip"), nullptr) << "the tip removes itself";
 }
 

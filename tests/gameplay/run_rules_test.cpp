@@ -123,7 +123,7 @@ TEST(DecoyRows, CopiesTakeTheOtherLanesOfTheirRow) {
             const Vector3 at = tile.obj->transform.Position();
             std::vector<float> copies;
             for (const Block& c : sp->cloneList)
-                if (c.obj->activeSelf()) {
+                if (c.obj->IsActiveSelf()) {
                     EXPECT_NEAR(c.obj->transform.Position().z, at.z, 1e-4f) << "a copy stands in its tile's row";
                     copies.push_back(c.obj->transform.Position().x);
                 }
@@ -154,7 +154,7 @@ TEST(DecoyRows, CopiesTakeTheOtherLanesOfTheirRow) {
     sp->spawnCount = 2;
     for (Block& c : sp->cloneList) c.obj->SetActive(false);
     sp->spawn(tile);
-    for (const Block& c : sp->cloneList) EXPECT_FALSE(c.obj->activeSelf()) << "single rows get no copies";
+    for (const Block& c : sp->cloneList) EXPECT_FALSE(c.obj->IsActiveSelf()) << "single rows get no copies";
 }
 
 TEST(ReviveOffer, ABestScoreEqualToTheRunsAsksForNoMorePoints) {
@@ -195,7 +195,7 @@ TEST(NewChallenge, TheStoredStatusOfTheNewChallengeBringsTheDecoyRows) {
         {"7", "achie_UNLOCK_SONG_5", 2, false},
         {"7", "achie_UNLOCK_SONG_10", 2, false}};
     for (const Case& c : cases) {
-        Prefs& prefs = Prefs::instance();
+        Prefs& prefs = Prefs::Current();
         prefs.DeleteKey("achie_UNLOCK_SONG_5");
         prefs.DeleteKey("achie_UNLOCK_SONG_10");
         if (c.key) prefs.SetInt(c.key, c.status);

@@ -149,7 +149,7 @@ std::vector<Landing> PlayTwoLaps(const std::string& song, float fixLatency, int*
   };
   const double songSeconds = sp->noteDatas.back().timeAppear + 5;
   g.hb->StepUntil([] { return pj::GameController::controller->game != pj::GameStatus::LIVE &&
-                              pj::UIController::ui->gameover->activeSelf(); }, 2.5 * songSeconds);
+                              pj::UIController::ui->gameover->IsActiveSelf(); }, 2.5 * songSeconds);
   pj::BallController::instance->onLanded = nullptr;
   return out;
 }
