@@ -19,7 +19,7 @@
 #include "engine/scene_manager.h"
 #include "scenes/boot_splash.h"
 #include "scenes/game_boot.h"
-#include "services/mobile_services.h"
+#include "mobile/mobile_services.h"
 
 #include <chrono>
 #include <cstdio>

@@ -7,10 +7,10 @@
 #include "engine/random.h"
 #include "engine/time.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/continue_ui.h"
 #include "gameplay/ui_controller.h"
-#include "services/analytic_helper.h"
+#include "analytics/analytic_helper.h"
 #include "shell/scene_fader.h"
 
 namespace pj {

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "data/location_name.h"
+#include "analytics/location_name.h"
 #include "engine/animation_curve.h"
 #include "engine/component.h"
 

@@ -7,8 +7,8 @@
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/resources.h"
-#include "gameplay/remote_variables.h"
-#include "services/analytic_helper.h"
+#include "tuning/remote_variables.h"
+#include "analytics/analytic_helper.h"
 
 #include <charconv>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/song_item_model.h"
+#include "model/song_item_model.h"
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/gradient.h"

@@ -11,7 +11,7 @@
 #include "engine/file_system.h"
 #include "engine/log.h"
 #include "engine/web_request.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 
 namespace pj {
 

@@ -10,10 +10,10 @@
 #include "gameplay/ball_controller.h"
 #include "gameplay/continue_ui.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
-#include "services/mobile_services.h"
+#include "mobile/mobile_services.h"
 
 namespace pj {
 

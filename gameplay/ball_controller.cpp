@@ -14,7 +14,7 @@
 #include "engine/render/particle_system.h"
 #include "gameplay/ball_physical_controller.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 #include "shell/top_bar.h"
 

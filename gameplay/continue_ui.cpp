@@ -10,7 +10,7 @@
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 #include "services/ads_manager.h"
-#include "services/analytic_helper.h"
+#include "analytics/analytic_helper.h"
 #include "shell/top_bar.h"
 
 namespace pj {

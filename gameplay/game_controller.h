@@ -9,7 +9,7 @@
 #include "engine/quaternion.h"
 #include "engine/vector.h"
 #include "gameplay/game_subscriber.h"
-#include "services/analytic_types.h"
+#include "analytics/analytic_types.h"
 
 namespace pj {
 

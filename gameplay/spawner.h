@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "content/note_data.h"
-#include "data/song_item_model.h"
+#include "model/song_item_model.h"
 #include "engine/color.h"
 #include "engine/component.h"
 #include "engine/vector.h"

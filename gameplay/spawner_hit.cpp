@@ -14,7 +14,7 @@
 #include "gameplay/hit_shadow_anim.h"
 #include "gameplay/line_break.h"
 #include "gameplay/platform_joker.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 

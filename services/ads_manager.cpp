@@ -7,8 +7,8 @@
 #include "gameplay/continue_ui.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/ui_controller.h"
-#include "services/analytic_helper.h"
-#include "services/mobile_services.h"
+#include "analytics/analytic_helper.h"
+#include "mobile/mobile_services.h"
 #include "shell/scene_fader.h"
 #include "shell/util.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/component.h"
-#include "services/analytic_types.h"
+#include "analytics/analytic_types.h"
 
 namespace pj {
 

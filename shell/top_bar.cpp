@@ -10,7 +10,7 @@
 #include "engine/time.h"
 #include "engine/ui/graphic.h"
 #include "gameplay/game_controller.h"
-#include "services/analytic_helper.h"
+#include "analytics/analytic_helper.h"
 
 namespace pj {
 

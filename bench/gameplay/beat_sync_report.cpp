@@ -32,10 +32,10 @@
 #include "scenes/game_boot.h"
 #include "scenes/headless_bot_pointer.h"
 #include "bench/gameplay/long_song_world.h"
-#include "services/mobile_services.h"
-#include "services/remote_config.h"
-#include "services/analytic_helper.h"
-#include "gameplay/remote_variables.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_config.h"
+#include "analytics/analytic_helper.h"
+#include "tuning/remote_variables.h"
 #include "engine/prefs.h"
 
 using namespace pj;

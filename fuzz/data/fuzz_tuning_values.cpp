@@ -16,8 +16,8 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "gameplay/remote_variables.h"
-#include "services/remote_config.h"
+#include "tuning/remote_variables.h"
+#include "tuning/remote_config.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/log.h"
 #include "platform/headless/headless_backend.h"
-#include "services/mobile_services.h"
+#include "mobile/mobile_services.h"
 
 namespace pj {
 namespace {

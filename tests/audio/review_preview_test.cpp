@@ -13,11 +13,11 @@
 #include "engine/audio/audio_source.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
-#include "services/analytic_helper.h"
-#include "services/mobile_services.h"
-#include "services/remote_config.h"
+#include "analytics/analytic_helper.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_config.h"
 
 namespace pj {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/prefs.h"
 #include "engine/render/text3d.h"
 #include "engine/ui/graphic.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
 
 namespace pj {

@@ -10,9 +10,9 @@
 #include "data/core_data.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 
 namespace pj {
 namespace {

@@ -13,13 +13,13 @@
 #include "engine/file_system.h"
 #include "engine/prefs.h"
 #include "gameplay/autoplay_bot.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
 #include "scenes/game_boot.h"
 #include "scenes/headless_bot_pointer.h"
-#include "services/analytic_helper.h"
-#include "services/mobile_services.h"
-#include "services/remote_config.h"
+#include "analytics/analytic_helper.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_config.h"
 
 namespace pj::test {
 

@@ -3,9 +3,9 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 #include "tests/gameplay/game_fixture.h"
 
 namespace pj {

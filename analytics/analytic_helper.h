@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "data/location_name.h"
-#include "services/analytic_types.h"
-#include "services/mobile_services.h"
+#include "analytics/location_name.h"
+#include "analytics/analytic_types.h"
+#include "mobile/mobile_services.h"
 
 namespace pj {
 

@@ -2,7 +2,7 @@
 // resolves every value as remote, else last received (persisted), else built-in, writes it
 // back to Prefs and makes it the current value. Readers never fetch; they read what the last
 // refresh left (zero/false/empty before the first). A value outside its range in the table
-// (gameplay/remote_variables_table.h) takes the built-in default, logged, and the default is
+// (tuning/remote_variables_table.h) takes the built-in default, logged, and the default is
 // what gets stored. Deliberately no fetching of its own: the remote service (RemoteConfig)
 // delivers values and raises the update notice.
 #pragma once
@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "engine/component.h"
-#include "gameplay/remote_variables_table.h"
+#include "tuning/remote_variables_table.h"
 
 namespace pj {
 

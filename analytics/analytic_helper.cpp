@@ -1,5 +1,5 @@
 // AnalyticHelper and AppsFlyerInit: event names and parameter keys as the back ends expect.
-#include "services/analytic_helper.h"
+#include "analytics/analytic_helper.h"
 
 #include <charconv>
 #include <ctime>
@@ -7,7 +7,7 @@
 #include "data/configuration.h"
 #include "data/core_data.h"
 #include "data/remote_files_data.h"
-#include "data/song_item_model.h"
+#include "model/song_item_model.h"
 #include "engine/prefs.h"
 #include "audio/superpowered_sdk.h"
 

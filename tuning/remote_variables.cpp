@@ -1,5 +1,5 @@
 // RemoteVariables: three-step resolution (persisted -> remote -> write back) and the refresh.
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "services/ads_manager.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 
 namespace pj {
 
