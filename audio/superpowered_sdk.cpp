@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "analytics/analytic_helper.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/log.h"
@@ -22,6 +23,7 @@ void SuperpoweredSDK::Awake() {
     }
     instance = this;
     DontDestroyOnLoad(gameObject());
+    AnalyticsReaders::deviceCountry = &GetDeviceCountry;
     if (!_musicSource) _musicSource = GetComponent<AudioSource>();
 }
 

@@ -6,12 +6,8 @@
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/time.h"
-#include "gameplay/game_controller.h"
 #include "tuning/remote_variables.h"
-#include "gameplay/continue_ui.h"
-#include "gameplay/ui_controller.h"
 #include "analytics/analytic_helper.h"
-#include "shell/scene_fader.h"
 
 namespace pj {
 
@@ -22,6 +18,10 @@ void Configuration::Awake() {
     }
     instance = this;
     DontDestroyOnLoad(gameObject());
+    AnalyticsReaders::currentLocation = []() -> std::optional<std::string> {
+        if (!instance) return std::nullopt;
+        return instance->GetCurrentLocation();
+    };
     Time::targetFrameRate = 60; // vertical sync off: the loop caps the rate itself
     Prefs& prefs = Prefs::Current();
     if (cleanDataOnFirst) prefs.DeleteAll();
@@ -116,7 +116,8 @@ void Configuration::SetTutorialAdOn() { Prefs::Current().SetInt("TutorialAd", 1)
 
 bool Configuration::isAdAvailable() {
     if (CoreData::SongUnlockCount() >= 3 || isTutorialAdOn()) return true;
-    if (GameController::controller) return GameController::controller->GetStars() >= RemoteVariables::Tutorial_AdsStar();
+    std::optional<int> stars = runStars ? runStars() : std::nullopt;
+    if (stars) return *stars >= RemoteVariables::Tutorial_AdsStar();
     return false;
 }
 
@@ -158,20 +159,15 @@ void Configuration::OnApplicationPause(bool paused) {
     startActiveTime = now;
 }
 
+HandlerChain<BackKeyStep>& Configuration::BackKeyHandlers() {
+    static HandlerChain<BackKeyStep> chain;
+    return chain;
+}
+
 void Configuration::BackKey() {
     Time::timeScale = 1;
-    if (SceneFader::instance && SceneFader::instance->isAnimated) return;
-    // FIXME(shell dialogs): the dialog and home-screen steps come with those screens.
-    GameController* gc = GameController::controller;
-    if (!gc) return;
-    UIController* ui = UIController::ui;
-    bool panelShown = ui && ui->gameui && ui->gameui->IsActiveInHierarchy();
-    bool overShown = ui && ui->gameover && ui->gameover->IsActiveInHierarchy();
-    if (gc->game != GameStatus::DIE || panelShown || overShown) {
-        if (SceneFader::instance) SceneFader::instance->FadeTo("Home", "");
-    } else if (ui && ui->continueui && ui->continueui->gameObject()->IsActiveInHierarchy()) {
-        ui->continueui->Cancel();
-    }
+    // FIXME(shell dialogs): the dialogs and the home screen add their steps when they exist.
+    BackKeyHandlers().Run();
 }
 
 } // namespace pj

@@ -4,16 +4,38 @@
 // Prefs that write through at once. Deliberately no caching beyond the two switch mirrors.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "analytics/location_name.h"
 #include "engine/animation_curve.h"
 #include "engine/component.h"
+#include "engine/handler_chain.h"
 
 namespace pj {
 
 enum class ABTestCase { Auto = 0, A = 1, B = 2, C = 3 };
+
+// What the back key may do, in the order it is tried; the first handler that takes the key
+// ends it. The screens above the store add theirs while they are open (OnEnable, or for the
+// long-lived fader Awake) and remove them when they close.
+enum class BackKeyStep {
+    SceneChange,   // a scene change is animating: nothing more happens
+    ExitPrompt,    // then the first open dialog closes, in this order
+    MessagePopup,
+    Shop,
+    FreeVideo,
+    LanguageSelection,
+    Tips,
+    LeaderBoard,
+    DailyGift,
+    Challenge,
+    Credit,
+    HomeScreen,    // the home screen's open list, else the exit prompt opens
+    PlayScene,     // the play scene: back home, or the revive offer declined
+};
 
 class Configuration : public Component {
 public:
@@ -88,8 +110,13 @@ public:
 
     // The app leaves (true) or returns to (false) the foreground.
     void OnApplicationPause(bool paused) override;
-    // The device back key was released this frame.
+    // The device back key was released this frame: the time scale goes back to 1, then the
+    // handlers of BackKeyHandlers() are tried in step order.
     void BackKey();
+    static HandlerChain<BackKeyStep>& BackKeyHandlers();
+    // The stars of the live run, while a run controller exists (isAdAvailable); the run
+    // controller sets it when it first wakes.
+    static inline std::optional<int> (*runStars)() = nullptr;
 
     // Date-times as text in the device's default format, and back (0 when unreadable).
     static std::string DateTimeText(std::time_t t);

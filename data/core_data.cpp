@@ -44,6 +44,7 @@ void CoreData::Awake() {
     }
     instance = this;
     DontDestroyOnLoad(gameObject());
+    AnalyticsReaders::songUnlockCount = &SongUnlockCount;
 }
 
 void CoreData::Start() {

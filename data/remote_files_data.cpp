@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "analytics/analytic_helper.h"
 #include "data/catalogue_reader.h"
 #include "data/configuration.h"
 #include "data/core_data.h"
@@ -38,6 +39,8 @@ void RemoteFilesData::Awake() {
     }
     instance = this;
     DontDestroyOnLoad(gameObject());
+    AnalyticsReaders::catalogueSongCount = [] { return instance ? static_cast<int>(instance->songList.size()) : 0; };
+    AnalyticsReaders::isLocalSong = &IsLocalSongPath;
 }
 
 void RemoteFilesData::OnDestroy() {

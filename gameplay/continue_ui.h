@@ -26,6 +26,7 @@ public:
     void Awake() override;
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
 
     void Cancel();
     void ContinueVideo();
@@ -34,6 +35,8 @@ public:
 private:
     Routine CountDown();
     bool bound_ = false;
+    uint32_t backKeyHandler_ = 0;
+    uint32_t skippedHandler_ = 0;
 };
 
 } // namespace pj

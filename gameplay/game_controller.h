@@ -41,6 +41,8 @@ public:
     static void CallOffGame(GameSubscriber& s) { s.offGame(); }
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
@@ -59,6 +61,7 @@ public:
 
 private:
     bool broadcasting_ = false;
+    uint32_t continueRoute_ = 0;
 };
 
 } // namespace pj

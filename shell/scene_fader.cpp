@@ -7,6 +7,10 @@
 #include "data/remote_files_data.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
+#include "data/configuration.h"
+#include "data/player_message.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/ui_controller.h"
 #include "services/ads_manager.h"
 #include "shell/util.h"
 
@@ -22,12 +26,27 @@ void SceneFader::Awake() {
     // The file store knows no screen: its save failures come here as events.
     songFileErrorHandler_ = RemoteFilesData::OnSongFileError().AddListener([this](const std::string& e) { SetError(e); });
     textFileErrorHandler_ = RemoteFilesData::OnTextFileError().AddListener([](const std::string& e) { Util::ShowMessage(e, 0); });
+    // The back key does nothing more while a scene change animates, and in the play scene it
+    // may lead home.
+    // The layers below the screens show messages and the video wait through the fader.
+    messageHandler_ = PlayerMessage::OnShow().AddListener([](const std::string& msg, int func) { Util::ShowMessage(msg, func); });
+    overlayHandler_ = AdsManager::OnWaitOverlay().AddListener([this](bool on) { on ? ShowOverlay() : HideOverlay(); });
+    busyBackKey_ = Configuration::BackKeyHandlers().Add(BackKeyStep::SceneChange, [this] { return isAnimated; });
+    homeBackKey_ = Configuration::BackKeyHandlers().Add(BackKeyStep::PlayScene, [this] {
+        if (!GameController::controller || !UIController::BackKeyGoesHome()) return false;
+        FadeTo("Home", "");
+        return true;
+    });
 }
 
 void SceneFader::OnDestroy() {
     if (instance != this) return;
     RemoteFilesData::OnSongFileError().RemoveListener(songFileErrorHandler_);
     RemoteFilesData::OnTextFileError().RemoveListener(textFileErrorHandler_);
+    Configuration::BackKeyHandlers().Remove(busyBackKey_);
+    Configuration::BackKeyHandlers().Remove(homeBackKey_);
+    PlayerMessage::OnShow().RemoveListener(messageHandler_);
+    AdsManager::OnWaitOverlay().RemoveListener(overlayHandler_);
     instance = nullptr;
 }
 

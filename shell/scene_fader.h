@@ -35,6 +35,10 @@ private:
     Routine FadeOut(std::string scene, std::string song);
     uint32_t songFileErrorHandler_ = 0;
     uint32_t textFileErrorHandler_ = 0;
+    uint32_t busyBackKey_ = 0;
+    uint32_t homeBackKey_ = 0;
+    uint32_t messageHandler_ = 0;
+    uint32_t overlayHandler_ = 0;
 };
 
 } // namespace pj

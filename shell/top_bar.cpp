@@ -14,8 +14,14 @@
 
 namespace pj {
 
+void TopBar::Awake() {
+    instance = this;
+    RunHud::instance = this;
+}
+
 void TopBar::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (RunHud::instance == this) RunHud::instance = nullptr;
 }
 
 void TopBar::UpdateDiamond(int change, Income_Type type) {

@@ -1,15 +1,17 @@
 // TopBar: the diamond counter (animated count, income reports, sounds) and the run's score.
 #pragma once
 
-#include "engine/component.h"
 #include "analytics/analytic_types.h"
+#include "engine/component.h"
+#include "gameplay/run_hud.h"
 
 namespace pj {
 
 class Text;
 class Animator;
 
-class TopBar : public Component {
+// The run reaches it as its RunHud (the run sits below the screens).
+class TopBar : public Component, public RunHud {
 public:
     static inline TopBar* instance = nullptr;
 
@@ -26,15 +28,15 @@ public:
     Animator* highScoreAnim = nullptr;
     GameObject* scoreContainer = nullptr;
 
-    void Awake() override { instance = this; }
+    void Awake() override;
     void OnDestroy() override;
     void Update() override;
 
-    void UpdateDiamond(int change, Income_Type type);
-    void UpdateScore(int score);
+    void UpdateDiamond(int change, Income_Type type) override;
+    void UpdateScore(int score) override;
     void ToggleDiamond(bool on);
     void ToggleScore(bool on);
-    void GamePrepare();
+    void GamePrepare() override;
 
 private:
     Routine PlusEffect(int change);

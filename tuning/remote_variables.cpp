@@ -8,7 +8,6 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "services/ads_manager.h"
 #include "tuning/remote_config.h"
 
 namespace pj {
@@ -19,6 +18,15 @@ RemoteVariables::Values& RemoteVariables::Current() {
 }
 
 void RemoteVariables::ResetForTests() { Current() = Values{}; }
+
+Event<>& RemoteVariables::OnRefresh() {
+    static Event<> e = [] {
+        Event<> ev;
+        ev.AddListener([] {});
+        return ev;
+    }();
+    return e;
+}
 
 void RemoteVariables::Awake() {
     // A later store in the same process leaves the filled values and the subscription alone.
@@ -178,7 +186,7 @@ void RemoteVariables::HandleRemoteUpdate() {
     v.DataPath = DefaultDataPath;
     v.ActiveBanner = Checked("ActiveBanner", UpdateInt("ActiveBanner", DefaultActiveBanner), DefaultActiveBanner,
                              PJ_REMOTE_ACTIVE_BANNER_RANGE);
-    AdsManager::SetAllowBanner(v.ActiveBanner == 1);
+    OnRefresh().Invoke();
     v.loaded = true;
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "engine/component.h"
+#include "engine/event.h"
 #include "tuning/remote_variables_table.h"
 
 namespace pj {
@@ -77,8 +78,11 @@ public:
 
     void Awake() override;
 
-    // A refresh: resolve every value in table order, then set `loaded`.
+    // A refresh: resolve every value in table order, raise OnRefresh, then set `loaded`.
     void HandleRemoteUpdate();
+    // Raised by every refresh once the values are resolved (the ad controller reads
+    // ActiveBanner there); starts with one empty handler.
+    static Event<>& OnRefresh();
 
     static float UpdateFloat(std::string_view key, float def);
     static int UpdateInt(std::string_view key, int def);
