@@ -11,7 +11,7 @@
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/sdl_window.h"
 #include "platform/desktop/text_textures.h"
-#include "text_scene.h"
+#include "tests/desktop/text_scene.h"
 
 #include <benchmark/benchmark.h>
 
