@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio/superpowered_sdk.h"
+#include "data/configuration.h"
 #include "data/core_data.h"
 #include "data/localization_manager.h"
 #include "data/remote_files_data.h"
@@ -96,6 +97,7 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
             co_return;
         }
         if (files->IsNewData(song)) {
+            if (Configuration::instance) Configuration::instance->SetCurrentLocation(LOCATION_NAME::DOWNLOAD_SONG, false);
             // FIXME(shell screens): the tips popup (home) or the dimmed run-over screen (play).
             files->PrepareRemoteData(song);
             percentText.clear();

@@ -86,17 +86,18 @@ TEST(LoadSongLocal, IsReadAtTheStartUpCheck) {
 TEST(LocalSongList, AdditionsGoFirstAndEveryChangeIsWritten) {
     SongStore s("http://127.0.0.1:9/nothing");
     auto song = [](const std::string& path, float bmp) { return SongItemModel(path, "Name of " + path, bmp, 0.5f, 50, "OPEN", 0); };
-    s.files->AddSongLocal(song("/m/one, first.mp3", 101.25f));
+    s.files->AddSongLocal(song("/m/one, first.mp3", 60));
     s.files->AddSongLocal(song("/m/two.mp3", 92));
     s.files->AddSongLocal(song("/m/three.mp3", 140));
     s.files->RemoveSongLocal("/m/two.mp3");
     s.files->RemoveSongLocal("/m/never-added.mp3");
+    s.files->AddSongLocal(song("/m/one, first.mp3", 101.25f)); // imported again: first, with its new values
     const auto paths = [](const SongMap& m) {
         std::vector<std::string> out;
         for (const auto& x : m.Songs()) out.push_back(x.path);
         return out;
     };
-    const std::vector<std::string> expect = {"/m/three.mp3", "/m/one, first.mp3"};
+    const std::vector<std::string> expect = {"/m/one, first.mp3", "/m/three.mp3"};
     EXPECT_EQ(paths(s.files->localSongList), expect);
     EXPECT_GT(Prefs::instance().GetInt("/m/three.mp3selected_theme", -1), -1) << "an added song gets its theme";
 

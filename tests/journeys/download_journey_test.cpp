@@ -48,6 +48,7 @@ struct Journey {
     LocalizationManager* texts = nullptr;
     int shown = Util::messagesShown;
     std::vector<float> fills; // the bar's fill at each frame it was shown
+    std::set<std::string> locations; // analytics locations seen while the bar was shown
 
     explicit Journey(const std::string& dataAddress, const std::string& dataFolder = "", const char* startScene = "Home") {
         s = std::make_unique<SongStore>(dataAddress, "", dataFolder);
@@ -69,7 +70,10 @@ struct Journey {
     bool Open(const std::string& song) {
         s->fader->FadeTo("Theme0", song);
         s->StepUntil([&] {
-            if (s->fader->loadingBarShown) fills.push_back(s->fader->loadingFill);
+            if (s->fader->loadingBarShown) {
+                fills.push_back(s->fader->loadingFill);
+                if (Configuration::instance) locations.insert(Configuration::instance->GetCurrentLocation());
+            }
             return s->Opened() || Util::messagesShown > shown;
         });
         return s->Opened();
@@ -122,6 +126,7 @@ TEST(DownloadJourney, ASongNotOnTheDeviceDownloadsWithAMovingBarAndPlays) {
     EXPECT_GE(partWay.size(), 5u) << "seen moving, not jumping to the end";
     EXPECT_EQ(j.s->fader->loadingFill, 1.0f);
     EXPECT_EQ(j.s->fader->percentText, "100%");
+    EXPECT_EQ(j.locations, std::set<std::string>{"DOWNLOAD_SONG"});
     EXPECT_FALSE(j.s->fader->isAnimated);
 
     EXPECT_TRUE(ReadText(j.s->box.data / "journey.mp3") == kNew);
@@ -237,9 +242,11 @@ std::string FullDiskJourney(const std::string& address, const std::string& dataF
 TEST(DownloadJourney, AFullDiskEndsInAMessageAndHomeWithTheOldCopyIntact) {
     FaultServer server;
     ASSERT_TRUE(server.Start());
-    server.Serve("/songs/journey.bin", Route::File(kNotes));
-    server.Serve("/songs/journey.mp3", Route::File(kNew));
-    test::SmallDisk disk(128 * 1024); // the old copy fits, the new one does not
+    // A song of the store (1.7 MB): the file-size limit must leave room for the settings'
+    // write-ahead log, which lives in the same process.
+    server.Serve("/songs/journey.bin", Route::File(ReadText(fs::path(PONDJUMP_SOURCE_DIR) / "assets/remote/fur_elise.bin")));
+    server.Serve("/songs/journey.mp3", Route::File(ReadText(fs::path(PONDJUMP_SOURCE_DIR) / "assets/remote/fur_elise.mp3")));
+    test::SmallDisk disk(1024 * 1024); // the old copy fits, the new one does not
     SCOPED_TRACE(disk.Describe());
     if (disk.mounted()) {
         EXPECT_EQ(FullDiskJourney(server.Url("/songs"), disk.path()), "");

@@ -187,6 +187,19 @@ TEST_F(FaultServerTest, SubSecondStallLimitEndsAShortStall) {
     EXPECT_TRUE(req->isNetworkError) << "0.9 s of silence is past a 0.3 s stall limit";
 }
 
+// The limit counts from the last byte, not from the start: a trickle that takes longer than
+// the limit but never pauses that long completes.
+TEST_F(FaultServerTest, ASteadyTrickleLongerThanTheStallLimitIsNoStall) {
+    WebRequest::SetTimeouts(10, 0.3);
+    const std::string small = Body(48 * 1024);
+    server->Serve("/trickle.mp3", Route::Drip(small, 60 * 1024)); // about 0.8 s, a piece every 20 ms
+    auto req = WebRequest::Get(server->Url("/trickle.mp3"));
+    AbortAtExit guard{req};
+    ASSERT_TRUE(PumpUntilDone(*req).done);
+    EXPECT_FALSE(req->isNetworkError) << req->error;
+    EXPECT_TRUE(AsString(req->bytes) == small);
+}
+
 TEST_F(FaultServerTest, DripMovesProgressAndDeliversTheWholeBody) {
     const std::string small = Body(48 * 1024);
     server->Serve("/drip.mp3", Route::Drip(small, 120 * 1024)); // about 0.4 s
