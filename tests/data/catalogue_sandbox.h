@@ -68,8 +68,10 @@ inline void ResetProcessState() {
 //   store/                 a song store: fur_elise.mp3/.bin hold the fixture song
 struct Sandbox {
     fs::path root, data, store;
+    std::string previousData; // the data folder before, given back at the end (later tests use it)
 
     Sandbox() {
+        previousData = FileSystem::PersistentDataPath();
         static int n = 0;
         root = fs::temp_directory_path() / ("pj-cat-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
         fs::remove_all(root);
@@ -84,6 +86,7 @@ struct Sandbox {
         FileSystem::SetPersistentDataPath(data.string());
     }
     ~Sandbox() {
+        FileSystem::SetPersistentDataPath(previousData);
         std::error_code ec;
         fs::remove_all(root, ec);
     }
