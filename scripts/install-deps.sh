@@ -13,7 +13,7 @@ PACKAGES=(
   python3 openssl
   clang libclang-rt-14-dev
   fluidsynth fluid-soundfont-gm lame sox libsox-fmt-mp3
-  openttd-openmsx imagemagick
+  openttd-openmsx imagemagick python3-mido
 )
 
 SUDO=""
