@@ -106,6 +106,50 @@ TEST(Preview, MissingPreviewPlaysNothing) {
     EXPECT_TRUE(cap.Contains("Pondjump GroundMusic.PlayMusicOnline ex:"));
 }
 
+TEST(Preview, ADamagedPreviewPlaysNothing) {
+    Home h;
+    std::FILE* f = std::fopen((h.dir + "/Preview/damaged.mp3").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("RIFF\x10\0\0\0WAVEfmt  not a song at all", f); // bytes arrive, but no MP3
+    std::fclose(f);
+    LogCapture cap;
+    h.gm->PlayMusicOnline("damaged.mp3");
+    h.hb->StepFor(1.0);
+    EXPECT_FALSE(h.src->isPlaying());
+    EXPECT_FALSE(h.src->clip);
+    EXPECT_TRUE(cap.Contains("Pondjump GroundMusic.PlayMusicOnline ex:"));
+}
+
+TEST(HomeMusic, ASongThatCannotLoadDoesNotHoldUpTheNextOne) {
+    Home h;
+    GameObject* p = GameObject::Create("SuperpoweredSDK");
+    p->AddComponent<AudioSource>();
+    SuperpoweredSDK* sdk = p->AddComponent<SuperpoweredSDK>();
+    GameObject::Create("Configuration")->AddComponent<Configuration>();
+    RemoteFilesData* files = GameObject::Create("Files")->AddComponent<RemoteFilesData>();
+    GameObject::Create("CoreData")->AddComponent<CoreData>();
+    h.hb->StepFrames(2);
+    SongItemModel gone, good;
+    gone.path = h.dir + "/removed-since.mp3"; // an imported song whose file was deleted
+    good.path = h.dir + "/Preview/short.mp3";
+    files->localSongList.Put(gone);
+    files->localSongList.Put(good);
+
+    LogCapture quiet;
+    CoreData::SetCurrentSong(gone.path);
+    h.gm->PlayMusic();
+    EXPECT_TRUE(h.gm->isLoading);
+    h.hb->StepFor(0.5);
+    EXPECT_FALSE(sdk->IsPlaying());
+    EXPECT_FALSE(h.gm->isLoading) << "a failed load ends the loading";
+
+    CoreData::SetCurrentSong(good.path);
+    h.gm->PlayMusic();
+    EXPECT_TRUE(h.gm->isLoading) << "the song file is still on its way";
+    ASSERT_TRUE(h.hb->StepUntil([&] { return sdk->IsPlaying(); }, 2)) << "the next song plays";
+    EXPECT_FALSE(h.gm->isLoading);
+}
+
 TEST(HomeMusic, TheCurrentSongPicksUpWhereItStopped) {
     Home h;
     GameObject* p = GameObject::Create("SuperpoweredSDK");
