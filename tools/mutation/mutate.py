@@ -442,8 +442,9 @@ def write_report(path, args, head, results, paths, started):
         for site, detail in sorted(group, key=lambda x: (x[0][0], x[0][1], x[0][2])):
             lines.append("  " + describe(site) + ("   [%s]" % detail if detail else ""))
         lines.append("")
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines))
+        f.write("\n".join(lines) + "\n")
 
 
 class Interrupted(Exception):
@@ -461,7 +462,8 @@ def main():
     ap.add_argument("--budget", type=int, default=320, help="number of mutants to run")
     ap.add_argument("--seed", type=int, default=7, help="seed of the mutant selection")
     ap.add_argument("--min-per-path", type=int, default=40, help="least mutants per --paths entry")
-    ap.add_argument("--work", default=os.path.join("/tmp", "pj-mutation-%d" % os.getuid()),
+    # Beside the normal build and ignored by git, out of reach of temp-folder cleaners.
+    ap.add_argument("--work", default=os.path.join(ROOT, "build-mutation"),
                     help="private copy of the tree and its build folder")
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--report", default=os.path.join(HERE, "report.txt"))
