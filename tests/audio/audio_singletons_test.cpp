@@ -1,13 +1,15 @@
 // The music player and the sound manager live once per process: a later copy removes itself
-// and leaves the first in place, and only the first clears the instance when it goes. A
-// position before the song's start plays from its start.
+// and leaves the first in place, and only the first clears the instance when it goes. Effects
+// play when no settings store says otherwise; a position before the song's start plays from it.
 #include <gtest/gtest.h>
 
 #include "audio/sound_manager.h"
 #include "audio/superpowered_sdk.h"
+#include "data/configuration.h"
 #include "engine/audio/audio_source.h"
 #include "engine/game_object.h"
 #include "platform/headless/headless_backend.h"
+#include "services/mobile_services.h"
 
 namespace pj {
 namespace {
@@ -39,6 +41,16 @@ TEST(AudioSingletons, ALaterCopyRemovesItself) {
         SCOPED_TRACE("SoundManager");
         OneInstance(SoundManager::instance);
     }
+}
+
+TEST(SoundEffects, WithoutASettingsStoreEffectsPlay) {
+    HeadlessBackend hb;
+    MobileServices::instance().ResetForTests();
+    ASSERT_EQ(Configuration::instance, nullptr);
+    GameObject::Create("SoundManager")->AddComponent<SoundManager>()->PlayStar();
+    const auto& played = MobileServices::instance().PlayedSounds();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0], "star");
 }
 
 TEST(MusicPlayer, APositionBeforeTheStartPlaysFromTheStart) {

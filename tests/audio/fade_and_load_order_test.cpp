@@ -4,6 +4,8 @@
 // ready, sets the length or starts playing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/superpowered_sdk.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -103,6 +105,20 @@ TEST(MusicPlayerFade, ANewFadeEndsTheOneInProgress) {
         EXPECT_EQ(p.sdk->IsPlaying(), c.playing);
         EXPECT_FLOAT_EQ(p.sdk->GetVolume(), c.volume);
     }
+}
+
+TEST(MusicPlayerLoadOrder, UntilASongIsReadyItsLengthReadsBetweenTenAndFifteenSeconds) {
+    Player p;
+    LogCapture quiet;
+    float low = 100, high = 0;
+    for (int i = 0; i < 60; ++i) {
+        p.sdk->LoadMusic(Fixture("absent.mp3"), false, false);
+        low = std::min(low, p.sdk->musicLength);
+        high = std::max(high, p.sdk->musicLength);
+    }
+    EXPECT_GE(low, 10.0f);
+    EXPECT_LE(high, 15.0f);
+    EXPECT_GT(high - low, 3.0f) << "drawn anew for each request";
 }
 
 TEST(MusicPlayerLoadOrder, AnEarlierRequestFinishingLaterNeverTakesOver) {

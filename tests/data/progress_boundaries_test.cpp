@@ -27,13 +27,15 @@ struct Stores {
     Configuration* conf = nullptr;
     CoreData* core = nullptr;
     RemoteFilesData* files = nullptr;
-    explicit Stores(Remote remote = {}) {
+    explicit Stores(Remote remote = {}, uint64_t seed = 12345) {
         RemoteVariables::ResetForTests();
         RemoteConfig::instance().ResetForTests();
         MobileServices::instance().ResetForTests();
         AnalyticHelper::ResetForTests();
         Prefs::Close();
-        hb = std::make_unique<HeadlessBackend>();
+        HeadlessOptions options;
+        options.seed = seed;
+        hb = std::make_unique<HeadlessBackend>(options);
         GameObject::Create("RV")->AddComponent<RemoteVariables>();
         if (!remote.empty()) RemoteConfig::instance().SetValues(remote);
         hb->StepFor(1.1);
@@ -121,6 +123,17 @@ TEST(ProgressThemes, EachRuleOneStepEitherSide) {
     EXPECT_EQ(CoreData::GetSelectedTheme("x.mp3"), 0);
     s.conf->forceTheme = -1;
     EXPECT_EQ(CoreData::GetSelectedTheme("x.mp3"), order[3]);
+}
+
+TEST(ProgressThemes, AFreshOrderCanStartWithAnyTheme) {
+    std::set<int> firsts;
+    for (uint64_t seed = 1; seed <= 16; ++seed) {
+        Stores s({}, seed);
+        const std::vector<int>& order = s.core->GetThemeArray();
+        ASSERT_EQ(std::set<int>(order.begin(), order.end()).size(), 8u);
+        firsts.insert(order[0]);
+    }
+    EXPECT_GT(firsts.size(), 3u) << "the shuffle moves the first place too";
 }
 
 TEST(ProgressUnlockLists, BallsAndThemesMatchWholeNumbersOnly) {

@@ -1,6 +1,7 @@
 // What the stores keep across a restart of their objects (the music and sound switches, the
-// balance, file versions), what unlocking a ball reports, counting unlocks with no catalogue
-// store, and the analytics name of every location.
+// balance, file versions), what the settings store does at start, sessions and the back key
+// outside a run, what unlocking a ball reports, counting unlocks with no catalogue store, and
+// the analytics name of every location.
 #include <gtest/gtest.h>
 
 #include "data/configuration.h"
@@ -9,6 +10,7 @@
 #include "data/remote_files_data.h"
 #include "engine/game_object.h"
 #include "engine/prefs.h"
+#include "engine/time.h"
 #include "gameplay/remote_variables.h"
 #include "platform/headless/headless_backend.h"
 #include "services/analytic_helper.h"
@@ -99,6 +101,40 @@ TEST(ProgressUnlockCount, NoCatalogueStoreCountsNothingAndStoresNothing) {
     Stores s(false);
     EXPECT_EQ(CoreData::SongUnlockCount(), 0);
     EXPECT_FALSE(Prefs::instance().HasKey("SongUnlockCount"));
+}
+
+TEST(SettingsStart, AsksForSixtyFramesAndCountsTheFirstTripAwayFromLaunch) {
+    static std::time_t now = 1'700'000'000;
+    Configuration::Now = [] { return now; };
+    Time::targetFrameRate = 30;
+    Stores s; // its settings store starts now
+    EXPECT_EQ(Time::targetFrameRate, 60);
+    now += 100;
+    s.conf->OnApplicationPause(true);
+    EXPECT_FLOAT_EQ(Prefs::instance().GetFloat("Session_Duration", -1), 100.0f);
+    Configuration::Now = [] { return std::time(nullptr); };
+}
+
+TEST(SettingsSession, ASecondResumeWithoutAPauseStartsNoSecondSession) {
+    Stores s;
+    static std::time_t now = 1'700'000'000;
+    Configuration::Now = [] { return now; };
+    s.conf->OnApplicationPause(true);
+    const int id = s.conf->sessionID;
+    now += 40 * 60;
+    s.conf->OnApplicationPause(false);
+    EXPECT_EQ(s.conf->sessionID, id + 1);
+    now += 5;
+    s.conf->OnApplicationPause(false); // the platform told us twice
+    EXPECT_EQ(s.conf->sessionID, id + 1);
+    Configuration::Now = [] { return std::time(nullptr); };
+}
+
+TEST(SettingsBackKey, OutsideARunItOnlyResetsTheTimeScale) {
+    Stores s;
+    Time::timeScale = 0;
+    s.conf->BackKey();
+    EXPECT_EQ(Time::timeScale, 1.0f);
 }
 
 TEST(SettingsLocation, EveryLocationHasItsNameAndOthersReadAsClosed) {

@@ -432,7 +432,7 @@ def write_report(path, args, head, results, paths, started):
         lines.append("%-44s %8d %8d %9d" % (rel, sum(c.values()), c["caught"], c["survived"]))
     lines.append("")
     lines.append("caught % = caught / (caught + survived); mutants that do not compile are left out.")
-    lines.append("A survivor may be an equivalent mutant (same behaviour); each was looked at by hand.")
+    lines.append("A survivor may be an equivalent mutant (no behaviour changes): read it before writing a test for it.")
     lines.append("")
     for status in ("survived", "caught", "not built"):
         group = [(s, d) for s, st, d in results if st == status]
