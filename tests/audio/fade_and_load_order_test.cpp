@@ -53,20 +53,27 @@ TEST(MusicPlayerFade, FadeInStepIsSizedOnceFromTheFirstFrame) {
 }
 
 TEST(MusicPlayerFade, FadeOutLowersByOneStepPerFrameThenPauses) {
-    Player p;
-    p.Ready("short.mp3");
-    p.sdk->SetVolume(0.6f);
-    p.sdk->SmoothPlay(0);
-    p.hb.StepFrames(2);
-    p.sdk->SmoothStop(0.3f); // 18 frames of 1/60 s
-    for (int k = 1; k <= 17; ++k) {
-        p.hb.Step();
-        ASSERT_NEAR(p.sdk->GetVolume(), 0.6f * (1 - k / 18.0f), 1e-5f) << "frame " << k;
-        ASSERT_TRUE(p.sdk->IsPlaying()) << "pauses only at the end, frame " << k;
+    // The step follows the frame the fade starts after: 18 frames of 1/60 s, or 9 of 1/30 s.
+    for (double frame : {1.0 / 60.0, 1.0 / 30.0}) {
+        SCOPED_TRACE(::testing::Message() << "frames of " << frame << " s");
+        Player p;
+        p.Ready("short.mp3");
+        p.sdk->SetVolume(0.6f);
+        p.sdk->SmoothPlay(0);
+        p.hb.Step(frame);
+        p.hb.Step(frame);
+        p.sdk->SmoothStop(0.3f);
+        const int frames = int(0.3 / frame + 0.5);
+        for (int k = 1; k < frames; ++k) {
+            p.hb.Step(frame);
+            ASSERT_NEAR(p.sdk->GetVolume(), 0.6f * (1 - float(k) / float(frames)), 1e-5f) << "frame " << k;
+            ASSERT_TRUE(p.sdk->IsPlaying()) << "pauses only at the end, frame " << k;
+        }
+        p.hb.Step(frame);
+        p.hb.Step(frame);
+        EXPECT_FALSE(p.sdk->IsPlaying());
+        EXPECT_EQ(p.sdk->GetVolume(), 0.0f);
     }
-    p.hb.StepFrames(2);
-    EXPECT_FALSE(p.sdk->IsPlaying());
-    EXPECT_EQ(p.sdk->GetVolume(), 0.0f);
 }
 
 TEST(MusicPlayerFade, ANewFadeEndsTheOneInProgress) {

@@ -1,7 +1,7 @@
 // What the stores keep across a restart of their objects (the music and sound switches, the
 // balance, file versions), what the settings store does at start, sessions and the back key
-// outside a run, what unlocking a ball reports, counting unlocks with no catalogue store, and
-// the analytics name of every location.
+// outside a run, what unlocking a ball reports, counting unlocks with no catalogue store, song
+// themes with no progress object, and the analytics name of every location.
 #include <gtest/gtest.h>
 
 #include "data/configuration.h"
@@ -135,6 +135,20 @@ TEST(SettingsBackKey, OutsideARunItOnlyResetsTheTimeScale) {
     Time::timeScale = 0;
     s.conf->BackKey();
     EXPECT_EQ(Time::timeScale, 1.0f);
+}
+
+TEST(ProgressThemes, WithoutAProgressObjectTheOrderIsTheEightThemes) {
+    Stores s;
+    Destroy(s.core->gameObject());
+    s.hb->StepFrames(1);
+    ASSERT_EQ(CoreData::instance, nullptr);
+    struct Case {
+        int stored, reads;
+    } cases[] = {{0, 0}, {7, 7}, {8, 0}, {-1, 0}};
+    for (const Case& c : cases) {
+        Prefs::instance().SetInt("x.mp3selected_theme", c.stored);
+        EXPECT_EQ(CoreData::GetSelectedTheme("x.mp3"), c.reads) << c.stored;
+    }
 }
 
 TEST(SettingsLocation, EveryLocationHasItsNameAndOthersReadAsClosed) {
