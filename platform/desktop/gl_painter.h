@@ -1,13 +1,15 @@
 // GlPainter: the drawing primitives of the renderer on GL 3.3 core / ES 3.0: lit meshes (cube,
 // sphere, quad) with emission, a sun and point lights and distance fog; unlit textured or
 // gradient quads (UI, captions, backgrounds) with rounded corners and radial fill; and
-// instanced soft-disc billboards for particles. Owns its shaders, meshes and buffers.
+// instanced soft-disc billboards for particles, which fade where they meet the scene after a
+// cheap depth pass of the opaque world. Owns its programs, meshes and buffers.
 // Deliberately scene-agnostic: GlRenderer decides what to draw and in which order.
 #pragma once
 
 #include "engine/color.h"
 #include "engine/vector.h"
 #include "platform/desktop/gl_api.h"
+#include "platform/desktop/gl_depth_target.h"
 #include "platform/desktop/mat4.h"
 
 #include <cstdint>
@@ -65,6 +67,11 @@ public:
     const GlApi& Gl() const { return *gl_; }
 
     void BeginFrame(int width, int height, Color clear);
+    // The soft particles' depth pass, after SetCamera: between Begin (false when unavailable)
+    // and End, DrawMeshDepth puts opaque meshes' depth into a half-size target.
+    bool BeginDepthPass();
+    void DrawMeshDepth(MeshKind kind, const Mat4& model);
+    void EndDepthPass();
     void SetCamera(const Mat4& view, const Mat4& projection, Vector3 eye, Vector3 right, Vector3 up);
     void SetLighting(const Lighting& lighting) { lighting_ = lighting; }
 
@@ -109,7 +116,10 @@ private:
     int U(unsigned program, const char* name) const;
 
     const GlApi* gl_ = nullptr;
-    unsigned lit_ = 0, litPoints_ = 0, particle_ = 0;
+    unsigned lit_ = 0, litPoints_ = 0, particle_ = 0, softParticle_ = 0, depthOnly_ = 0;
+    GlDepthTarget depthTarget_;
+    bool depthReady_ = false; // this frame's depth pass is done
+    float proj_[4] = {0, 0, 0, 1}; // the projection's depth row terms, for the soft particles
     FlatProgram solid_, textured_;
     FlatProgram shaped_[5][2][2]; // shape (plain, rounded, disc, star, triangle) x texture x fill
     Mesh meshes_[4];
@@ -131,6 +141,12 @@ private:
     struct {
         int viewProj, right, up;
     } up2_{};
+    struct {
+        int viewProj, right, up, depth, viewport, proj;
+    } ups_{};
+    struct {
+        int viewProj, model;
+    } ud_{};
 };
 
 } // namespace pj::desktop

@@ -275,6 +275,29 @@ void GlRenderer::DrawWorld(const Engine& engine) {
     }
     // Opaque front to back: nearer tiles hide the ground behind them before it is shaded.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    billboards_.clear();
+    for (Component* c : engine.ComponentsOfType<ParticleSystem>()) {
+        auto* ps = static_cast<ParticleSystem*>(c);
+        if (!ps->gameObject()->activeInHierarchy() || ps->particleCount() == 0) {
+            continue;
+        }
+        const Particle* p = ps->Particles();
+        for (int i = 0; i < ps->particleCount(); ++i) {
+            if (p[i].color.a > 0.002f && p[i].size > 0) {
+                billboards_.push_back({p[i].position.x, p[i].position.y, p[i].position.z, p[i].size, p[i].color.r,
+                                       p[i].color.g, p[i].color.b, p[i].color.a});
+            }
+        }
+    }
+    // Particles fade into what they meet: that needs the opaque world's depth first.
+    if (!billboards_.empty() && painter_.BeginDepthPass()) {
+        for (const Item& item : opaque_) {
+            const Transform& t = static_cast<const MeshRenderer*>(item.component)->transform();
+            painter_.DrawMeshDepth(KindOf(static_cast<const MeshRenderer*>(item.component)->mesh),
+                                   Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()));
+        }
+        painter_.EndDepthPass();
+    }
     for (const Item& item : opaque_) {
         const auto* mr = static_cast<const MeshRenderer*>(item.component);
         const Material* mat = mr->SharedMaterial();
@@ -327,20 +350,6 @@ void GlRenderer::DrawWorld(const Engine& engine) {
         }
     }
 
-    billboards_.clear();
-    for (Component* c : engine.ComponentsOfType<ParticleSystem>()) {
-        auto* ps = static_cast<ParticleSystem*>(c);
-        if (!ps->gameObject()->activeInHierarchy() || ps->particleCount() == 0) {
-            continue;
-        }
-        const Particle* p = ps->Particles();
-        for (int i = 0; i < ps->particleCount(); ++i) {
-            if (p[i].color.a > 0.002f && p[i].size > 0) {
-                billboards_.push_back({p[i].position.x, p[i].position.y, p[i].position.z, p[i].size, p[i].color.r,
-                                       p[i].color.g, p[i].color.b, p[i].color.a});
-            }
-        }
-    }
     painter_.DrawBillboards(billboards_, false);
 }
 

@@ -149,6 +149,56 @@ TEST_F(RenderPixels, BackdropCrossFadeAndParticles) {
     EXPECT_GT(spark.r, 200);
 }
 
+// A glow sitting on a surface fades into it instead of being cut by a straight line where its
+// billboard passes into the surface, and a glow behind a solid box stays hidden.
+TEST_F(RenderPixels, GlowsMeetGeometryInASoftSeamAndStayHiddenBehindIt) {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->AddComponent<Camera>()->backgroundColor = Color::black();
+    cam->transform.SetPosition({0, 4, -6});
+    cam->transform.SetLocalEulerAngles({35, 0, 0});
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform.SetPosition({0, -0.1f, 4});
+    floor->transform.localScale = {30, 0.2f, 30};
+    floor->AddComponent<MeshRenderer>(PrimitiveMesh::Cube, Material::Make("floor", Color(0.2f, 0.2f, 0.25f)));
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform.SetPosition({3, 1, 2});
+    wall->transform.localScale = {1.5f, 2, 0.5f};
+    wall->AddComponent<MeshRenderer>(PrimitiveMesh::Cube, Material::Make("wall", Color(0.1f, 0.6f, 0.1f)));
+    auto glow = [](const char* name, Vector3 at, float size) {
+        GameObject* o = GameObject::Create(name);
+        o->transform.SetPosition(at);
+        auto* ps = o->AddComponent<ParticleSystem>();
+        ps->main.playOnAwake = false;
+        ps->main.startLifetime = 10;
+        ps->main.startSize = size;
+        ps->main.startSpeed = 0;
+        ps->shape.radius = 0;
+        ps->Emit(1);
+        return o;
+    };
+    GameObject* onFloor = glow("OnFloor", {0, 0, 0}, 2.0f);
+    GameObject* hidden = glow("Hidden", {3, 1, 4}, 0.8f);
+    Frame();
+    // Down the glow's middle, across where its billboard enters the floor: no step anywhere.
+    auto [gx, gy] = ScreenOf(cam, onFloor->transform.Position(), H());
+    auto [tx, topY] = ScreenOf(cam, onFloor->transform.Position() + Vector3{0, 1.2f, 0}, H());
+    (void)tx;
+    int worst = 0, brightest = 0;
+    for (int y = topY; y < gy + (gy - topY); ++y) {
+        const Rgb a = At(gx, y), b = At(gx, y + 1);
+        worst = std::max(worst, std::abs((a.r + a.g + a.b) - (b.r + b.g + b.b)) / 3);
+        brightest = std::max(brightest, (a.r + a.g + a.b) / 3);
+    }
+    EXPECT_GT(brightest, 180) << "the glow itself shows";
+    EXPECT_LT(worst, 24) << "a hard seam where the glow meets the floor";
+    // The one behind the wall: the wall's green, untouched.
+    auto [hx, hy] = ScreenOf(cam, hidden->transform.Position(), H());
+    const Rgb w = At(hx, hy);
+    EXPECT_GT(w.g, 60) << hx << "," << hy;
+    EXPECT_LT(w.r, 40);
+    EXPECT_LT(w.b, 40);
+}
+
 TEST_F(RenderPixels, TheSameFrameTwiceIsByteIdentical) {
     BuildDemoScene({.theme = 2, .ui = true});
     Frame();
