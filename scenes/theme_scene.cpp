@@ -237,9 +237,11 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     GameObject* rig = Child("CameraRig", nullptr, Vector3(0, 0, -7));
     auto* follow = rig->AddComponent<Follow>();
     follow->aim = ball;
-    GameObject* cam = Child("Main Camera", rig, Vector3(0, 7, -5));
+    // High enough that the top of the highest hop stays in the frame.
+    GameObject* cam = Child("Main Camera", rig, Vector3(0, 8, -5));
     cam->transform.SetLocalEulerAngles(Vector3(35, 0, 0));
     auto* camera = cam->AddComponent<Camera>();
+    follow->view = camera;
     camera->backgroundColor = tv.bg[0];
     GameObject* collector = Child("Collector", rig, Vector3(0, 0, 148));
     auto* crb = collector->AddComponent<Rigidbody>();
