@@ -48,6 +48,10 @@ struct QuadStyle {
     float cornerRadius = 0;             // pixels (2D) or units, relative to size
     float width = 1, height = 1;        // size in the same units, for corners
     float radialFill = -1;              // 0..1 clockwise from the top; < 0 = off
+    // A textured plain quad (a text) drawn with a rim of this colour around its ink, reaching
+    // `outlineReach` of the image's size outwards (u, v); the quad must leave room for it.
+    Color outline{0, 0, 0, 0};
+    float outlineReach[2] = {0, 0};
     enum class Shape { Rect, Disc, Star, Triangle } shape = Shape::Rect; // Rect honours cornerRadius
 };
 
@@ -101,7 +105,7 @@ private:
         int count = 0;
     };
     struct FlatUniforms {
-        int mvp, color, color2, tex, uv, corner, size, fill;
+        int mvp, color, color2, tex, uv, corner, size, fill, outline, reach;
     };
     struct FlatProgram {
         unsigned program = 0;
@@ -120,7 +124,7 @@ private:
     GlDepthTarget depthTarget_;
     bool depthReady_ = false; // this frame's depth pass is done
     float proj_[4] = {0, 0, 0, 1}; // the projection's depth row terms, for the soft particles
-    FlatProgram solid_, textured_;
+    FlatProgram solid_, textured_, outlined_;
     FlatProgram shaped_[5][2][2]; // shape (plain, rounded, disc, star, triangle) x texture x fill
     Mesh meshes_[4];
     unsigned quadVao_ = 0, quadVbo_ = 0;

@@ -60,6 +60,17 @@ int Row(TextAnchor a) {
     }
 }
 
+// The whole chain of local matrices: a child turned under a parent scaled unevenly (a flat
+// quad on a tile's top) takes the parent's scale along the right axes, which a world position,
+// rotation and lossy scale cannot express.
+Mat4 WorldMatrix(const Transform& t) {
+    Mat4 m = Mat4::TRS(t.localPosition, t.localRotation, t.localScale);
+    for (const Transform* p = t.Parent(); p != nullptr; p = p->Parent()) {
+        m = Mat4::TRS(p->localPosition, p->localRotation, p->localScale) * m;
+    }
+    return m;
+}
+
 void ApplyLook(const SpriteLook& look, QuadStyle& s, float w, float h) {
     if (look.gradient) {
         s.gradient = true;
@@ -292,9 +303,8 @@ void GlRenderer::DrawWorld(const Engine& engine) {
     // Particles fade into what they meet: that needs the opaque world's depth first.
     if (!billboards_.empty() && painter_.BeginDepthPass()) {
         for (const Item& item : opaque_) {
-            const Transform& t = static_cast<const MeshRenderer*>(item.component)->transform();
-            painter_.DrawMeshDepth(KindOf(static_cast<const MeshRenderer*>(item.component)->mesh),
-                                   Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()));
+            const auto* mr = static_cast<const MeshRenderer*>(item.component);
+            painter_.DrawMeshDepth(KindOf(mr->mesh), WorldMatrix(mr->transform()));
         }
         painter_.EndDepthPass();
     }
@@ -302,7 +312,7 @@ void GlRenderer::DrawWorld(const Engine& engine) {
         const auto* mr = static_cast<const MeshRenderer*>(item.component);
         const Material* mat = mr->SharedMaterial();
         const Transform& t = mr->transform();
-        painter_.DrawMesh(KindOf(mr->mesh), Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()),
+        painter_.DrawMesh(KindOf(mr->mesh), WorldMatrix(t),
                           mat ? mat->color : Color::white(), mat ? mat->emissionColor : Color::black());
     }
     for (Component* c : engine.ComponentsOfType<SpriteRenderer>()) {
@@ -325,7 +335,7 @@ void GlRenderer::DrawWorld(const Engine& engine) {
             const auto* mr = static_cast<const MeshRenderer*>(item.component);
             const Material* mat = mr->SharedMaterial();
             const Transform& t = mr->transform();
-            painter_.DrawMesh(KindOf(mr->mesh), Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()),
+            painter_.DrawMesh(KindOf(mr->mesh), WorldMatrix(t),
                               mat ? mat->color : Color::white(), mat ? mat->emissionColor : Color::black());
         } else if (item.kind == 1) {
             const auto* sr = static_cast<const SpriteRenderer*>(item.component);
@@ -514,7 +524,22 @@ void GlRenderer::DrawUiNode(const Transform& node, float scale) {
             QuadStyle s;
             s.color = text->color.WithAlpha(alpha);
             s.texture = e->texture;
-            painter_.DrawRect(std::round(tx), std::round(ty), tw, th, s);
+            // Light text gets a dark rim, so the HUD reads on a light sky as well as a dark one.
+            const float luma = 0.2126f * text->color.r + 0.7152f * text->color.g + 0.0722f * text->color.b;
+            if (luma > 0.5f && tw > 0 && th > 0) {
+                // Whole pixels, so the ink stays sharp.
+                const float rim = std::round(std::clamp(static_cast<float>(px) * 0.06f, 2.0f, 4.0f));
+                s.outline = Color(0.05f, 0.06f, 0.1f, 0.6f * s.color.a);
+                s.outlineReach[0] = rim / tw;
+                s.outlineReach[1] = rim / th;
+                s.uv[0] = -rim / tw;
+                s.uv[1] = -rim / th;
+                s.uv[2] = 1 + 2 * rim / tw;
+                s.uv[3] = 1 + 2 * rim / th;
+                painter_.DrawRect(std::round(tx) - rim, std::round(ty) - rim, tw + 2 * rim, th + 2 * rim, s);
+            } else {
+                painter_.DrawRect(std::round(tx), std::round(ty), tw, th, s);
+            }
         }
     }
     for (const Transform* child : node.Children()) {

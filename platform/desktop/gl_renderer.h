@@ -2,7 +2,8 @@
 // (sortingOrder < 0, e.g. the theme backdrops and their cross-fades), the world from the main
 // camera (opaque meshes, then transparent meshes, sprites and 3D captions back to front, then
 // particles, lit by the first directional light and up to four point lights), and the screen
-// canvases (images with fills, texts, buttons) in sortingOrder. Texts become cached textures.
+// canvases (images with fills, texts, buttons) in sortingOrder. Texts become cached textures;
+// light ones get a dark rim so they read on any backdrop.
 // Deliberately read-only towards the game: it never changes a component.
 #pragma once
 

@@ -199,6 +199,29 @@ TEST_F(RenderPixels, GlowsMeetGeometryInASoftSeamAndStayHiddenBehindIt) {
     EXPECT_LT(w.b, 40);
 }
 
+// A flat quad laid on a tile's top (turned a quarter about x under the tile's uneven scale)
+// covers the whole top, front to back, not a thin band across it.
+TEST_F(RenderPixels, AQuadTurnedOnAScaledTileCoversItsTop) {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->AddComponent<Camera>()->backgroundColor = Color::black();
+    cam->transform.SetPosition({0, 5, -5});
+    cam->transform.SetLocalEulerAngles({45, 0, 0});
+    GameObject* tile = GameObject::Create("Tile");
+    tile->transform.localScale = {4, 0.2f, 2};
+    tile->AddComponent<MeshRenderer>(PrimitiveMesh::Cube, Material::Make("tile", Color(0.2f, 0.2f, 0.8f)));
+    GameObject* flash = GameObject::Create("Flash", &tile->transform);
+    flash->transform.localPosition = {0, 0.51f, 0};
+    flash->transform.SetLocalEulerAngles({90, 0, 0});
+    flash->AddComponent<MeshRenderer>(PrimitiveMesh::Quad, Material::Make("flash", Color(1, 0.1f, 0.1f)));
+    Frame();
+    for (float z : {-0.7f, 0.0f, 0.7f}) {
+        auto [x, y] = ScreenOf(cam, {1.2f, 0.1f, z}, H());
+        const Rgb p = At(x, y);
+        EXPECT_GT(p.r, 150) << "z " << z;
+        EXPECT_LT(p.b, 100) << "z " << z;
+    }
+}
+
 TEST_F(RenderPixels, TheSameFrameTwiceIsByteIdentical) {
     BuildDemoScene({.theme = 2, .ui = true});
     Frame();
