@@ -98,8 +98,11 @@ static GameObject* MakeTile(int theme, const SceneValues& v) {
                     }, "Idle"});
     GameObject* shadow = Child("HitShadow", sq, Vector3(0, 0.52f, 0));
     shadow->transform.SetLocalEulerAngles(Vector3(90, 0, 0));
-    auto* ring = Mesh(shadow, PrimitiveMesh::Quad, Color(1, 1, 1, 0.5f));
-    ring->GetMaterial()->transparent = true;
+    // A round ring on the tile: its size undoes the tile's 2.5:1 top, so it is a circle.
+    auto* ring = shadow->AddComponent<SpriteRenderer>();
+    ring->sprite = "ring";
+    ring->size = Vector2(0.6f, 0.6f * v.tileScale.x / v.tileScale.z);
+    ring->color = Color(1, 1, 1, 0.6f);
     shadow->AddComponent<HitShadowAnim>();
     shadow->SetActive(false);
     if (tv.fire) {

@@ -38,7 +38,7 @@ struct Lighting {
 };
 
 // A quad's look: flat or vertical gradient colour, optional texture, rounded corners, a
-// radial fill, or a disc, star or triangle.
+// radial fill, or a disc, star, triangle or ring.
 struct QuadStyle {
     Color color = Color::white();
     Color colorBottom = Color::white(); // used when gradient is set
@@ -52,7 +52,7 @@ struct QuadStyle {
     // `outlineReach` of the image's size outwards (u, v); the quad must leave room for it.
     Color outline{0, 0, 0, 0};
     float outlineReach[2] = {0, 0};
-    enum class Shape { Rect, Disc, Star, Triangle } shape = Shape::Rect; // Rect honours cornerRadius
+    enum class Shape { Rect, Disc, Star, Triangle, Ring } shape = Shape::Rect; // Rect honours cornerRadius
 };
 
 struct Billboard {
@@ -125,7 +125,7 @@ private:
     bool depthReady_ = false; // this frame's depth pass is done
     float proj_[4] = {0, 0, 0, 1}; // the projection's depth row terms, for the soft particles
     FlatProgram solid_, textured_, outlined_;
-    FlatProgram shaped_[5][2][2]; // shape (plain, rounded, disc, star, triangle) x texture x fill
+    FlatProgram shaped_[6][2][2]; // shape (plain, rounded, disc, star, triangle, ring) x texture x fill
     Mesh meshes_[4];
     unsigned quadVao_ = 0, quadVbo_ = 0;
     unsigned partVao_ = 0, partQuad_ = 0, partInst_ = 0;

@@ -83,6 +83,8 @@ void ApplyLook(const SpriteLook& look, QuadStyle& s, float w, float h) {
         s.shape = QuadStyle::Shape::Star;
     } else if (look.shape == SpriteLook::Shape::Triangle) {
         s.shape = QuadStyle::Shape::Triangle;
+    } else if (look.shape == SpriteLook::Shape::Ring) {
+        s.shape = QuadStyle::Shape::Ring;
     } else if (look.shape == SpriteLook::Shape::Rounded) {
         s.cornerRadius = 0.22f * std::min(std::abs(w), std::abs(h));
     }
@@ -339,22 +341,22 @@ void GlRenderer::DrawWorld(const Engine& engine) {
                               mat ? mat->color : Color::white(), mat ? mat->emissionColor : Color::black());
         } else if (item.kind == 1) {
             const auto* sr = static_cast<const SpriteRenderer*>(item.component);
-            const Transform& t = sr->transform();
             const SpriteLook& look = Look(sr->sprite);
-            Vector3 scale = t.LossyScale();
-            scale.x *= sr->size.x * (sr->flipX ? -1.0f : 1.0f);
-            scale.y *= sr->size.y;
-            Quaternion rot = t.Rotation();
-            if (look.shape == SpriteLook::Shape::Diamond) {
-                rot = rot * Quaternion::Euler(0, 0, 45);
-                scale = scale * 0.7071f;
-            }
+            const bool diamond = look.shape == SpriteLook::Shape::Diamond;
+            const float k = diamond ? 0.7071f : 1.0f; // a square turned 45 degrees inside the rect
+            const Mat4 model = WorldMatrix(sr->transform()) *
+                               Mat4::TRS({}, diamond ? Quaternion::Euler(0, 0, 45) : Quaternion::identity(),
+                                         {sr->size.x * k * (sr->flipX ? -1.0f : 1.0f), sr->size.y * k, 1});
+            // The quad's size in world units along its own axes, for its shape's edges.
+            const float flip = sr->flipX ? -1.0f : 1.0f;
+            const float w = Vector3{model.at(0, 0), model.at(1, 0), model.at(2, 0)}.Magnitude() * flip;
+            const float h = Vector3{model.at(0, 1), model.at(1, 1), model.at(2, 1)}.Magnitude();
             QuadStyle s;
             s.color = sr->color;
-            s.width = scale.x;
-            s.height = scale.y;
-            ApplyLook(look, s, scale.x, scale.y);
-            painter_.DrawQuad(Mat4::TRS(t.Position(), rot, {scale.x, scale.y, 1}), s);
+            s.width = w;
+            s.height = h;
+            ApplyLook(look, s, w, h);
+            painter_.DrawQuad(model, s);
         } else {
             DrawText3D(*static_cast<const Text3D*>(item.component));
         }

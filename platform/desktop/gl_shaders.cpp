@@ -128,6 +128,10 @@ void main() {
     // Upright triangle filling the rect (trees, arrows).
     float half_w = 0.5 * (1.0 - v_local.y) * u_size.x;
     edge = clamp((half_w - abs(p.x)) / aa + 0.5, 0.0, 1.0);
+#elif SHAPE == 5
+    // A ring, its band a quarter of the radius (the landing ring).
+    float dist = length(p);
+    edge = clamp((r - dist) / aa + 0.5, 0.0, 1.0) * clamp((dist - 0.75 * r) / aa + 0.5, 0.0, 1.0);
 #endif
 #if FILL
     // Clockwise from the top, as a countdown ring empties.
