@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +48,9 @@ protected:
         audio_ = std::make_unique<DesktopAudioDevice>();
         input_ = std::make_unique<DesktopInput>(window_);
         engine_ = std::make_unique<Engine>(EnginePlatform{audio_.get(), &renderer_, input_.get(), nullptr, nullptr});
-        data_ = (std::filesystem::temp_directory_path() / ("pj-look-" + std::to_string(GetParam()))).string();
+        // One folder per process: ctest runs the cases of one theme side by side.
+        data_ = (std::filesystem::temp_directory_path() /
+                 ("pj-look-" + std::to_string(GetParam()) + "-" + std::to_string(getpid()))).string();
         std::filesystem::remove_all(data_);
         GameOptions game;
         game.assetsFolder = std::string(PONDJUMP_SOURCE_DIR) + "/assets";
@@ -55,8 +60,10 @@ protected:
         if (Configuration::instance != nullptr) {
             Configuration::instance->forceTheme = GetParam();
         }
-        // Into the play scene, then a second for the panels to settle.
-        for (int i = 0; i < 60 * 10 && !(Spawner::Intance && UIController::ui && TopBar::instance); ++i) {
+        // Into the play scene (the boot waits on real time here and there, so the limit is the
+        // wall clock), then a second for the panels to settle.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(Spawner::Intance && UIController::ui && TopBar::instance) && std::chrono::steady_clock::now() < deadline) {
             Step();
         }
         ASSERT_TRUE(Spawner::Intance && UIController::ui && TopBar::instance) << "the play scene did not open";
