@@ -48,7 +48,6 @@ GlPainter::~GlPainter() {
     gl_->DeleteProgram(depthOnly_);
     gl_->DeleteProgram(solid_.program);
     gl_->DeleteProgram(textured_.program);
-    gl_->DeleteProgram(outlined_.program);
 }
 
 bool GlPainter::Build(const char* vs, const char* fs, unsigned& program, std::string& error,
@@ -101,8 +100,7 @@ int GlPainter::U(unsigned program, const char* name) const { return gl_->GetUnif
 
 GlPainter::FlatUniforms GlPainter::FlatUniformsOf(unsigned program) const {
     return {U(program, "u_mvp"),    U(program, "u_color"),  U(program, "u_color2"), U(program, "u_tex"),
-            U(program, "u_uv"),     U(program, "u_corner"), U(program, "u_size"),   U(program, "u_fill"),
-            U(program, "u_outline"), U(program, "u_reach")};
+            U(program, "u_uv"),     U(program, "u_corner"), U(program, "u_size"),   U(program, "u_fill")};
 }
 
 const GlPainter::FlatProgram* GlPainter::Shaped(int shape, bool textured, bool fill) {
@@ -171,15 +169,7 @@ bool GlPainter::Init(const GlApi& gl, std::string& error) {
     }
     solid_.u = FlatUniformsOf(solid_.program);
     textured_.u = FlatUniformsOf(textured_.program);
-    // Outlined texts are a refinement too: without the program they draw plain.
-    std::string outlineError;
-    if (Build(kFlatVs, kOutlinedTextFs, outlined_.program, outlineError)) {
-        outlined_.u = FlatUniformsOf(outlined_.program);
-    } else {
-        Log::Warn("Renderer: text outlines off: " + outlineError);
-        gl_->DeleteProgram(outlined_.program);
-        outlined_.program = 0;
-    }
+
 
     // Unit cube centred on the origin, one normal per face.
     {
@@ -429,10 +419,7 @@ void GlPainter::DrawQuad(const Mat4& model, const QuadStyle& s) {
     const bool fill = s.radialFill >= 0;
     const int shape = s.shape == QuadStyle::Shape::Rect ? (corner > 0 ? 1 : 0) : static_cast<int>(s.shape) + 1;
     const bool fast = shape == 0 && !fill;
-    const bool outlined = fast && s.texture != 0 && s.outline.a > 0.002f && outlined_.program != 0;
-    const FlatProgram* program = outlined ? &outlined_
-                                 : fast   ? (s.texture ? &textured_ : &solid_)
-                                          : Shaped(shape, s.texture != 0, fill);
+    const FlatProgram* program = fast ? (s.texture ? &textured_ : &solid_) : Shaped(shape, s.texture != 0, fill);
     if (program == nullptr) {
         return;
     }
@@ -450,10 +437,6 @@ void GlPainter::DrawQuad(const Mat4& model, const QuadStyle& s) {
     }
     // uv rectangles are in image terms (rows top-down); the quad's v runs bottom-up.
     gl_->Uniform4f(u.uv, s.uv[0], s.uv[1] + s.uv[3], s.uv[2], -s.uv[3]);
-    if (outlined) {
-        gl_->Uniform4f(u.outline, s.outline.r, s.outline.g, s.outline.b, s.outline.a);
-        gl_->Uniform2f(u.reach, s.outlineReach[0], s.outlineReach[1]);
-    }
     if (!fast) {
         gl_->Uniform1f(u.corner, corner);
         gl_->Uniform2f(u.size, s.width, s.height);
@@ -474,14 +457,14 @@ void GlPainter::DrawQuad(const Mat4& model, const QuadStyle& s) {
     ++drawCalls_;
 }
 
-void GlPainter::DrawBillboards(std::span<const Billboard> items, bool additive) {
+void GlPainter::DrawBillboards(std::span<const Billboard> items, bool additive, bool softAsked) {
     if (items.empty()) {
         return;
     }
     // With the frame's depth pass done, the discs also fade where they meet the scene; the
     // depth test still hides what is behind geometry, and the fade has reached zero where the
     // test starts cutting.
-    const bool soft = depthReady_;
+    const bool soft = softAsked && depthReady_;
     if (soft) {
         gl_->UseProgram(softParticle_);
         gl_->UniformMatrix4fv(ups_.viewProj, 1, GL_FALSE, viewProj_.m);

@@ -48,10 +48,6 @@ struct QuadStyle {
     float cornerRadius = 0;             // pixels (2D) or units, relative to size
     float width = 1, height = 1;        // size in the same units, for corners
     float radialFill = -1;              // 0..1 clockwise from the top; < 0 = off
-    // A textured plain quad (a text) drawn with a rim of this colour around its ink, reaching
-    // `outlineReach` of the image's size outwards (u, v); the quad must leave room for it.
-    Color outline{0, 0, 0, 0};
-    float outlineReach[2] = {0, 0};
     enum class Shape { Rect, Disc, Star, Triangle, Ring } shape = Shape::Rect; // Rect honours cornerRadius
 };
 
@@ -82,7 +78,8 @@ public:
     void DrawMesh(MeshKind kind, const Mat4& model, Color color, Color emission);
     // A quad in the world (captions, sprites) or, after Begin2D, on the screen.
     void DrawQuad(const Mat4& model, const QuadStyle& style);
-    void DrawBillboards(std::span<const Billboard> items, bool additive);
+    // soft: fade where they meet the scene (needs this frame's depth pass; else drawn hard).
+    void DrawBillboards(std::span<const Billboard> items, bool additive, bool soft = false);
     // Screen space: pixels, origin top-left, y down.
     void Begin2D();
     void DrawRect(float x, float y, float w, float h, const QuadStyle& style);
@@ -105,7 +102,7 @@ private:
         int count = 0;
     };
     struct FlatUniforms {
-        int mvp, color, color2, tex, uv, corner, size, fill, outline, reach;
+        int mvp, color, color2, tex, uv, corner, size, fill;
     };
     struct FlatProgram {
         unsigned program = 0;
@@ -124,7 +121,7 @@ private:
     GlDepthTarget depthTarget_;
     bool depthReady_ = false; // this frame's depth pass is done
     float proj_[4] = {0, 0, 0, 1}; // the projection's depth row terms, for the soft particles
-    FlatProgram solid_, textured_, outlined_;
+    FlatProgram solid_, textured_;
     FlatProgram shaped_[6][2][2]; // shape (plain, rounded, disc, star, triangle, ring) x texture x fill
     Mesh meshes_[4];
     unsigned quadVao_ = 0, quadVbo_ = 0;

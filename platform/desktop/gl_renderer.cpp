@@ -97,7 +97,10 @@ GlRenderer::GlRenderer() : GlRenderer(Options{}) {}
 GlRenderer::GlRenderer(Options options) : options_(std::move(options)), fonts_(options_.fontFolders) {
     transparent_.reserve(512);
     opaque_.reserve(512);
+    models_.reserve(512);
     billboards_.reserve(4096);
+    softBillboards_.reserve(1024);
+    boxes_.reserve(512);
     canvases_.reserve(16);
 }
 
@@ -127,27 +130,33 @@ const SpriteLook& GlRenderer::Look(std::string_view sprite) {
 }
 
 const GlRenderer::TextEntry* GlRenderer::TextTexture(std::string_view text, int pixelSize, bool bold, int wrap,
-                                                     TextAlign align) {
+                                                     TextAlign align, int rim) {
     if (text.empty() || pixelSize <= 0) {
         return nullptr;
     }
     std::uint64_t key = std::hash<std::string_view>{}(text);
     key ^= (static_cast<std::uint64_t>(pixelSize) << 1) * 0x9E3779B97F4A7C15ull;
     key ^= (static_cast<std::uint64_t>(wrap) * 0xC2B2AE3D27D4EB4Full) + (bold ? 0x165667B19E3779F9ull : 0) +
-           static_cast<std::uint64_t>(align) * 0x27D4EB2F165667C5ull;
+           static_cast<std::uint64_t>(align) * 0x27D4EB2F165667C5ull + static_cast<std::uint64_t>(rim) * 0x85EBCA77ull;
     auto it = texts_.find(key);
-    if (it != texts_.end() && it->second.text == text && it->second.size == pixelSize) {
+    if (it != texts_.end() && it->second.text == text && it->second.size == pixelSize && it->second.rim == rim) {
         it->second.lastFrame = frame_;
         return it->second.texture ? &it->second : nullptr;
     }
     TextEntry entry;
     entry.text.assign(text);
     entry.size = pixelSize;
+    entry.rim = rim;
     entry.lastFrame = frame_;
     if (fonts_.Render(text, pixelSize, bold, wrap, align, bitmap_)) {
-        entry.texture = painter_.CreateTexture(bitmap_.width, bitmap_.height, bitmap_.rgba.data());
-        entry.width = bitmap_.width;
-        entry.height = bitmap_.height;
+        const TextBitmap* image = &bitmap_;
+        if (rim > 0) {
+            AddRim(rim);
+            image = &rimmed_;
+        }
+        entry.texture = painter_.CreateTexture(image->width, image->height, image->rgba.data());
+        entry.width = image->width;
+        entry.height = image->height;
     }
     if (it != texts_.end()) {
         painter_.DeleteTexture(it->second.texture);
@@ -156,6 +165,52 @@ const GlRenderer::TextEntry* GlRenderer::TextTexture(std::string_view text, int 
         it = texts_.emplace(key, std::move(entry)).first;
     }
     return it->second.texture ? &it->second : nullptr;
+}
+
+void GlRenderer::AddRim(int rim) {
+    // The ink's coverage spread by `rim` pixels (a square spread, done as a row pass and a
+    // column pass), then the white ink laid over the dark rim. Made once per text change.
+    const int w = bitmap_.width, h = bitmap_.height, W = w + 2 * rim, H = h + 2 * rim;
+    const std::size_t n = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
+    rowSpread_.assign(n, 0);
+    spread_.assign(n, 0);
+    auto ink = [&](int x, int y) -> std::uint8_t {
+        return (x < 0 || y < 0 || x >= w || y >= h) ? 0 : bitmap_.rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
+    };
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            std::uint8_t m = 0;
+            for (int d = -rim; d <= rim; ++d) {
+                m = std::max(m, ink(x - rim + d, y - rim));
+            }
+            rowSpread_[static_cast<std::size_t>(y) * W + x] = m;
+        }
+    }
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            std::uint8_t m = 0;
+            for (int d = std::max(0, y - rim); d <= std::min(H - 1, y + rim); ++d) {
+                m = std::max(m, rowSpread_[static_cast<std::size_t>(d) * W + x]);
+            }
+            spread_[static_cast<std::size_t>(y) * W + x] = m;
+        }
+    }
+    constexpr float kRim[3] = {0.05f, 0.06f, 0.1f}, kRimAlpha = 0.6f;
+    rimmed_.width = W;
+    rimmed_.height = H;
+    rimmed_.rgba.resize(n * 4);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const float g = static_cast<float>(ink(x - rim, y - rim)) / 255.0f;
+            const float r = kRimAlpha * static_cast<float>(spread_[static_cast<std::size_t>(y) * W + x]) / 255.0f * (1 - g);
+            const float a = g + r;
+            std::uint8_t* px = &rimmed_.rgba[(static_cast<std::size_t>(y) * W + x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                px[c] = static_cast<std::uint8_t>(std::lround(a > 0 ? 255.0f * (g + kRim[c] * r) / a : 0.0f));
+            }
+            px[3] = static_cast<std::uint8_t>(std::lround(255.0f * a));
+        }
+    }
 }
 
 void GlRenderer::EvictTexts() {
@@ -288,7 +343,32 @@ void GlRenderer::DrawWorld(const Engine& engine) {
     }
     // Opaque front to back: nearer tiles hide the ground behind them before it is shaded.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    // World matrices and boxes of the opaque meshes: a box is the unit mesh's under the matrix,
+    // its centre plus the absolute column sums.
+    models_.clear();
+    boxes_.clear();
+    for (const Item& item : opaque_) {
+        const auto* mr = static_cast<const MeshRenderer*>(item.component);
+        const Mat4 m = WorldMatrix(mr->transform());
+        const float tall = mr->mesh == PrimitiveMesh::Cylinder ? 2.0f : 1.0f; // the cylinder is 2 high
+        Box b;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float half = 0.5f * (std::abs(m.at(axis, 0)) + tall * std::abs(m.at(axis, 1)) + std::abs(m.at(axis, 2)));
+            b.lo[axis] = m.at(axis, 3) - half;
+            b.hi[axis] = m.at(axis, 3) + half;
+        }
+        models_.push_back(m);
+        boxes_.push_back(b);
+    }
+    // Particles that come near an opaque mesh fade into it (soft, after a depth pass of the
+    // meshes they come near); the rest, most of a trail in mid-air, are drawn plainly.
     billboards_.clear();
+    softBillboards_.clear();
+    Box near;
+    for (int axis = 0; axis < 3; ++axis) {
+        near.lo[axis] = 1e30f;
+        near.hi[axis] = -1e30f;
+    }
     for (Component* c : engine.ComponentsOfType<ParticleSystem>()) {
         auto* ps = static_cast<ParticleSystem*>(c);
         if (!ps->gameObject()->activeInHierarchy() || ps->particleCount() == 0) {
@@ -296,26 +376,48 @@ void GlRenderer::DrawWorld(const Engine& engine) {
         }
         const Particle* p = ps->Particles();
         for (int i = 0; i < ps->particleCount(); ++i) {
-            if (p[i].color.a > 0.002f && p[i].size > 0) {
-                billboards_.push_back({p[i].position.x, p[i].position.y, p[i].position.z, p[i].size, p[i].color.r,
-                                       p[i].color.g, p[i].color.b, p[i].color.a});
+            if (!(p[i].color.a > 0.002f && p[i].size > 0)) {
+                continue;
+            }
+            const Billboard bb{p[i].position.x, p[i].position.y, p[i].position.z, p[i].size, p[i].color.r,
+                               p[i].color.g, p[i].color.b, p[i].color.a};
+            // The disc reaches half its size from its centre whichever way it faces.
+            const float at[3] = {bb.x, bb.y, bb.z}, r = 0.5f * bb.size;
+            bool touches = false;
+            for (std::size_t k = 0; k < boxes_.size() && !touches; ++k) {
+                touches = true;
+                for (int axis = 0; axis < 3 && touches; ++axis) {
+                    touches = at[axis] + r >= boxes_[k].lo[axis] && at[axis] - r <= boxes_[k].hi[axis];
+                }
+            }
+            if (touches) {
+                softBillboards_.push_back(bb);
+                for (int axis = 0; axis < 3; ++axis) {
+                    near.lo[axis] = std::min(near.lo[axis], at[axis] - r);
+                    near.hi[axis] = std::max(near.hi[axis], at[axis] + r);
+                }
+            } else {
+                billboards_.push_back(bb);
             }
         }
     }
-    // Particles fade into what they meet: that needs the opaque world's depth first.
-    if (!billboards_.empty() && painter_.BeginDepthPass()) {
-        for (const Item& item : opaque_) {
-            const auto* mr = static_cast<const MeshRenderer*>(item.component);
-            painter_.DrawMeshDepth(KindOf(mr->mesh), WorldMatrix(mr->transform()));
+    if (!softBillboards_.empty() && painter_.BeginDepthPass()) {
+        for (std::size_t k = 0; k < opaque_.size(); ++k) {
+            bool reaches = true;
+            for (int axis = 0; axis < 3 && reaches; ++axis) {
+                reaches = boxes_[k].hi[axis] >= near.lo[axis] && boxes_[k].lo[axis] <= near.hi[axis];
+            }
+            if (reaches) {
+                painter_.DrawMeshDepth(KindOf(static_cast<const MeshRenderer*>(opaque_[k].component)->mesh), models_[k]);
+            }
         }
         painter_.EndDepthPass();
     }
-    for (const Item& item : opaque_) {
-        const auto* mr = static_cast<const MeshRenderer*>(item.component);
+    for (std::size_t i = 0; i < opaque_.size(); ++i) {
+        const auto* mr = static_cast<const MeshRenderer*>(opaque_[i].component);
         const Material* mat = mr->SharedMaterial();
-        const Transform& t = mr->transform();
-        painter_.DrawMesh(KindOf(mr->mesh), WorldMatrix(t),
-                          mat ? mat->color : Color::white(), mat ? mat->emissionColor : Color::black());
+        painter_.DrawMesh(KindOf(mr->mesh), models_[i], mat ? mat->color : Color::white(),
+                          mat ? mat->emissionColor : Color::black());
     }
     for (Component* c : engine.ComponentsOfType<SpriteRenderer>()) {
         auto* sr = static_cast<SpriteRenderer*>(c);
@@ -363,6 +465,7 @@ void GlRenderer::DrawWorld(const Engine& engine) {
     }
 
     painter_.DrawBillboards(billboards_, false);
+    painter_.DrawBillboards(softBillboards_, false, true);
 }
 
 void GlRenderer::DrawText3D(const Text3D& text) {
@@ -514,34 +617,24 @@ void GlRenderer::DrawUiNode(const Transform& node, float scale) {
             painter_.DrawRect(x, yTop, w, h, s);
         } else if (const auto* text = dynamic_cast<const Text*>(g)) {
             const int px = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale));
+            // Light text gets a dark rim, so the HUD reads on a light sky as well as a dark one.
+            const float luma = 0.2126f * text->color.r + 0.7152f * text->color.g + 0.0722f * text->color.b;
+            const int rim = luma > 0.5f ? static_cast<int>(std::lround(std::clamp(px * 0.06f, 2.0f, 4.0f))) : 0;
             const TextEntry* e = TextTexture(text->text, px, text->bold, static_cast<int>(std::max(0.0f, w)),
-                                             AlignOf(text->alignment));
+                                             AlignOf(text->alignment), rim);
             if (e == nullptr) {
                 continue;
             }
-            const float tw = static_cast<float>(e->width), th = static_cast<float>(e->height);
+            // Laid out by the ink's own size; the rim hangs over on every side.
+            const float tw = static_cast<float>(e->width - 2 * rim), th = static_cast<float>(e->height - 2 * rim);
             const int col = Column(text->alignment), row = Row(text->alignment);
             const float tx = col < 0 ? x : col > 0 ? x + w - tw : x + (w - tw) * 0.5f;
             const float ty = row < 0 ? yTop : row > 0 ? yTop + h - th : yTop + (h - th) * 0.5f;
             QuadStyle s;
             s.color = text->color.WithAlpha(alpha);
             s.texture = e->texture;
-            // Light text gets a dark rim, so the HUD reads on a light sky as well as a dark one.
-            const float luma = 0.2126f * text->color.r + 0.7152f * text->color.g + 0.0722f * text->color.b;
-            if (luma > 0.5f && tw > 0 && th > 0) {
-                // Whole pixels, so the ink stays sharp.
-                const float rim = std::round(std::clamp(static_cast<float>(px) * 0.06f, 2.0f, 4.0f));
-                s.outline = Color(0.05f, 0.06f, 0.1f, 0.6f * s.color.a);
-                s.outlineReach[0] = rim / tw;
-                s.outlineReach[1] = rim / th;
-                s.uv[0] = -rim / tw;
-                s.uv[1] = -rim / th;
-                s.uv[2] = 1 + 2 * rim / tw;
-                s.uv[3] = 1 + 2 * rim / th;
-                painter_.DrawRect(std::round(tx) - rim, std::round(ty) - rim, tw + 2 * rim, th + 2 * rim, s);
-            } else {
-                painter_.DrawRect(std::round(tx), std::round(ty), tw, th, s);
-            }
+            painter_.DrawRect(std::round(tx) - static_cast<float>(rim), std::round(ty) - static_cast<float>(rim),
+                              static_cast<float>(e->width), static_cast<float>(e->height), s);
         }
     }
     for (const Transform* child : node.Children()) {

@@ -45,7 +45,7 @@ public:
     // The frame just drawn as RGBA rows, top to bottom.
     void ReadFrame(std::vector<std::uint8_t>& rgba);
     int DrawCalls() const { return painter_.DrawCalls(); }
-    int Billboards() const { return static_cast<int>(billboards_.size()); }
+    int Billboards() const { return static_cast<int>(billboards_.size() + softBillboards_.size()); }
     FontLibrary& Fonts() { return fonts_; }
 
 private:
@@ -55,6 +55,7 @@ private:
         std::uint64_t lastFrame = 0;
         std::string text;
         int size = 0;
+        int rim = 0;
     };
     struct Item { // a transparent world item, sorted by distance
         float distance;
@@ -62,7 +63,12 @@ private:
         int kind; // 0 mesh, 1 sprite, 2 text
         const void* component;
     };
-    const TextEntry* TextTexture(std::string_view text, int pixelSize, bool bold, int wrap, TextAlign align);
+    // `rim` > 0: the texture carries a dark rim that many pixels wide round the ink (and is
+    // that much larger on every side).
+    const TextEntry* TextTexture(std::string_view text, int pixelSize, bool bold, int wrap, TextAlign align,
+                                 int rim = 0);
+    // Writes `bitmap_` with a dark rim of `rim` pixels round its ink into `rimmed_`.
+    void AddRim(int rim);
     const SpriteLook& Look(std::string_view sprite);
     void DrawWorld(const Engine& engine);
     // Folds the leading full-screen plain images of the first background canvas (a backdrop
@@ -84,14 +90,20 @@ private:
     std::unordered_map<std::size_t, SpriteLook> looks_;
     std::vector<Item> transparent_;
     std::vector<Item> opaque_;
-    std::vector<Billboard> billboards_;
+    struct Box {
+        float lo[3], hi[3];
+    };
+    std::vector<Mat4> models_; // world matrices of opaque_, in the same order
+    std::vector<Box> boxes_;   // and their world boxes
+    std::vector<Billboard> billboards_, softBillboards_;
     std::vector<const Canvas*> canvases_;
     static constexpr int kMaxFolded = 8;
     const Graphic* folded_[kMaxFolded] = {};
     int foldedCount_ = 0;
     bool backdropFlat_ = true;
     Color backdropTop_, backdropBottom_;
-    TextBitmap bitmap_;
+    TextBitmap bitmap_, rimmed_;
+    std::vector<std::uint8_t> rowSpread_, spread_; // scratch of AddRim
     std::vector<std::uint8_t> readback_;
 };
 

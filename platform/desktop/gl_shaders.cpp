@@ -170,37 +170,6 @@ void main() {
 }
 )";
 
-// A text with a rim: the ink over a ring made of the ink's coverage looked up eight ways at
-// the rim's reach, so light text reads on a light sky. Outside the image there is no ink (the
-// quad is drawn larger than the image to leave room for the rim).
-const char* const kOutlinedTextFs = R"(
-in vec2 v_uv;
-in vec2 v_local;
-uniform vec4 u_color;
-uniform vec4 u_color2;
-uniform sampler2D u_tex;
-uniform vec4 u_outline;
-uniform vec2 u_reach;
-layout(location = 0) out vec4 o_color;
-float Ink(vec2 uv) {
-    vec2 inside = step(vec2(0.0), uv) * step(uv, vec2(1.0));
-    return texture(u_tex, uv).a * inside.x * inside.y;
-}
-void main() {
-    vec4 fill = mix(u_color2, u_color, v_local.y) * texture(u_tex, v_uv);
-    fill.a *= Ink(v_uv) > 0.0 ? 1.0 : 0.0;
-    const float d = 0.7071;
-    float ring = max(max(max(Ink(v_uv + vec2(u_reach.x, 0.0)), Ink(v_uv - vec2(u_reach.x, 0.0))),
-                         max(Ink(v_uv + vec2(0.0, u_reach.y)), Ink(v_uv - vec2(0.0, u_reach.y)))),
-                     max(max(Ink(v_uv + u_reach * vec2(d, d)), Ink(v_uv - u_reach * vec2(d, d))),
-                         max(Ink(v_uv + u_reach * vec2(d, -d)), Ink(v_uv - u_reach * vec2(d, -d)))));
-    float rim = u_outline.a * ring * (1.0 - fill.a);
-    float a = fill.a + rim;
-    if (a <= 0.002) discard;
-    o_color = vec4((fill.rgb * fill.a + u_outline.rgb * rim) / a, a);
-}
-)";
-
 const char* const kPartVs = R"(
 layout(location = 0) in vec2 a_corner;
 layout(location = 3) in vec4 i_center;

@@ -13,7 +13,6 @@ extern const char* const kFlatVs;
 extern const char* const kFlatFs;
 extern const char* const kSolidFs;
 extern const char* const kTexturedFs;
-extern const char* const kOutlinedTextFs;
 extern const char* const kPartVs;
 extern const char* const kPartFs;
 extern const char* const kSoftPartFs;
