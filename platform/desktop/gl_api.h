@@ -65,13 +65,6 @@ namespace pj::desktop {
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                       \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                           \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                                             \
-    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                   \
-    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                                   \
-    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                         \
-    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                                     \
-    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                             \
-    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                                           \
-    X(PFNGLREADBUFFERPROC, ReadBuffer)                                                             \
     X(PFNGLFINISHPROC, Finish)
 
 struct GlApi {

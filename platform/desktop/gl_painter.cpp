@@ -44,8 +44,6 @@ GlPainter::~GlPainter() {
         }
     }
     gl_->DeleteProgram(particle_);
-    gl_->DeleteProgram(softParticle_);
-    gl_->DeleteProgram(depthOnly_);
     gl_->DeleteProgram(solid_.program);
     gl_->DeleteProgram(textured_.program);
 }
@@ -155,18 +153,6 @@ bool GlPainter::Init(const GlApi& gl, std::string& error) {
               U(program, "u_eye"), U(program, "u_fog"), U(program, "u_fogRange")};
     }
     up2_ = {U(particle_, "u_viewProj"), U(particle_, "u_right"), U(particle_, "u_up")};
-    // Soft particles are a refinement: without them the hard ones still draw.
-    std::string softError;
-    if (Build(kDepthVs, kDepthFs, depthOnly_, softError) && Build(kPartVs, kSoftPartFs, softParticle_, softError)) {
-        ud_ = {U(depthOnly_, "u_viewProj"), U(depthOnly_, "u_model")};
-        ups_ = {U(softParticle_, "u_viewProj"), U(softParticle_, "u_right"), U(softParticle_, "u_up"),
-                U(softParticle_, "u_depth"),    U(softParticle_, "u_viewport"), U(softParticle_, "u_proj")};
-    } else {
-        Log::Warn("Renderer: soft particles off: " + softError);
-        gl_->DeleteProgram(softParticle_);
-        gl_->DeleteProgram(depthOnly_);
-        softParticle_ = depthOnly_ = 0;
-    }
     solid_.u = FlatUniformsOf(solid_.program);
     textured_.u = FlatUniformsOf(textured_.program);
 
@@ -277,6 +263,9 @@ bool GlPainter::Init(const GlApi& gl, std::string& error) {
     gl_->EnableVertexAttribArray(4);
     gl_->VertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Billboard), reinterpret_cast<void*>(4 * sizeof(float)));
     gl_->VertexAttribDivisor(4, 1);
+    gl_->EnableVertexAttribArray(5);
+    gl_->VertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, sizeof(Billboard), reinterpret_cast<void*>(8 * sizeof(float)));
+    gl_->VertexAttribDivisor(5, 1);
     gl_->BindVertexArray(0);
     gl_->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_->PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -287,7 +276,6 @@ void GlPainter::BeginFrame(int width, int height, Color clear) {
     width_ = width;
     height_ = height;
     drawCalls_ = 0;
-    depthReady_ = false;
     gl_->Viewport(0, 0, width, height);
     gl_->ClearColor(clear.r, clear.g, clear.b, 1);
     gl_->DepthMask(GL_TRUE);
@@ -299,38 +287,8 @@ void GlPainter::BeginFrame(int width, int height, Color clear) {
     gl_->Disable(GL_CULL_FACE);
 }
 
-bool GlPainter::BeginDepthPass() {
-    if (softParticle_ == 0 || depthOnly_ == 0 || !depthTarget_.Bind(*gl_, width_, height_)) {
-        return false;
-    }
-    gl_->DepthMask(GL_TRUE);
-    gl_->Clear(GL_DEPTH_BUFFER_BIT);
-    gl_->Enable(GL_DEPTH_TEST);
-    gl_->UseProgram(depthOnly_);
-    gl_->UniformMatrix4fv(ud_.viewProj, 1, GL_FALSE, viewProj_.m);
-    return true;
-}
-
-void GlPainter::DrawMeshDepth(MeshKind kind, const Mat4& model) {
-    const Mesh& mesh = meshes_[static_cast<int>(kind)];
-    gl_->UniformMatrix4fv(ud_.model, 1, GL_FALSE, model.m);
-    gl_->BindVertexArray(mesh.vao);
-    gl_->DrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
-    ++drawCalls_;
-}
-
-void GlPainter::EndDepthPass() {
-    gl_->BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl_->Viewport(0, 0, width_, height_);
-    depthReady_ = true;
-}
-
 void GlPainter::SetCamera(const Mat4& view, const Mat4& projection, Vector3 eye, Vector3 right, Vector3 up) {
     viewProj_ = projection * view;
-    proj_[0] = projection.at(2, 2);
-    proj_[1] = projection.at(2, 3);
-    proj_[2] = projection.at(3, 2);
-    proj_[3] = projection.at(3, 3);
     eye_ = eye;
     right_ = right;
     up_ = up;
@@ -457,31 +415,14 @@ void GlPainter::DrawQuad(const Mat4& model, const QuadStyle& s) {
     ++drawCalls_;
 }
 
-void GlPainter::DrawBillboards(std::span<const Billboard> items, bool additive, bool softAsked) {
+void GlPainter::DrawBillboards(std::span<const Billboard> items, bool additive) {
     if (items.empty()) {
         return;
     }
-    // With the frame's depth pass done, the discs also fade where they meet the scene; the
-    // depth test still hides what is behind geometry, and the fade has reached zero where the
-    // test starts cutting.
-    const bool soft = softAsked && depthReady_;
-    if (soft) {
-        gl_->UseProgram(softParticle_);
-        gl_->UniformMatrix4fv(ups_.viewProj, 1, GL_FALSE, viewProj_.m);
-        gl_->Uniform3f(ups_.right, right_.x, right_.y, right_.z);
-        gl_->Uniform3f(ups_.up, up_.x, up_.y, up_.z);
-        gl_->Uniform1i(ups_.depth, 1);
-        gl_->Uniform2f(ups_.viewport, static_cast<float>(width_), static_cast<float>(height_));
-        gl_->Uniform4f(ups_.proj, proj_[0], proj_[1], proj_[2], proj_[3]);
-        gl_->ActiveTexture(GL_TEXTURE1);
-        gl_->BindTexture(GL_TEXTURE_2D, depthTarget_.DepthTexture());
-        gl_->ActiveTexture(GL_TEXTURE0);
-    } else {
-        gl_->UseProgram(particle_);
-        gl_->UniformMatrix4fv(up2_.viewProj, 1, GL_FALSE, viewProj_.m);
-        gl_->Uniform3f(up2_.right, right_.x, right_.y, right_.z);
-        gl_->Uniform3f(up2_.up, up_.x, up_.y, up_.z);
-    }
+    gl_->UseProgram(particle_);
+    gl_->UniformMatrix4fv(up2_.viewProj, 1, GL_FALSE, viewProj_.m);
+    gl_->Uniform3f(up2_.right, right_.x, right_.y, right_.z);
+    gl_->Uniform3f(up2_.up, up_.x, up_.y, up_.z);
     gl_->BindVertexArray(partVao_);
     gl_->BindBuffer(GL_ARRAY_BUFFER, partInst_);
     gl_->DepthMask(GL_FALSE);
@@ -496,11 +437,6 @@ void GlPainter::DrawBillboards(std::span<const Billboard> items, bool additive, 
     }
     gl_->BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl_->DepthMask(GL_TRUE);
-    if (soft) {
-        gl_->ActiveTexture(GL_TEXTURE1);
-        gl_->BindTexture(GL_TEXTURE_2D, 0); // the next depth pass writes it
-        gl_->ActiveTexture(GL_TEXTURE0);
-    }
 }
 
 void GlPainter::Begin2D() {

@@ -1,15 +1,14 @@
 // GlPainter: the drawing primitives of the renderer on GL 3.3 core / ES 3.0: lit meshes (cube,
 // sphere, quad) with emission, a sun and point lights and distance fog; unlit textured or
 // gradient quads (UI, captions, backgrounds) with rounded corners and radial fill; and
-// instanced soft-disc billboards for particles, which fade where they meet the scene after a
-// cheap depth pass of the opaque world. Owns its programs, meshes and buffers.
+// instanced soft-disc billboards for particles, each fading out towards the surface it sits
+// on. Owns its programs, meshes and buffers.
 // Deliberately scene-agnostic: GlRenderer decides what to draw and in which order.
 #pragma once
 
 #include "engine/color.h"
 #include "engine/vector.h"
 #include "platform/desktop/gl_api.h"
-#include "platform/desktop/gl_depth_target.h"
 #include "platform/desktop/mat4.h"
 
 #include <cstdint>
@@ -54,6 +53,9 @@ struct QuadStyle {
 struct Billboard {
     float x, y, z, size;
     float r, g, b, a;
+    // The height of the surface under the disc: it fades out over a third of its size towards
+    // that height, so it meets a tile in a soft seam where the depth test would cut it straight.
+    float floor = -1e30f;
 };
 
 class GlPainter {
@@ -67,19 +69,13 @@ public:
     const GlApi& Gl() const { return *gl_; }
 
     void BeginFrame(int width, int height, Color clear);
-    // The soft particles' depth pass, after SetCamera: between Begin (false when unavailable)
-    // and End, DrawMeshDepth puts opaque meshes' depth into a half-size target.
-    bool BeginDepthPass();
-    void DrawMeshDepth(MeshKind kind, const Mat4& model);
-    void EndDepthPass();
     void SetCamera(const Mat4& view, const Mat4& projection, Vector3 eye, Vector3 right, Vector3 up);
     void SetLighting(const Lighting& lighting) { lighting_ = lighting; }
 
     void DrawMesh(MeshKind kind, const Mat4& model, Color color, Color emission);
     // A quad in the world (captions, sprites) or, after Begin2D, on the screen.
     void DrawQuad(const Mat4& model, const QuadStyle& style);
-    // soft: fade where they meet the scene (needs this frame's depth pass; else drawn hard).
-    void DrawBillboards(std::span<const Billboard> items, bool additive, bool soft = false);
+    void DrawBillboards(std::span<const Billboard> items, bool additive);
     // Screen space: pixels, origin top-left, y down.
     void Begin2D();
     void DrawRect(float x, float y, float w, float h, const QuadStyle& style);
@@ -117,10 +113,7 @@ private:
     int U(unsigned program, const char* name) const;
 
     const GlApi* gl_ = nullptr;
-    unsigned lit_ = 0, litPoints_ = 0, particle_ = 0, softParticle_ = 0, depthOnly_ = 0;
-    GlDepthTarget depthTarget_;
-    bool depthReady_ = false; // this frame's depth pass is done
-    float proj_[4] = {0, 0, 0, 1}; // the projection's depth row terms, for the soft particles
+    unsigned lit_ = 0, litPoints_ = 0, particle_ = 0;
     FlatProgram solid_, textured_;
     FlatProgram shaped_[6][2][2]; // shape (plain, rounded, disc, star, triangle, ring) x texture x fill
     Mesh meshes_[4];
@@ -142,12 +135,6 @@ private:
     struct {
         int viewProj, right, up;
     } up2_{};
-    struct {
-        int viewProj, right, up, depth, viewport, proj;
-    } ups_{};
-    struct {
-        int viewProj, model;
-    } ud_{};
 };
 
 } // namespace pj::desktop

@@ -99,7 +99,6 @@ GlRenderer::GlRenderer(Options options) : options_(std::move(options)), fonts_(o
     opaque_.reserve(512);
     models_.reserve(512);
     billboards_.reserve(4096);
-    softBillboards_.reserve(1024);
     boxes_.reserve(512);
     canvases_.reserve(16);
 }
@@ -344,7 +343,7 @@ void GlRenderer::DrawWorld(const Engine& engine) {
     // Opaque front to back: nearer tiles hide the ground behind them before it is shaded.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
     // World matrices and boxes of the opaque meshes: a box is the unit mesh's under the matrix,
-    // its centre plus the absolute column sums.
+    // its centre plus the absolute column sums. The boxes give particles the surface under them.
     models_.clear();
     boxes_.clear();
     for (const Item& item : opaque_) {
@@ -360,15 +359,9 @@ void GlRenderer::DrawWorld(const Engine& engine) {
         models_.push_back(m);
         boxes_.push_back(b);
     }
-    // Particles that come near an opaque mesh fade into it (soft, after a depth pass of the
-    // meshes they come near); the rest, most of a trail in mid-air, are drawn plainly.
+    // Each particle fades out towards the top of the opaque box it sits on, if any: the one
+    // whose footprint holds it and whose top is the highest one its disc reaches down to.
     billboards_.clear();
-    softBillboards_.clear();
-    Box near;
-    for (int axis = 0; axis < 3; ++axis) {
-        near.lo[axis] = 1e30f;
-        near.hi[axis] = -1e30f;
-    }
     for (Component* c : engine.ComponentsOfType<ParticleSystem>()) {
         auto* ps = static_cast<ParticleSystem*>(c);
         if (!ps->gameObject()->activeInHierarchy() || ps->particleCount() == 0) {
@@ -379,39 +372,17 @@ void GlRenderer::DrawWorld(const Engine& engine) {
             if (!(p[i].color.a > 0.002f && p[i].size > 0)) {
                 continue;
             }
-            const Billboard bb{p[i].position.x, p[i].position.y, p[i].position.z, p[i].size, p[i].color.r,
-                               p[i].color.g, p[i].color.b, p[i].color.a};
-            // The disc reaches half its size from its centre whichever way it faces.
-            const float at[3] = {bb.x, bb.y, bb.z}, r = 0.5f * bb.size;
-            bool touches = false;
-            for (std::size_t k = 0; k < boxes_.size() && !touches; ++k) {
-                touches = true;
-                for (int axis = 0; axis < 3 && touches; ++axis) {
-                    touches = at[axis] + r >= boxes_[k].lo[axis] && at[axis] - r <= boxes_[k].hi[axis];
+            Billboard bb{p[i].position.x, p[i].position.y, p[i].position.z, p[i].size, p[i].color.r,
+                         p[i].color.g, p[i].color.b, p[i].color.a};
+            const float reach = bb.y - 0.85f * bb.size; // its lowest point plus the fade's height
+            for (const Box& b : boxes_) {
+                if (bb.x >= b.lo[0] && bb.x <= b.hi[0] && bb.z >= b.lo[2] && bb.z <= b.hi[2] && b.hi[1] >= reach &&
+                    b.hi[1] > bb.floor && b.lo[1] < bb.y + 0.5f * bb.size) {
+                    bb.floor = b.hi[1];
                 }
             }
-            if (touches) {
-                softBillboards_.push_back(bb);
-                for (int axis = 0; axis < 3; ++axis) {
-                    near.lo[axis] = std::min(near.lo[axis], at[axis] - r);
-                    near.hi[axis] = std::max(near.hi[axis], at[axis] + r);
-                }
-            } else {
-                billboards_.push_back(bb);
-            }
+            billboards_.push_back(bb);
         }
-    }
-    if (!softBillboards_.empty() && painter_.BeginDepthPass()) {
-        for (std::size_t k = 0; k < opaque_.size(); ++k) {
-            bool reaches = true;
-            for (int axis = 0; axis < 3 && reaches; ++axis) {
-                reaches = boxes_[k].hi[axis] >= near.lo[axis] && boxes_[k].lo[axis] <= near.hi[axis];
-            }
-            if (reaches) {
-                painter_.DrawMeshDepth(KindOf(static_cast<const MeshRenderer*>(opaque_[k].component)->mesh), models_[k]);
-            }
-        }
-        painter_.EndDepthPass();
     }
     for (std::size_t i = 0; i < opaque_.size(); ++i) {
         const auto* mr = static_cast<const MeshRenderer*>(opaque_[i].component);
@@ -465,7 +436,6 @@ void GlRenderer::DrawWorld(const Engine& engine) {
     }
 
     painter_.DrawBillboards(billboards_, false);
-    painter_.DrawBillboards(softBillboards_, false, true);
 }
 
 void GlRenderer::DrawText3D(const Text3D& text) {

@@ -45,7 +45,7 @@ public:
     // The frame just drawn as RGBA rows, top to bottom.
     void ReadFrame(std::vector<std::uint8_t>& rgba);
     int DrawCalls() const { return painter_.DrawCalls(); }
-    int Billboards() const { return static_cast<int>(billboards_.size() + softBillboards_.size()); }
+    int Billboards() const { return static_cast<int>(billboards_.size()); }
     FontLibrary& Fonts() { return fonts_; }
 
 private:
@@ -95,7 +95,7 @@ private:
     };
     std::vector<Mat4> models_; // world matrices of opaque_, in the same order
     std::vector<Box> boxes_;   // and their world boxes
-    std::vector<Billboard> billboards_, softBillboards_;
+    std::vector<Billboard> billboards_;
     std::vector<const Canvas*> canvases_;
     static constexpr int kMaxFolded = 8;
     const Graphic* folded_[kMaxFolded] = {};

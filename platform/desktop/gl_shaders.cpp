@@ -174,70 +174,33 @@ const char* const kPartVs = R"(
 layout(location = 0) in vec2 a_corner;
 layout(location = 3) in vec4 i_center;
 layout(location = 4) in vec4 i_color;
+layout(location = 5) in float i_floor;
 uniform mat4 u_viewProj;
 uniform vec3 u_right;
 uniform vec3 u_up;
 out vec2 v_corner;
 out vec4 v_color;
-out float v_soft;
+out float v_aboveFloor;
 void main() {
     v_corner = a_corner;
     v_color = i_color;
-    v_soft = max(0.35 * i_center.w, 0.05);
     vec3 w = i_center.xyz + (u_right * a_corner.x + u_up * a_corner.y) * i_center.w;
+    // Height over the surface under the disc, in thirds of the disc's size: 0 on it, 1 clear.
+    v_aboveFloor = (w.y - i_floor) / max(0.35 * i_center.w, 0.05);
     gl_Position = u_viewProj * vec4(w, 1.0);
 }
 )";
 
+// A soft disc that fades out towards the surface under it: where the depth test starts to cut
+// the billboard, the fade has already reached zero, so no straight edge shows.
 const char* const kPartFs = R"(
 in vec2 v_corner;
 in vec4 v_color;
+in float v_aboveFloor;
 layout(location = 0) out vec4 o_color;
 void main() {
     float d = length(v_corner) * 2.0;
-    float a = v_color.a * clamp((1.0 - d) * 3.0, 0.0, 1.0);
-    if (a <= 0.002) discard;
-    o_color = vec4(v_color.rgb, a);
-}
-)";
-
-// Depth only, for the soft particles' depth pass.
-const char* const kDepthVs = R"(
-layout(location = 0) in vec3 a_pos;
-uniform mat4 u_viewProj;
-uniform mat4 u_model;
-void main() {
-    gl_Position = u_viewProj * (u_model * vec4(a_pos, 1.0));
-}
-)";
-
-const char* const kDepthFs = R"(
-void main() {
-}
-)";
-
-// Soft particles: the disc also fades out over a third of its size in front of whatever the
-// depth pass saw there, so a glow meets a tile in a soft seam instead of a straight cut (the
-// depth test, which still hides what is behind geometry, only cuts where the fade is zero).
-// The disc's own alpha comes first, so empty corners never pay for the depth fetch.
-const char* const kSoftPartFs = R"(
-in vec2 v_corner;
-in vec4 v_color;
-in float v_soft;
-uniform highp sampler2D u_depth;
-uniform vec2 u_viewport;
-uniform vec4 u_proj; // the projection's m22, m23, m32, m33: window depth back to eye distance
-layout(location = 0) out vec4 o_color;
-float EyeDistance(float windowDepth) {
-    float z = windowDepth * 2.0 - 1.0;
-    return (u_proj.y - z * u_proj.w) / (u_proj.x - z * u_proj.z);
-}
-void main() {
-    float d = length(v_corner) * 2.0;
-    float a = v_color.a * clamp((1.0 - d) * 3.0, 0.0, 1.0);
-    if (a <= 0.002) discard;
-    float scene = EyeDistance(texture(u_depth, gl_FragCoord.xy / u_viewport).r);
-    a *= clamp((scene - EyeDistance(gl_FragCoord.z)) / v_soft, 0.0, 1.0);
+    float a = v_color.a * clamp((1.0 - d) * 3.0, 0.0, 1.0) * clamp(v_aboveFloor, 0.0, 1.0);
     if (a <= 0.002) discard;
     o_color = vec4(v_color.rgb, a);
 }

@@ -1,6 +1,6 @@
 // GLSL sources of the painter's programs (bodies only: GlPainter puts the GL 3.3 core or
 // ES 3.0 version line and any defines in front). Lit meshes, shaped and plain quads, and the
-// particle billboards, hard or soft against the scene's depth.
+// particle billboards.
 // Deliberately text only: compiling and uniforms are GlPainter's.
 #pragma once
 
@@ -15,8 +15,5 @@ extern const char* const kSolidFs;
 extern const char* const kTexturedFs;
 extern const char* const kPartVs;
 extern const char* const kPartFs;
-extern const char* const kSoftPartFs;
-extern const char* const kDepthVs;
-extern const char* const kDepthFs;
 
 } // namespace pj::desktop::shaders
