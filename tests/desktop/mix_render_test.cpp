@@ -6,6 +6,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/resources.h"
 #include "platform/desktop/desktop_audio_device.h"
+#include "platform/desktop/peak_limiter.h"
 #include "platform/desktop/sound_bank.h"
 #include "platform/desktop/sound_synth.h"
 #include "test_audio.h"
@@ -252,6 +253,8 @@ TEST_F(MixRender, NothingClipsAndTheEffectsSitUnderTheMusic) {
     // is marked without covering the tune.
     EXPECT_LE(fe.loudestWindow, fm.medianWindow - 4.0);
     EXPECT_LE(fe.peak, fm.peak - 6.0);
+    // Headroom: the song alone passes the master bus below the limiter's knee, untouched.
+    EXPECT_LT(fm.largest, PeakLimiter(48000).GetSettings().knee);
     // The music itself still plays at a real level: headroom, not a quiet game.
     EXPECT_GT(fm.medianWindow, -24.0);
     EXPECT_GT(fm.peak, -7.0);
