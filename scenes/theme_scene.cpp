@@ -93,8 +93,11 @@ static GameObject* MakeTile(int theme, const SceneValues& v) {
     flash->GetMaterial()->transparent = true;
     auto* anim = perfect->AddComponent<Animator>();
     anim->AddState({"Idle", 1, true, nullptr, ""});
+    // A light pulse over the whole top: at a streak it plays on every landing, so it must not
+    // wash the theme's colours out.
     anim->AddState({"FadeInOut", 0.3f, false, [](GameObject& o, float t) {
-                        if (auto* r = o.GetComponent<MeshRenderer>()) r->GetMaterial()->color.a = t < 0.5f ? t * 2 : (1 - t) * 2;
+                        if (auto* r = o.GetComponent<MeshRenderer>())
+                            r->GetMaterial()->color.a = 0.35f * (t < 0.5f ? t * 2 : (1 - t) * 2);
                     }, "Idle"});
     GameObject* shadow = Child("HitShadow", sq, Vector3(0, 0.52f, 0));
     shadow->transform.SetLocalEulerAngles(Vector3(90, 0, 0));
