@@ -150,7 +150,7 @@ const GlRenderer::TextEntry* GlRenderer::TextTexture(std::string_view text, int 
     if (fonts_.Render(text, pixelSize, bold, wrap, align, bitmap_)) {
         const TextBitmap* image = &bitmap_;
         if (rim > 0) {
-            AddRim(rim);
+            AddTextRim(bitmap_, rim, rimmed_, rimScratch_);
             image = &rimmed_;
         }
         entry.texture = painter_.CreateTexture(image->width, image->height, image->rgba.data());
@@ -164,52 +164,6 @@ const GlRenderer::TextEntry* GlRenderer::TextTexture(std::string_view text, int 
         it = texts_.emplace(key, std::move(entry)).first;
     }
     return it->second.texture ? &it->second : nullptr;
-}
-
-void GlRenderer::AddRim(int rim) {
-    // The ink's coverage spread by `rim` pixels (a square spread, done as a row pass and a
-    // column pass), then the white ink laid over the dark rim. Made once per text change.
-    const int w = bitmap_.width, h = bitmap_.height, W = w + 2 * rim, H = h + 2 * rim;
-    const std::size_t n = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
-    rowSpread_.assign(n, 0);
-    spread_.assign(n, 0);
-    auto ink = [&](int x, int y) -> std::uint8_t {
-        return (x < 0 || y < 0 || x >= w || y >= h) ? 0 : bitmap_.rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
-    };
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            std::uint8_t m = 0;
-            for (int d = -rim; d <= rim; ++d) {
-                m = std::max(m, ink(x - rim + d, y - rim));
-            }
-            rowSpread_[static_cast<std::size_t>(y) * W + x] = m;
-        }
-    }
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            std::uint8_t m = 0;
-            for (int d = std::max(0, y - rim); d <= std::min(H - 1, y + rim); ++d) {
-                m = std::max(m, rowSpread_[static_cast<std::size_t>(d) * W + x]);
-            }
-            spread_[static_cast<std::size_t>(y) * W + x] = m;
-        }
-    }
-    constexpr float kRim[3] = {0.05f, 0.06f, 0.1f}, kRimAlpha = 0.6f;
-    rimmed_.width = W;
-    rimmed_.height = H;
-    rimmed_.rgba.resize(n * 4);
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const float g = static_cast<float>(ink(x - rim, y - rim)) / 255.0f;
-            const float r = kRimAlpha * static_cast<float>(spread_[static_cast<std::size_t>(y) * W + x]) / 255.0f * (1 - g);
-            const float a = g + r;
-            std::uint8_t* px = &rimmed_.rgba[(static_cast<std::size_t>(y) * W + x) * 4];
-            for (int c = 0; c < 3; ++c) {
-                px[c] = static_cast<std::uint8_t>(std::lround(a > 0 ? 255.0f * (g + kRim[c] * r) / a : 0.0f));
-            }
-            px[3] = static_cast<std::uint8_t>(std::lround(255.0f * a));
-        }
-    }
 }
 
 void GlRenderer::EvictTexts() {

@@ -10,6 +10,7 @@
 #include "engine/platform/renderer.h"
 #include "platform/desktop/font_library.h"
 #include "platform/desktop/gl_painter.h"
+#include "platform/desktop/gl_text_rim.h"
 #include "platform/desktop/sprite_look.h"
 
 #include <cstdint>
@@ -67,8 +68,6 @@ private:
     // that much larger on every side).
     const TextEntry* TextTexture(std::string_view text, int pixelSize, bool bold, int wrap, TextAlign align,
                                  int rim = 0);
-    // Writes `bitmap_` with a dark rim of `rim` pixels round its ink into `rimmed_`.
-    void AddRim(int rim);
     const SpriteLook& Look(std::string_view sprite);
     void DrawWorld(const Engine& engine);
     // Folds the leading full-screen plain images of the first background canvas (a backdrop
@@ -103,7 +102,7 @@ private:
     bool backdropFlat_ = true;
     Color backdropTop_, backdropBottom_;
     TextBitmap bitmap_, rimmed_;
-    std::vector<std::uint8_t> rowSpread_, spread_; // scratch of AddRim
+    TextRimScratch rimScratch_;
     std::vector<std::uint8_t> readback_;
 };
 

@@ -4,6 +4,7 @@
 #include "demo_scene.h"
 #include "engine/engine_all.h"
 #include "gl_fixture.h"
+#include "platform/desktop/gl_text_rim.h"
 
 #include <cmath>
 
@@ -219,6 +220,34 @@ TEST_F(RenderPixels, AQuadTurnedOnAScaledTileCoversItsTop) {
         const Rgb p = At(x, y);
         EXPECT_GT(p.r, 150) << "z " << z;
         EXPECT_LT(p.b, 100) << "z " << z;
+    }
+}
+
+// The rim round light text: the image grows by the rim on every side, the ink stays white
+// and opaque, the rim is dark and reaches exactly `rim` pixels out, nothing lies beyond.
+TEST(TextRim, DarkRimReachesRimPixelsRoundTheInk) {
+    TextBitmap dot;
+    dot.width = dot.height = 5;
+    dot.rgba.assign(5 * 5 * 4, 255);
+    for (std::size_t i = 0; i < 25; ++i) {
+        dot.rgba[i * 4 + 3] = i == 12 ? 255 : 0; // one pixel of ink in the middle
+    }
+    TextBitmap out;
+    TextRimScratch scratch;
+    for (int rim : {2, 3}) {
+        AddTextRim(dot, rim, out, scratch);
+        ASSERT_EQ(out.width, 5 + 2 * rim);
+        ASSERT_EQ(out.height, 5 + 2 * rim);
+        auto px = [&](int x, int y) { return &out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4]; };
+        const int c = 2 + rim;
+        EXPECT_EQ(px(c, c)[3], 255);
+        EXPECT_EQ(px(c, c)[0], 255);
+        for (int d = 1; d <= rim; ++d) {
+            EXPECT_NEAR(px(c + d, c)[3], 153, 1) << rim << " " << d; // 0.6 of full
+            EXPECT_LT(px(c, c - d)[0], 40);
+        }
+        EXPECT_EQ(px(c + rim + 1, c)[3], 0);
+        EXPECT_EQ(px(c, c + rim + 1)[3], 0);
     }
 }
 
