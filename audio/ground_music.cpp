@@ -45,8 +45,11 @@ Routine GroundMusic::Load() {
     } else {
         music->LoadMusic(songID, false, true);
     }
-    co_await Wait::Until([] { return !SuperpoweredSDK::instance || SuperpoweredSDK::instance->IsReady(); });
-    if ((music = SuperpoweredSDK::instance)) {
+    // A song that cannot be loaded ends the loading, so the next PlayMusic is not ignored.
+    co_await Wait::Until([] {
+        return !SuperpoweredSDK::instance || SuperpoweredSDK::instance->IsReady() || SuperpoweredSDK::instance->loadFailed;
+    });
+    if ((music = SuperpoweredSDK::instance) && music->IsReady()) {
         music->SetVolume(0.4f);
         music->SetPosition(time, false);
         music->SetSpeed(1);

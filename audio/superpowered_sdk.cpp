@@ -34,6 +34,7 @@ void SuperpoweredSDK::OnDestroy() {
 void SuperpoweredSDK::LoadMusic(const std::string& path, bool isPlayAfterLoad, bool isLoop) {
     _path = path;
     isReady = false;
+    loadFailed = false;
     musicLength = Random::Range(10.0f, 15.0f);
     _isPlayAfterLoad = isPlayAfterLoad;
     _isLoop = isLoop;
@@ -57,6 +58,7 @@ Routine SuperpoweredSDK::LoadRoutine(std::string path) {
     co_await req;
     if (req->isNetworkError || req->isHttpError) {
         Log::Error("Pondjump SuperpoweredSDK.LoadMusic ex:" + req->error);
+        if (path == _path) loadFailed = true;
         co_return;
     }
     std::string error = "empty file";
@@ -64,6 +66,7 @@ Routine SuperpoweredSDK::LoadRoutine(std::string path) {
     auto clip = req->bytes.empty() ? nullptr : AudioClip::FromMp3(path, std::move(req->bytes), &error);
     if (!clip) {
         Log::Error("Pondjump SuperpoweredSDK.LoadMusic ex:" + error);
+        if (path == _path) loadFailed = true;
         co_return;
     }
     _dicAudioClipMusic[path] = clip;

@@ -30,6 +30,9 @@ public:
     float currVolume = 1.0f;
     float musicLength = 0;
     bool isReady = false;
+    // The song last asked for could not be loaded; cleared by the next request. Lets a waiting
+    // caller give up instead of waiting for a ready that never comes.
+    bool loadFailed = false;
 
     void Awake() override;
     void OnDestroy() override;

@@ -1,13 +1,19 @@
-// RemoteFilesData: catalogue reading, song downloads, package copies and file helpers. Every
-// song name is checked (song_file_names.h) before it reaches a file or an address.
+// RemoteFilesData: catalogue reading, the start-up downloads, song downloads, package copies,
+// the imported-song list and file helpers. Every song name is checked (song_file_names.h)
+// before it reaches a file or an address.
 #include "data/remote_files_data.h"
 
 #include <algorithm>
 
 #include "analytics/analytic_helper.h"
+#include "data/base64.h"
 #include "data/catalogue_reader.h"
 #include "data/configuration.h"
 #include "data/core_data.h"
+#include "data/csv_reader.h"
+#include "data/dotted_version.h"
+#include "data/localization_manager.h"
+#include "data/song_audio_check.h"
 #include "data/song_file_names.h"
 #include "engine/file_system.h"
 #include "engine/log.h"
@@ -28,6 +34,11 @@ Event<const std::string&>& RemoteFilesData::OnSongFileError() {
 }
 
 Event<const std::string&>& RemoteFilesData::OnTextFileError() {
+    static Event<const std::string&> e = StartedEvent();
+    return e;
+}
+
+Event<const std::string&>& RemoteFilesData::OnLocalSongError() {
     static Event<const std::string&> e = StartedEvent();
     return e;
 }
@@ -94,9 +105,16 @@ void RemoteFilesData::CheckVersions() {
     if (int n = FileSystem::DeleteLeftoverTempFiles(); n > 0)
         Log::Info("RemoteFilesData.CheckVersions removed " + std::to_string(n) + " unfinished temporary files");
     Log::Info("RemoteFilesData.CheckVersions v:" + Configuration::GetDataVersion() + " - v2:" + RemoteVariables::DataVersion());
-    // FIXME(localisation): the table download when the remote language version is newer.
-    // FIXME(song list): the imported-song list ("songlocal.csv").
     StartRoutine(DownloadCatalogue());
+    const std::string stored = Configuration::GetLanguageVersion();
+    const std::string& remote = RemoteVariables::LanguageVersion();
+    if (!ParseDottedVersion(remote)) {
+        Log::Warn("Pondjump RemoteFilesData.CheckVersions LanguageVersion \"" + remote + "\" is not a version; no table download");
+    } else if (auto order = CompareDottedVersions(stored, remote); !order || *order < 0) {
+        // A stored text that is no version (damaged settings) is fetched over as well.
+        StartRoutine(DownloadLanguage());
+    }
+    LoadSongLocal();
 }
 
 Routine RemoteFilesData::DownloadCatalogue() {
@@ -115,6 +133,24 @@ Routine RemoteFilesData::DownloadCatalogue() {
     if (songList.empty()) LoadConfigData();
 }
 
+Routine RemoteFilesData::DownloadLanguage() {
+    const std::string version = RemoteVariables::LanguageVersion(); // the one this download is for
+    const std::string address = RemotePath(languageFileName);
+    Log::Info(std::string("RemoteFilesData.DownloadCSVData fileName:") + languageFileName + " at " + address);
+    auto req = WebRequest::Get(address);
+    co_await req;
+    if (req->isNetworkError || req->isHttpError) {
+        Log::Warn("Pondjump RemoteFilesData.DownloadCSVData localization.csv failed, the current table stays: " + req->error);
+        co_return;
+    }
+    LocalizationManager* texts = LocalizationManager::instance;
+    const std::string text(req->Text());
+    if (!texts || !texts->AcceptDownloadedTable(text)) co_return; // refused: logged there, nothing changes
+    // The version is stored only with the file: a table that could not be saved is fetched
+    // again at the next start instead of a stale saved copy being taken for the new one.
+    if (SaveFile(text, languageFileName)) Configuration::SetLanguageVersion(version);
+}
+
 std::string RemoteFilesData::RemotePath(const std::string& fileName) {
     const std::string& config = RemoteVariables::ConfigPath();
     if (fileName == configFileName) return config;
@@ -129,7 +165,10 @@ std::string RemoteFilesData::RemotePath(const std::string& fileName) {
 
 float RemoteFilesData::GetProgress() const { return currentRequest_ ? currentRequest_->downloadProgress : 0.0f; }
 
-std::string RemoteFilesData::GetError() const { return currentRequest_ ? currentRequest_->error : requestError_; }
+std::string RemoteFilesData::GetError() const {
+    if (!requestError_.empty()) return requestError_;
+    return currentRequest_ ? currentRequest_->error : std::string();
+}
 
 Routine RemoteFilesData::DownloadMp3Data(std::string song) {
     // A request of an earlier song must not speak for this one while the note file loads.
@@ -145,13 +184,26 @@ Routine RemoteFilesData::DownloadMp3Data(std::string song) {
     }
     std::string address = RemotePath(remote);
     Log::Info("RemoteFilesData.DownloadMp3Data song:" + song + " at " + address);
-    auto notes = WebRequest::Get(NoteFileName(address));
+    WebRequest::Options options;
+    options.stallSeconds = songStallSeconds;
+    auto notes = WebRequest::Get(NoteFileName(address), options);
     co_await notes;
-    currentRequest_ = WebRequest::Get(address);
+    currentRequest_ = WebRequest::Get(address, options);
     auto audio = currentRequest_;
     co_await audio;
-    if (audio->isNetworkError || audio->isHttpError) co_return;
+    if (audio->isNetworkError || audio->isHttpError) {
+        Log::Warn("Pondjump RemoteFilesData.DownloadMp3Data song:" + song + " failed: " + audio->error);
+        co_return;
+    }
+    // A transfer can end cleanly and still not hold the file (a server that cut it or lied
+    // about its length): only a whole MP3 may replace what the device has.
+    if (std::string why = SongAudioProblem(audio->bytes); !why.empty()) {
+        requestError_ = "Downloaded audio of " + song + " is not whole: " + why;
+        Log::Error("Pondjump RemoteFilesData.DownloadMp3Data ex:" + requestError_);
+        co_return;
+    }
     bool notesOk = !notes->isNetworkError && !notes->isHttpError;
+    if (!notesOk) Log::Warn("Pondjump RemoteFilesData.DownloadMp3Data song:" + song + " note file not saved: " + notes->error);
     SaveFileBinary(notesOk ? &notes->bytes : nullptr, audio->bytes, song);
 }
 
@@ -273,6 +325,57 @@ void RemoteFilesData::DeleteLocalFile(std::string_view fileName) {
     }
     if (FileResult r = FileSystem::DeleteDataFile(fileName); !r) Log::Warn("Pondjump RemoteFilesData.DeleteLocalFile ex:" + r.error);
 }
+
+void RemoteFilesData::LoadSongLocal() {
+    const std::string text = LoadFile(localSongFileName);
+    SongMap songs;
+    int unencoded = 0;
+    for (SongItemModel& s : CSVReader::GetConfig(text)) {
+        if (s.path.find(".mp3") != std::string::npos) {
+            ++unencoded; // Base64 never holds a ".": the row was written by hand or by another tool
+            continue;
+        }
+        std::string decoded, why;
+        if (!Base64Decode(s.path, decoded, &why)) {
+            Log::Warn("Pondjump RemoteFilesData.LoadSongLocal path " + s.path + ": " + why);
+            OnLocalSongError().Invoke(why);
+        } else {
+            s.path = std::move(decoded);
+            if (!Base64Decode(s.name, decoded, &why)) {
+                Log::Warn("Pondjump RemoteFilesData.LoadSongLocal name of " + s.path + ": " + why);
+                OnLocalSongError().Invoke(why);
+            } else {
+                s.name = std::move(decoded);
+            }
+        }
+        s.type = "OPEN";
+        if (s.bmp < 50) s.bmp = 100;
+        songs.Put(std::move(s));
+    }
+    if (unencoded > 0) Log::Info("RemoteFilesData.LoadSongLocal skipped " + std::to_string(unencoded) + " unencoded rows");
+    localSongList = std::move(songs);
+}
+
+void RemoteFilesData::AddSongLocal(const SongItemModel& song) {
+    SongMap songs;
+    songs.Reserve(localSongList.size() + 1);
+    songs.Put(song);
+    for (const SongItemModel& s : localSongList.Songs())
+        if (s.path != song.path) songs.Put(s);
+    localSongList = std::move(songs);
+    SaveFileLocalSong();
+    if (CoreData::instance) CoreData::instance->SetSelectedThemeBySong(song.path, true);
+}
+
+void RemoteFilesData::RemoveSongLocal(const std::string& key) {
+    if (localSongList.Remove(key)) SaveFileLocalSong();
+}
+
+bool RemoteFilesData::SaveFileLocalSong() {
+    return SaveFile(CSVReader::SongLocalText(localSongList.Songs()), localSongFileName);
+}
+
+std::string RemoteFilesData::GetLanguageData() { return LocalizationManager::BuiltInTableText(); }
 
 bool RemoteFilesData::SaveFile(std::string_view data, std::string_view fileName) {
     const FileResult r =

@@ -1,7 +1,9 @@
 // WebRequest on libcurl's multi interface. One process-wide multi handle; Pump() drives it
 // without blocking, so curl callbacks (body, headers, progress) and our completion callbacks
 // all run on the thread that pumps: the main thread. Redirects may only lead to http(s), so
-// an answer from a server can never make us read a local file.
+// an answer from a server can never make us read a local file. Two checks are our own:
+// the stall watchdog (curl's low-speed check averages over seconds and rounds to whole ones)
+// and a body longer than its Content-Length (curl stops at the length and reports success).
 #include "engine/web_request.h"
 
 #include "engine/log.h"
@@ -10,11 +12,15 @@
 #include "engine/engine.h"
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +34,12 @@ struct WebRequest::Transfer {
     std::string statusLine;
     std::string filePath; // file and package addresses: for "File not found" texts
     double timeoutSeconds = 0;
+    double stallSeconds = 0; // 0: no watchdog
+    std::chrono::steady_clock::time_point lastByte;
+    bool http = false;
+    bool plainHttp = false;  // not TLS: what waits on the socket is the server's own bytes
+    long long declared = -1; // this answer's Content-Length (GET), -1 when none
+    bool excess = false;     // more body came than the Content-Length curl stopped at
     ~Transfer() {
         if (easy != nullptr) curl_easy_cleanup(easy);
     }
@@ -39,7 +51,7 @@ struct Settings {
     std::string assetsRoot;
     std::string caFile;
     long connectMs = 10000;
-    long stallSeconds = 30;
+    double stallSeconds = 30;
     std::size_t maxBody = std::size_t{512} << 20;
 };
 
@@ -88,6 +100,7 @@ struct WebRequestPump {
     std::vector<std::shared_ptr<WebRequest>> active;
     std::vector<std::shared_ptr<WebRequest>> callbacks; // done, callback not yet run
     std::vector<std::shared_ptr<WebRequest>> running;   // scratch, reused across frames
+    std::vector<curl_socket_t> sockets;                 // open plain-http sockets
     bool pumping = false;
 
     static WebRequestPump& Get() {
@@ -110,18 +123,29 @@ struct WebRequestPump {
     static std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* user) {
         auto* req = static_cast<WebRequest*>(user);
         const std::size_t len = size * n;
+        WebRequest::Transfer& t = *req->transfer_;
+        t.lastByte = std::chrono::steady_clock::now();
         if (req->bytes.size() + len > Config().maxBody) return 0; // curl fails with a write error
         req->bytes.insert(req->bytes.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + len);
+        // curl reads a body no further than its Content-Length, so with the last declared byte
+        // in hand anything still on the connection is more body than the server declared. Looked
+        // at now, before curl may close the socket (a server that ends with "Connection: close").
+        if (t.plainHttp && t.declared >= 0 && req->bytes.size() == static_cast<std::size_t>(t.declared) &&
+            Get().BytesWaiting(t.easy))
+            t.excess = true;
         return len;
     }
 
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t n, void* user) {
         auto* req = static_cast<WebRequest*>(user);
         const std::size_t len = size * n;
+        req->transfer_->lastByte = std::chrono::steady_clock::now();
         const std::string_view line = Trim({data, len});
         if (line.starts_with("HTTP/")) {
             // A new status line: the headers of a redirect before it are not this answer's.
             req->responseHeaders.clear();
+            req->transfer_->excess = false;
+            req->transfer_->declared = -1;
             req->transfer_->statusLine = std::string(line);
             return len;
         }
@@ -131,11 +155,67 @@ struct WebRequestPump {
         const std::string_view value = Trim(line.substr(colon + 1));
         if (name == "content-length" && req->method == WebRequest::Method::Get) {
             std::size_t expect = 0;
-            if (std::from_chars(value.data(), value.data() + value.size(), expect).ec == std::errc{})
+            if (std::from_chars(value.data(), value.data() + value.size(), expect).ec == std::errc{}) {
                 req->bytes.reserve(std::min(expect, Config().maxBody));
+                req->transfer_->declared = static_cast<long long>(expect);
+            }
         }
         req->responseHeaders[std::move(name)] = std::string(value);
         return len;
+    }
+
+    // A body longer than its Content-Length that arrived with the headers: curl's only word on
+    // it is this informational line (it then closes the connection).
+    static int OnDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
+        if (type != CURLINFO_TEXT) return 0;
+        constexpr std::string_view kExcess = "Excess found";
+        if (std::string_view(data, size).starts_with(kExcess)) static_cast<WebRequest*>(user)->transfer_->excess = true;
+        return 0;
+    }
+
+    // Plain-http sockets are opened and closed here, so a transfer's socket can be found from
+    // its ports while it runs (curl names the socket only once a transfer is done).
+    static curl_socket_t OpenSocket(void* pump, curlsocktype, curl_sockaddr* addr) {
+        const curl_socket_t fd = ::socket(addr->family, addr->socktype | SOCK_CLOEXEC, addr->protocol);
+        if (fd != CURL_SOCKET_BAD) static_cast<WebRequestPump*>(pump)->sockets.push_back(fd);
+        return fd;
+    }
+    static int CloseSocket(void* pump, curl_socket_t fd) {
+        auto& open = static_cast<WebRequestPump*>(pump)->sockets;
+        open.erase(std::remove(open.begin(), open.end(), fd), open.end());
+        return ::close(fd);
+    }
+
+    // Whether bytes wait unread on the transfer's connection. Excess still on its way at that
+    // moment cannot be seen (the song download checks the file itself).
+    bool BytesWaiting(CURL* e) const {
+        long localPort = 0, peerPort = 0;
+        if (curl_easy_getinfo(e, CURLINFO_LOCAL_PORT, &localPort) != CURLE_OK ||
+            curl_easy_getinfo(e, CURLINFO_PRIMARY_PORT, &peerPort) != CURLE_OK)
+            return false;
+        for (const curl_socket_t fd : sockets) {
+            sockaddr_storage local{}, peer{};
+            socklen_t len = sizeof local;
+            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || PortOf(local) != localPort) continue;
+            len = sizeof peer;
+            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || PortOf(peer) != peerPort) continue;
+            char probe = 0;
+            return ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+        }
+        return false;
+    }
+
+    static long PortOf(const sockaddr_storage& a) {
+        if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+        if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+        return -1;
+    }
+
+    // curl would hand a kept-alive connection with unread bytes, garbage first, to the next
+    // request; shut down, it looks dead to curl and is dropped.
+    static void DropConnection(CURL* e) {
+        curl_socket_t fd = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(e, CURLINFO_ACTIVESOCKET, &fd) == CURLE_OK && fd != CURL_SOCKET_BAD) ::shutdown(fd, SHUT_RDWR);
     }
 
     static int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
@@ -166,6 +246,8 @@ struct WebRequestPump {
         t->easy = curl_easy_init();
         t->filePath = target.filePath;
         t->timeoutSeconds = options.timeoutSeconds;
+        t->stallSeconds = options.stallSeconds > 0 ? options.stallSeconds : Config().stallSeconds;
+        t->lastByte = std::chrono::steady_clock::now();
         if (t->easy == nullptr) {
             Fail(*req, "Cannot start request: out of memory");
             return req;
@@ -173,6 +255,8 @@ struct WebRequestPump {
         CURL* e = t->easy;
         const Settings& cfg = Config();
         const bool http = target.scheme == net::Scheme::Http;
+        t->http = http;
+        t->plainHttp = http && target.transportUrl.starts_with("http:");
         curl_easy_setopt(e, CURLOPT_URL, target.transportUrl.c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, req.get());
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
@@ -191,8 +275,16 @@ struct WebRequestPump {
             curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
             curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, cfg.connectMs);
-            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, cfg.stallSeconds);
+            // Verbose only feeds OnDebug (nothing is printed): it is how an over-long body shows.
+            curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+            curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &WebRequestPump::OnDebug);
+            curl_easy_setopt(e, CURLOPT_DEBUGDATA, req.get());
+            if (t->plainHttp) {
+                curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &WebRequestPump::OpenSocket);
+                curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
+                curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &WebRequestPump::CloseSocket);
+                curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
+            }
             curl_easy_setopt(e, CURLOPT_USERAGENT, "Pondjump/0.1");
             if (!cfg.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, cfg.caFile.c_str());
         }
@@ -226,7 +318,10 @@ struct WebRequestPump {
         }
         case CURLE_WRITE_ERROR: return "Answer larger than " + std::to_string(Config().maxBody) + " bytes: " + req.url;
         case CURLE_TOO_MANY_REDIRECTS: return "Too many redirects: " + req.url;
-        case CURLE_UNSUPPORTED_PROTOCOL: return "Redirected to an address that is not http(s): " + req.url;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            // curl's code for an answer without a status line too (HTTP/0.9 is refused).
+            if (std::strstr(t.errbuf, "HTTP/0.9") != nullptr) return "Not an HTTP answer (" + detail + "): " + req.url;
+            return "Redirected to an address that is not http(s): " + req.url;
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CONNECT_ERROR: return "Secure connection failed (" + detail + "): " + req.url;
         default: return std::string(curl_easy_strerror(code)) + " (" + detail + "): " + req.url;
@@ -241,6 +336,12 @@ struct WebRequestPump {
         if (code != CURLE_OK) {
             req.isNetworkError = true;
             req.error = Describe(req, code, osErrno);
+        } else if (req.transfer_->excess) {
+            // What arrived is not the file the server sent: a cut copy must not pass as whole.
+            DropConnection(e);
+            req.isNetworkError = true;
+            req.error = "Answer longer than its Content-Length (" + std::to_string(req.ContentLength()) +
+                        " bytes declared, more sent): " + req.url;
         } else {
             req.downloadProgress = 1.0f;
             if (req.responseCode >= 400) {
@@ -272,9 +373,34 @@ struct WebRequestPump {
                 active.erase(it);
                 Complete(*keep, code);
             }
+            EndStalled();
         }
         RunCallbacks();
         pumping = false;
+    }
+
+    // The watchdog: after curl has read what arrived, a transfer that has had no byte for its
+    // stall limit ends. Checked at each pump, so it is as precise as the frame rate.
+    void EndStalled() {
+        const auto now = std::chrono::steady_clock::now();
+        std::size_t i = 0;
+        while (i < active.size()) {
+            WebRequest& req = *active[i];
+            const WebRequest::Transfer* t = req.transfer_.get();
+            if (t == nullptr || t->stallSeconds <= 0 ||
+                std::chrono::duration<double>(now - t->lastByte).count() < t->stallSeconds) {
+                ++i;
+                continue;
+            }
+            std::shared_ptr<WebRequest> keep = active[i];
+            active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
+            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &req.responseCode);
+            const std::string text = "Request timeout: stalled, no data for " + Seconds(t->stallSeconds) + " s: " + req.url;
+            Log::Warn("WebRequest: " + text);
+            curl_multi_remove_handle(multi, t->easy);
+            req.transfer_.reset();
+            Fail(req, text);
+        }
     }
 
     void RunCallbacks() {
@@ -379,7 +505,7 @@ void WebRequest::SetCaFile(std::string path) { Config().caFile = std::move(path)
 
 void WebRequest::SetTimeouts(double connectSeconds, double stallSeconds) {
     Config().connectMs = std::max(1L, static_cast<long>(std::lround(connectSeconds * 1000)));
-    Config().stallSeconds = std::max(1L, static_cast<long>(std::lround(stallSeconds)));
+    Config().stallSeconds = stallSeconds > 0 ? stallSeconds : 0;
 }
 
 void WebRequest::SetMaxBodyBytes(std::size_t limit) { Config().maxBody = limit; }

@@ -23,6 +23,9 @@ namespace pj {
 
 struct WebRequestOptions {
     double timeoutSeconds = 0; // whole request; 0 = no limit beyond the stall timeout
+    // How long the request may receive no byte at all (headers or body) before it fails;
+    // 0 = the process-wide limit of SetTimeouts. Any positive value holds to a pump.
+    double stallSeconds = 0;
 };
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
@@ -39,7 +42,8 @@ public:
     std::string url;
     Method method = Method::Get;
     float downloadProgress = 0;   // 0..1; stays 0 while the size is unknown, 1 once complete
-    bool isNetworkError = false;  // no answer: refused, timeout, missing file, bad address
+    bool isNetworkError = false;  // no answer: refused, timeout, stall, missing file, bad address,
+                                  // or a body longer than its Content-Length (not the file sent)
     bool isHttpError = false;     // an answer with status 400 or above (bytes hold its body)
     std::string error;            // empty when neither flag is set
     long responseCode = 0;        // HTTP status; 0 for file and package addresses
@@ -73,7 +77,9 @@ public:
 
     // Extra certificate bundle for https (a self-signed test server); peers are always verified.
     static void SetCaFile(std::string path);
-    // Connect timeout, and how long a transfer may deliver nothing before it fails.
+    // Connect timeout, and how long a transfer may deliver nothing before it fails (our own
+    // watchdog, checked at every pump against a monotonic clock, so 0.3 means 0.3; 0 or less
+    // turns it off).
     static void SetTimeouts(double connectSeconds, double stallSeconds);
     // Largest body kept in memory; a larger answer fails with a clear error.
     static void SetMaxBodyBytes(std::size_t limit);

@@ -18,6 +18,7 @@ PACKAGES=(
   libharfbuzz-dev libfreetype-dev libfribidi-dev libunibreak-dev libthai-dev fonts-font-awesome fonts-materialdesignicons-webfont fonts-symbola
   nginx
   postgresql libpq-dev
+  python3-mido
 )
 
 SUDO=""

@@ -1,7 +1,11 @@
-// SceneFader: song opening and scene activation.
+// SceneFader: song opening (files ready, downloaded or copied; music loaded), scene activation
+// and the failure paths, each of which ends the wait rather than leaving the player on it.
 #include "shell/scene_fader.h"
 
+#include <cmath>
+
 #include "audio/superpowered_sdk.h"
+#include "data/configuration.h"
 #include "data/core_data.h"
 #include "data/localization_manager.h"
 #include "data/remote_files_data.h"
@@ -26,11 +30,12 @@ void SceneFader::Awake() {
     // The file store knows no screen: its save failures come here as events.
     songFileErrorHandler_ = RemoteFilesData::OnSongFileError().AddListener([this](const std::string& e) { SetError(e); });
     textFileErrorHandler_ = RemoteFilesData::OnTextFileError().AddListener([](const std::string& e) { Util::ShowMessage(e, 0); });
-    // The back key does nothing more while a scene change animates, and in the play scene it
-    // may lead home.
+    localSongErrorHandler_ = RemoteFilesData::OnLocalSongError().AddListener([](const std::string& e) { Util::ShowMessage(e, 0); });
     // The layers below the screens show messages and the video wait through the fader.
     messageHandler_ = PlayerMessage::OnShow().AddListener([](const std::string& msg, int func) { Util::ShowMessage(msg, func); });
     overlayHandler_ = AdsManager::OnWaitOverlay().AddListener([this](bool on) { on ? ShowOverlay() : HideOverlay(); });
+    // The back key does nothing more while a scene change animates, and in the play scene it
+    // may lead home.
     busyBackKey_ = Configuration::BackKeyHandlers().Add(BackKeyStep::SceneChange, [this] { return isAnimated; });
     homeBackKey_ = Configuration::BackKeyHandlers().Add(BackKeyStep::PlayScene, [this] {
         if (!GameController::controller || !UIController::BackKeyGoesHome()) return false;
@@ -43,6 +48,7 @@ void SceneFader::OnDestroy() {
     if (instance != this) return;
     RemoteFilesData::OnSongFileError().RemoveListener(songFileErrorHandler_);
     RemoteFilesData::OnTextFileError().RemoveListener(textFileErrorHandler_);
+    RemoteFilesData::OnLocalSongError().RemoveListener(localSongErrorHandler_);
     Configuration::BackKeyHandlers().Remove(busyBackKey_);
     Configuration::BackKeyHandlers().Remove(homeBackKey_);
     PlayerMessage::OnShow().RemoveListener(messageHandler_);
@@ -58,17 +64,48 @@ void SceneFader::FadeTo(const std::string& scene, const std::string& song) {
 }
 
 void SceneFader::DownloadFailed(const std::string& song) {
+    canvasShown = false;
+    captionShown = false;
+    loadingBarShown = false;
     bool local = RemoteFilesData::instance && RemoteFilesData::instance->IsLocalSong(song);
     Util::ShowMessage(local ? LocalizationManager::Text("CANT_LOAD_SONG") + ": " + song
                             : LocalizationManager::Text("DOWNLOAD_FAILED"), 1);
     isAnimated = false;
 }
 
+void SceneFader::ShowProgress(float progress) {
+    if (!(progress > loadingFill)) return;
+    loadingFill = std::fmin(progress, 1.0f);
+    percentText = std::to_string(static_cast<long>(std::nearbyint(loadingFill * 100.0f))) + "%";
+}
+
+void SceneFader::ActivateScene(const std::string& scene) {
+    SceneManager::LoadScene(scene);
+    isAnimated = false;
+    if (allowFadeIn) StartRoutine(FadeIn());
+    else allowFadeIn = true;
+}
+
+Routine SceneFader::FadeIn() {
+    co_await Wait::NextFrame();
+    // FIXME(shell screens): the alpha fade along `curve` before the canvas goes.
+    canvasShown = false;
+    captionShown = false;
+    loadingBarShown = false;
+    if (!messageError.empty()) {
+        const std::string message = std::move(messageError);
+        messageError.clear();
+        Util::ShowMessage(message, 1);
+    }
+    if (AdsManager::instance) AdsManager::instance->ShowBanner();
+}
+
 Routine SceneFader::FadeOut(std::string scene, std::string song) {
     RemoteFilesData* files = RemoteFilesData::instance;
+    canvasShown = true;
+    loadingBarShown = false;
     if (song.empty()) {
-        SceneManager::LoadScene(scene);
-        isAnimated = false;
+        ActivateScene(scene);
         co_return;
     }
     CoreData::SetCurrentSong(song);
@@ -79,8 +116,12 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
             co_return;
         }
         if (files->IsNewData(song)) {
-            // FIXME(shell screens): the progress bar and the tips popup while downloading.
+            if (Configuration::instance) Configuration::instance->SetCurrentLocation(LOCATION_NAME::DOWNLOAD_SONG, false);
+            // FIXME(shell screens): the tips popup (home) or the dimmed run-over screen (play).
             files->PrepareRemoteData(song);
+            percentText.clear();
+            loadingFill = 0;
+            loadingBarShown = true;
             co_await Wait::NextFrame();
             while (RemoteFilesData::instance && RemoteFilesData::instance->currentFileStatus != FILE_DATA_STATUS::READY) {
                 RemoteFilesData* rf = RemoteFilesData::instance;
@@ -97,9 +138,13 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
                     }
                     break; // an older copy is on the device: play it
                 }
+                ShowProgress(rf->GetProgress());
                 co_await Wait::NextFrame();
             }
+            if (RemoteFilesData::instance && RemoteFilesData::instance->currentFileStatus == FILE_DATA_STATUS::READY)
+                ShowProgress(RemoteFilesData::instance->GetProgress()); // the last frame's bytes: 100 %
         } else {
+            captionShown = true;
             startLoadTime = Time::time;
             while (RemoteFilesData::instance && RemoteFilesData::instance->currentFileStatus != FILE_DATA_STATUS::READY) {
                 if (Time::time - startLoadTime > loadSongTime) {
@@ -109,6 +154,8 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
                 co_await Wait::NextFrame();
             }
         }
+    } else {
+        captionShown = true;
     }
     SuperpoweredSDK* music = SuperpoweredSDK::instance;
     if (!music) {
@@ -126,8 +173,7 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
         }
         co_await Wait::NextFrame();
     }
-    SceneManager::LoadScene(scene);
-    isAnimated = false;
+    ActivateScene(scene);
 }
 
 } // namespace pj

@@ -1,7 +1,9 @@
 // SceneFader: the object that survives every scene change and opens a song: makes it
-// current, gets its files ready, loads it into the music player, then lets the play scene
-// activate. Failures end in a message and a return home. This cut leaves out the visual fade
-// and the download progress bar (they come with the shell screens).
+// current, gets its files ready (downloading them with a progress bar when needed), loads it
+// into the music player, then lets the play scene activate. Failures end in a message and a
+// return home; a message left pending (a song that could not be saved) shows after the next
+// scene arrives. This cut keeps the bar, canvas and caption as state; drawing them and the
+// fade curve come with the shell screens.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,13 @@ public:
     float startLoadTime = 0;
     bool allowFadeIn = true;
     bool overlayShown = false;
+    // What the screen shows: the fader's canvas, the "loading" caption, and the download bar
+    // with its fill (0..1) and percentage text ("37%").
+    bool canvasShown = false;
+    bool captionShown = false;
+    bool loadingBarShown = false;
+    float loadingFill = 0;
+    std::string percentText;
 
     void Awake() override;
     void OnDestroy() override;
@@ -30,11 +39,18 @@ public:
     void HideOverlay() { overlayShown = false; }
     void SetError(const std::string& error) { messageError = error; }
     void DownloadFailed(const std::string& song);
+    // The bar only moves forward: a progress above the fill becomes the fill, and the text
+    // its percentage (rounded to the nearest, halves to even).
+    void ShowProgress(float progress);
 
 private:
     Routine FadeOut(std::string scene, std::string song);
+    // Runs once the next scene is active (the scene switch happens at the end of the frame).
+    Routine FadeIn();
+    void ActivateScene(const std::string& scene);
     uint32_t songFileErrorHandler_ = 0;
     uint32_t textFileErrorHandler_ = 0;
+    uint32_t localSongErrorHandler_ = 0;
     uint32_t busyBackKey_ = 0;
     uint32_t homeBackKey_ = 0;
     uint32_t messageHandler_ = 0;

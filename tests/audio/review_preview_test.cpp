@@ -11,6 +11,7 @@
 #include "data/core_data.h"
 #include "data/remote_files_data.h"
 #include "engine/audio/audio_source.h"
+#include "engine/file_system.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "tuning/remote_variables.h"
@@ -104,6 +105,97 @@ TEST(Preview, MissingPreviewPlaysNothing) {
     EXPECT_FALSE(h.src->IsPlaying());
     EXPECT_FALSE(h.src->clip);
     EXPECT_TRUE(cap.Contains("Pondjump GroundMusic.PlayMusicOnline ex:"));
+}
+
+TEST(Preview, ADamagedPreviewPlaysNothing) {
+    Home h;
+    std::FILE* f = std::fopen((h.dir + "/Preview/damaged.mp3").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("RIFF\x10\0\0\0WAVEfmt  not a song at all", f); // bytes arrive, but no MP3
+    std::fclose(f);
+    LogCapture cap;
+    h.gm->PlayMusicOnline("damaged.mp3");
+    h.hb->StepFor(1.0);
+    EXPECT_FALSE(h.src->IsPlaying());
+    EXPECT_FALSE(h.src->clip);
+    EXPECT_TRUE(cap.Contains("Pondjump GroundMusic.PlayMusicOnline ex:"));
+}
+
+TEST(HomeMusic, ASongThatCannotLoadDoesNotHoldUpTheNextOne) {
+    Home h;
+    GameObject* p = GameObject::Create("SuperpoweredSDK");
+    p->AddComponent<AudioSource>();
+    SuperpoweredSDK* sdk = p->AddComponent<SuperpoweredSDK>();
+    GameObject::Create("Configuration")->AddComponent<Configuration>();
+    RemoteFilesData* files = GameObject::Create("Files")->AddComponent<RemoteFilesData>();
+    GameObject::Create("CoreData")->AddComponent<CoreData>();
+    h.hb->StepFrames(2);
+    SongItemModel gone, good;
+    gone.path = h.dir + "/removed-since.mp3"; // an imported song whose file was deleted
+    good.path = h.dir + "/Preview/short.mp3";
+    files->localSongList.Put(gone);
+    files->localSongList.Put(good);
+
+    LogCapture quiet;
+    CoreData::SetCurrentSong(gone.path);
+    h.gm->PlayMusic();
+    EXPECT_TRUE(h.gm->isLoading);
+    h.hb->StepFor(0.5);
+    EXPECT_FALSE(sdk->IsPlaying());
+    EXPECT_FALSE(h.gm->isLoading) << "a failed load ends the loading";
+
+    CoreData::SetCurrentSong(good.path);
+    h.gm->PlayMusic();
+    EXPECT_TRUE(h.gm->isLoading) << "the song file is still on its way";
+    ASSERT_TRUE(h.hb->StepUntil([&] { return sdk->IsPlaying(); }, 2)) << "the next song plays";
+    EXPECT_FALSE(h.gm->isLoading);
+}
+
+TEST(HomeMusic, ACatalogueSongOnTheDeviceLoopsAtNormalSpeed) {
+    Home h;
+    GameObject* p = GameObject::Create("SuperpoweredSDK");
+    p->AddComponent<AudioSource>();
+    SuperpoweredSDK* sdk = p->AddComponent<SuperpoweredSDK>();
+    GameObject::Create("Configuration")->AddComponent<Configuration>();
+    RemoteFilesData* files = GameObject::Create("Files")->AddComponent<RemoteFilesData>();
+    GameObject::Create("CoreData")->AddComponent<CoreData>();
+    h.hb->StepFrames(2);
+    ASSERT_TRUE(files->LoadConfigDataFromText(R"([{"path":"home.mp3","name":"Home","type":"OPEN","version":0}])"));
+    // The song's files sit in a data folder of this test's own, never the user's.
+    const std::string userData = FileSystem::PersistentDataPath();
+    ASSERT_TRUE(FileSystem::SetPersistentDataPath(h.dir + "/data"));
+    struct Restore {
+        std::string path;
+        ~Restore() { FileSystem::SetPersistentDataPath(path); }
+    } restore{userData};
+    std::filesystem::copy_file(h.dir + "/Preview/short.mp3", RemoteFilesData::LocalPath("home.mp3"));
+    CoreData::SetCurrentSong("home.mp3");
+    sdk->SetSpeed(1.3f); // as a run would leave it
+    h.gm->PlayMusic();
+    ASSERT_TRUE(h.hb->StepUntil([&] { return sdk->IsPlaying(); }, 2)) << "files on the device need no download";
+    const float len = sdk->musicLength;
+    ASSERT_GT(len, 20.0f);
+    h.hb->StepFor(2.0);
+    EXPECT_NEAR(sdk->GetPosition(), 2.0f, 0.1f) << "at normal speed";
+    h.hb->StepFor(len - 1.0);
+    EXPECT_TRUE(sdk->IsPlaying()) << "the home song loops";
+    EXPECT_NEAR(sdk->GetPosition(), 1.0f, 0.2f);
+}
+
+TEST(HomeMusic, WithoutAPreviewSourceStopAndResumeStillWork) {
+    Home h;
+    h.gm->audioSource = nullptr;
+    GameObject* p = GameObject::Create("SuperpoweredSDK");
+    p->AddComponent<AudioSource>();
+    SuperpoweredSDK* sdk = p->AddComponent<SuperpoweredSDK>();
+    sdk->LoadMusic(h.dir + "/Preview/short.mp3", false, false);
+    ASSERT_TRUE(h.hb->StepUntil([&] { return sdk->IsReady(); }, 2));
+    h.gm->ResumeMusic();
+    h.hb->StepFor(1.0);
+    ASSERT_TRUE(sdk->IsPlaying());
+    h.gm->StopMusic(false);
+    h.hb->StepFor(0.5);
+    EXPECT_FALSE(sdk->IsPlaying());
 }
 
 TEST(HomeMusic, TheCurrentSongPicksUpWhereItStopped) {

@@ -68,8 +68,10 @@ inline void ResetProcessState() {
 //   store/                 a song store: fur_elise.mp3/.bin hold the fixture song
 struct Sandbox {
     fs::path root, data, store;
+    std::string previousData; // the data folder before, given back at the end (later tests use it)
 
     Sandbox() {
+        previousData = FileSystem::PersistentDataPath();
         static int n = 0;
         root = fs::temp_directory_path() / ("pj-cat-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
         fs::remove_all(root);
@@ -84,6 +86,7 @@ struct Sandbox {
         FileSystem::SetPersistentDataPath(data.string());
     }
     ~Sandbox() {
+        FileSystem::SetPersistentDataPath(previousData);
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -108,20 +111,25 @@ struct Sandbox {
 
 // What a song needs on its way to the play scene, on a headless engine: tuning values with
 // the store addresses, the settings in the sandbox's data folder, the stores, the music
-// player and the scene fader. "Theme0" is a stand-in play scene that only marks its arrival.
+// player and the scene fader. "Theme0" is a stand-in play scene and "Home" a stand-in home
+// screen; each only marks its arrival. `dataFolder` puts the data folder elsewhere (a small
+// disk); the settings stay in the sandbox.
 struct SongStore {
     Sandbox box;
     std::unique_ptr<HeadlessBackend> hb;
     RemoteFilesData* files = nullptr;
     SceneFader* fader = nullptr;
 
-    explicit SongStore(const std::string& dataAddress, const std::string& configAddress = "") {
+    explicit SongStore(const std::string& dataAddress, const std::string& configAddress = "",
+                       const std::string& dataFolder = "") {
         ResetProcessState();
         HeadlessOptions ho;
-        ho.dataPath = box.data.string();
+        ho.dataPath = dataFolder.empty() ? box.data.string() : dataFolder;
         hb = std::make_unique<HeadlessBackend>(ho);
+        if (!dataFolder.empty()) FileSystem::SetPersistentDataPath(dataFolder);
         Prefs::Open((box.data / "prefs.sqlite").string());
         SceneManager::Register("Theme0", [] { GameObject::Create("Stage"); });
+        SceneManager::Register("Home", [] { GameObject::Create("HomeScreen"); });
         auto* rv = GameObject::Create("RV")->AddComponent<RemoteVariables>();
         rv->DefaultDataPath = dataAddress;
         rv->DefaultConfigPath = configAddress;

@@ -1,8 +1,8 @@
 // The song files of the catalogue: remote addresses, when a song must be fetched (the version
 // boundary), downloads from a real loopback HTTP server (what is saved when either file is
-// missing, a full disk, a failed request of an earlier song), shipped songs that open from the
-// package whatever the settings say, leftovers of cut writes, and the scene fader on the way
-// to the play scene.
+// missing or the audio is not a whole MP3, a full disk, a failed request of an earlier song),
+// shipped songs that open from the package whatever the settings say, leftovers of cut writes,
+// and the scene fader on the way to the play scene.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -99,15 +99,25 @@ TEST(IsNewData, TheStoredVersionDecidesAndShippedSongsComeFromThePackage) {
     }
 }
 
+std::string Fixture(const std::string& name) {
+    return ReadText(std::string(PONDJUMP_SOURCE_DIR) + "/tests/gameplay/fixtures/" + name);
+}
+
+// Real MP3s (the audio is checked before it is saved); the note files are opaque bytes here.
+const std::string kShort = Fixture("short.mp3"), kOffbeat = Fixture("offbeat.mp3"), kLong = Fixture("long.mp3");
+
 struct Download {
     SongServer server{{
-        {"/songs/good.mp3", "GOOD-AUDIO"},
+        {"/songs/good.mp3", kShort},
         {"/songs/good.bin", "GOOD-NOTES"},
-        {"/songs/noteless.mp3", "NOTELESS-AUDIO"},
+        {"/songs/noteless.mp3", kOffbeat},
         {"/songs/audioless.bin", "ORPHAN-NOTES"},
-        {"/songs/remote/name.mp3", "RENAMED-AUDIO"},
+        {"/songs/remote/name.mp3", kOffbeat},
         {"/songs/remote/name.bin", "RENAMED-NOTES"},
-        {"/songs/big.mp3", std::string(300000, 'b')},
+        {"/songs/big.mp3", kLong},
+        {"/songs/cut.mp3", kShort.substr(0, kShort.size() / 2)}, // an honest length, half a file
+        {"/songs/cut.bin", "CUT-NOTES"},
+        {"/songs/page.mp3", "<html><body>Please log in to the hotel network</body></html>"},
     }};
     SongStore s{server.Url("/songs")};
 
@@ -133,16 +143,19 @@ TEST(DownloadMp3Data, SavesWhatArrivedAndNothingWhenTheAudioFails) {
     const struct {
         const char* song;
         const char* record;        // catalogue members after the path
-        const char* audio;         // expected content on the device ("" = none)
+        std::string audio;         // expected content on the device ("" = none)
         const char* notes;
         const char* requested;     // the audio address asked for
         bool ok;
+        const char* error;         // part of GetError() when not ok
     } cases[] = {
-        {"good.mp3", R"("version":2)", "GOOD-AUDIO", "GOOD-NOTES", "/songs/good.mp3", true},
-        {"noteless.mp3", R"("version":2)", "NOTELESS-AUDIO", "", "/songs/noteless.mp3", true},
-        {"audioless.mp3", R"("version":2)", "", "", "/songs/audioless.mp3", false},
-        {"renamed.mp3", R"("version":2,"pathServer":"remote/name.mp3")", "RENAMED-AUDIO", "RENAMED-NOTES",
-         "/songs/remote/name.mp3", true},
+        {"good.mp3", R"("version":2)", kShort, "GOOD-NOTES", "/songs/good.mp3", true, ""},
+        {"noteless.mp3", R"("version":2)", kOffbeat, "", "/songs/noteless.mp3", true, ""},
+        {"audioless.mp3", R"("version":2)", "", "", "/songs/audioless.mp3", false, "404"},
+        {"renamed.mp3", R"("version":2,"pathServer":"remote/name.mp3")", kOffbeat, "RENAMED-NOTES",
+         "/songs/remote/name.mp3", true, ""},
+        {"cut.mp3", R"("version":2)", "", "", "/songs/cut.mp3", false, "is not whole: cut or damaged"},
+        {"page.mp3", R"("version":2)", "", "", "/songs/page.mp3", false, "is not whole: not a playable MP3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.song);
@@ -152,7 +165,7 @@ TEST(DownloadMp3Data, SavesWhatArrivedAndNothingWhenTheAudioFails) {
         EXPECT_EQ(d.server.Hits(c.requested), 1);
         EXPECT_EQ(d.server.Hits(NoteFileName(c.requested)), 1) << "the note file is asked for first";
         const std::string bin = NoteFileName(c.song);
-        EXPECT_EQ(fs::exists(d.s.box.data / c.song) ? ReadText(d.s.box.data / c.song) : "", c.audio);
+        EXPECT_TRUE((fs::exists(d.s.box.data / c.song) ? ReadText(d.s.box.data / c.song) : "") == c.audio);
         EXPECT_EQ(fs::exists(d.s.box.data / bin) ? ReadText(d.s.box.data / bin) : "", c.notes);
         if (c.ok) {
             EXPECT_EQ(d.s.files->currentFileStatus, FILE_DATA_STATUS::READY);
@@ -162,7 +175,7 @@ TEST(DownloadMp3Data, SavesWhatArrivedAndNothingWhenTheAudioFails) {
         } else {
             EXPECT_EQ(d.s.files->currentFileStatus, FILE_DATA_STATUS::NONE) << "left as it was";
             EXPECT_EQ(CoreData::GetSongVersion(c.song), 0);
-            EXPECT_FALSE(d.s.files->GetError().empty());
+            EXPECT_NE(d.s.files->GetError().find(c.error), std::string::npos) << d.s.files->GetError();
             EXPECT_TRUE(d.DataFiles().empty()) << "a failed audio download writes nothing, not even the notes";
         }
     }

@@ -1,7 +1,8 @@
 // The fault server's broken answers as the engine's WebRequest sees them: an error status is
-// an HTTP error, a reset or early close a network error, a stall leaves the request running
-// (until the caller's own limit or WebRequest's stall limit), a drip moves progress; start and
-// stop are thread-safe and Stop ends a stall at once.
+// an HTTP error, a reset, an early close or a body longer than its header a network error, a
+// stall leaves the request running until the caller's own limit or WebRequest's stall limit
+// (which means what it says, below a second too), a drip moves progress; start and stop are
+// thread-safe and Stop ends a stall at once.
 #include "engine/web_request.h"
 #include "tests/net/web_pump.h"
 #include "tests/support/fault_server.h"
@@ -88,8 +89,8 @@ TEST_F(FaultServerTest, EachFaultReachesWebRequestAsItsError) {
 }
 
 // A header shorter than the body: the client stops at the declared length, so what it keeps
-// is a truncated file. The bytes are the body's first `declared` bytes; see the disabled test
-// below for how WebRequest reports it.
+// is a truncated file. The bytes are the body's first `declared` bytes; the test below pins
+// that WebRequest says so.
 TEST_F(FaultServerTest, ShortContentLengthDeliversOnlyTheDeclaredBytes) {
     server->Serve("/short.mp3", Route::ShortLength(body, 1000));
     auto req = WebRequest::Get(server->Url("/short.mp3"));
@@ -98,10 +99,9 @@ TEST_F(FaultServerTest, ShortContentLengthDeliversOnlyTheDeclaredBytes) {
     EXPECT_TRUE(AsString(req->bytes) == body.substr(0, 1000));
 }
 
-// FIXME(finding for the download code's owner): WebRequest reports a Content-Length shorter
-// than the body as a clean success (no flag, progress 1) with a truncated file; curl sees the
-// excess bytes but returns OK. Enable once it is flagged.
-TEST_F(FaultServerTest, DISABLED_ShortContentLengthIsFlagged) {
+// curl returns OK for it; WebRequest flags it (tests/net/over_long_body_test.cpp tries each
+// way the excess can arrive).
+TEST_F(FaultServerTest, ShortContentLengthIsFlagged) {
     server->Serve("/short.mp3", Route::ShortLength(body, 1000));
     auto req = WebRequest::Get(server->Url("/short.mp3"));
     ASSERT_TRUE(PumpUntilDone(*req).done);
@@ -155,11 +155,9 @@ TEST_F(FaultServerTest, SilenceAfterTheHeadersEndsAtTheStallLimit) {
     EXPECT_LT(req->downloadProgress, 1.0f);
 }
 
-// FIXME(finding for WebRequest's owner): the stall limit is curl's low-speed check, whose speed
-// is an average over about the last 5 s, so once bytes have flowed a stall ends L + 5..6 s after
-// the last byte (1 s -> about 7 s; the game's 15 s -> about 21 s). Enable once "no byte for L
-// seconds" means L.
-TEST_F(FaultServerTest, DISABLED_StallAfterSomeBytesEndsAtTheStallLimit) {
+// Once bytes have flowed, a stall still ends at the limit (curl's own low-speed check averages
+// over about 5 s and would end it 5-6 s late).
+TEST_F(FaultServerTest, StallAfterSomeBytesEndsAtTheStallLimit) {
     WebRequest::SetTimeouts(10, 1);
     server->Serve("/stall.mp3", Route::StallAfter(body, 32 * 1024, 20s));
     auto req = WebRequest::Get(server->Url("/stall.mp3"));
@@ -179,16 +177,27 @@ TEST_F(FaultServerTest, StallShorterThanTheStallLimitIsOnlyAPause) {
     EXPECT_TRUE(AsString(req->bytes) == body);
 }
 
-// FIXME(finding for WebRequest's owner): SetTimeouts takes seconds as a double but the stall
-// limit is whole seconds with a floor of 1 (curl's low-speed time), so 0.3 s silently means
-// 1 s and a test cannot use a short stall limit. Enable once sub-second limits hold.
-TEST_F(FaultServerTest, DISABLED_SubSecondStallLimitEndsAShortStall) {
+// A stall limit below a second holds as given (curl's low-speed time is whole seconds).
+TEST_F(FaultServerTest, SubSecondStallLimitEndsAShortStall) {
     WebRequest::SetTimeouts(10, 0.3);
     server->Serve("/stall.mp3", Route::StallAfter(body, 0, 900ms));
     auto req = WebRequest::Get(server->Url("/stall.mp3"));
     AbortAtExit guard{req};
     ASSERT_TRUE(PumpUntilDone(*req).done);
     EXPECT_TRUE(req->isNetworkError) << "0.9 s of silence is past a 0.3 s stall limit";
+}
+
+// The limit counts from the last byte, not from the start: a trickle that takes longer than
+// the limit but never pauses that long completes.
+TEST_F(FaultServerTest, ASteadyTrickleLongerThanTheStallLimitIsNoStall) {
+    WebRequest::SetTimeouts(10, 0.3);
+    const std::string small = Body(48 * 1024);
+    server->Serve("/trickle.mp3", Route::Drip(small, 60 * 1024)); // about 0.8 s, a piece every 20 ms
+    auto req = WebRequest::Get(server->Url("/trickle.mp3"));
+    AbortAtExit guard{req};
+    ASSERT_TRUE(PumpUntilDone(*req).done);
+    EXPECT_FALSE(req->isNetworkError) << req->error;
+    EXPECT_TRUE(AsString(req->bytes) == small);
 }
 
 TEST_F(FaultServerTest, DripMovesProgressAndDeliversTheWholeBody) {
