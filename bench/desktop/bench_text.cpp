@@ -92,8 +92,10 @@ void BM_CachedLookUpPage(benchmark::State& state) {
     Page page(static_cast<int>(state.range(0)));
     TextTextures texts;
     TextTextures::Quad q;
+    double now = 0; // the frames of a 60 Hz display
     for (auto _ : state) {
-        texts.BeginFrame();
+        texts.BeginFrame(now);
+        now += 1.0 / 60;
         for (const Label& l : page.labels) {
             benchmark::DoNotOptimize(texts.Label(*l.text, 0, 0, l.w, l.h, kScale, q));
         }

@@ -8,6 +8,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/text3d.h"
+#include "engine/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -101,7 +102,7 @@ void GlRenderer::Render(const Engine& engine) {
         return;
     }
     ++frame_;
-    text_.BeginFrame();
+    text_.BeginFrame(Time::unscaledTimeAsDouble);
     const Camera* cam = nullptr;
     for (Component* c : engine.ComponentsOfType<Camera>()) {
         auto* k = static_cast<Camera*>(c);
