@@ -160,6 +160,13 @@ private:
     Routine PlayNextFrame();
     Routine PlayAt(double when, double rate);
     bool SquareIsCaption(const Block& b) const;
+    // The steps of spawn for the s-th tile, in the order they draw from the random source.
+    float SpawnDistance(int s) const;
+    float SpawnSide(int s, const MapPositions& cand);
+    bool SpawnMoving(int s) const;
+    const char* SpawnCaption(int s);
+    void SpawnDiamond(Block& bl, int s, bool caption);
+    void SpawnCopies(const MapPositions& cand, Vector3 at, bool moving, bool forward);
     bool isTempo() const { return noteDatas.empty(); }
     bool restartingEndless_ = false;
     RoutineHandle delayedPlay_; // an aligned endless restart that waits for the song's start
