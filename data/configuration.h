@@ -46,8 +46,8 @@ public:
     bool activeABTest = false;
     std::string abTestName;
     ABTestCase testCase = ABTestCase::Auto;
-    int forceTheme = -1;
-    int totalThemes = 8;
+    int forceTheme = -1; // every song plays in this theme; -1 = each its own
+    int totalThemes = 8; // themes in the theme order
     bool cleanDataOnFirst = false;
     bool musicIsOn = true;
     bool soundIsOn = true;
@@ -56,16 +56,16 @@ public:
     FreeGifts showFreeGifts = FreeGifts::WAIT;
     bool showInterstitialAd = true;
     bool isTutorial = false;
-    int diamondsVideoBonus = 0;
+    int diamondsVideoBonus = 0; // diamonds a watched GETDIAMOND video pays
     static inline AnimationCurve defaultCurve = AnimationCurve::EaseInOut(0, 0, 1, 1);
     LOCATION_NAME current_location = LOCATION_NAME::POPUP_CLOSE;
     LOCATION_NAME current_popup = LOCATION_NAME::POPUP_CLOSE;
-    float sessionDuration = 0;
-    float playDuration = 0;
-    std::time_t startActiveTime = 0;
-    std::time_t lastActiveTime = 0;
+    float sessionDuration = 0; // seconds of wall-clock time the app was in the foreground this session
+    float playDuration = 0; // seconds of real time (realtimeSinceStartup) spent in runs this session
+    std::time_t startActiveTime = 0; // wall-clock time the app last came to the foreground
+    std::time_t lastActiveTime = 0; // wall-clock time it last went to the background
     bool isDebug = false;
-    int sessionID = 0;
+    int sessionID = 0; // sessions counted so far (also stored as "Session_ID")
 
     void Awake() override;
     void Start() override;

@@ -33,7 +33,7 @@ public:
     std::vector<std::string> ballCharacterPrefabs; // prefab path per ball number ("" = none)
     std::vector<std::shared_ptr<Material>> _ballMaterials;
     std::vector<int> themeArray;
-    int _diamond = 15;
+    int _diamond = 15; // the balance, diamonds (mirrors the stored "diamonds")
 
     void Awake() override;
     void Start() override;

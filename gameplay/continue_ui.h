@@ -20,7 +20,7 @@ public:
     Text* continueText = nullptr;
     Text* priceText = nullptr;
     std::vector<GameObject*> countDownParts; // kept for the scene; the countdown is text only
-    int priceContinue = 20;
+    int priceContinue = 20; // diamonds a revive costs (20, 30 or 50 by the A/B test)
     RoutineHandle ie;
 
     void Awake() override;

@@ -20,7 +20,7 @@ public:
     VIDEOREWARD rewardType = VIDEOREWARD::SKIPABLE;
     VIDEOREWARD interstitialType = VIDEOREWARD::SKIPABLE_ENDGAME;
     Transform* source = nullptr;
-    float adsTime = 0;
+    float adsTime = 0; // engine time (Time::time, seconds) of the last ad event
     bool allowBanner = true;
 
     void Awake() override;

@@ -19,8 +19,8 @@ public:
 
     bool isAnimated = false;
     std::string messageError;
-    float loadSongTime = 5;
-    float startLoadTime = 0;
+    float loadSongTime = 5; // seconds of engine time a song file and its music load may take
+    float startLoadTime = 0; // engine time (Time::time, seconds) the current wait began
     bool allowFadeIn = true;
     bool overlayShown = false;
     // What the screen shows: the fader's canvas, the "loading" caption, and the download bar

@@ -19,9 +19,9 @@ public:
     GameObject* diamondContainer = nullptr;
     Text* scoreTextWhite = nullptr;
     Text* scoreTextBlack = nullptr;
-    int updateAmount = 0;
-    int updateAmountFrame = 1;
-    int updateSign = 1;
+    int updateAmount = 0; // diamonds the counting animation has still to show
+    int updateAmountFrame = 1; // diamonds it shows per frame
+    int updateSign = 1; // +1 counting up, -1 down
     Text* diamondPlusText = nullptr;
     Animator* diamondPlusAnim = nullptr;
     Animator* scorePlusAnim = nullptr;
