@@ -62,7 +62,7 @@ int RunDesktop(const AppOptions& options) {
                      error.c_str());
         return 3;
     }
-    if (window.Offscreen() && options.screenshot.empty() && options.frames == 0) {
+    if (window.IsOffscreen() && options.screenshot.empty() && options.frames == 0) {
         // Nobody could see or touch an offscreen game that runs until closed.
         std::fprintf(stderr, "pondjump: no display to show the game on.\n"
                              "  Run 'pondjump --headless' to play a run without a window, or add --screenshot FILE\n"
@@ -132,7 +132,7 @@ int RunDesktop(const AppOptions& options) {
     while (window.PumpEvents() && !Application::IsQuitRequested()) {
         // Hidden or minimised: held as a phone holds an app in the background (no frames, no
         // music, no time), and resumed where it was.
-        if (window.InBackground() != background) {
+        if (window.IsInBackground() != background) {
             background = !background;
             if (background) {
                 engine.SetApplicationPaused(true);
