@@ -310,6 +310,7 @@ TEST_F(CloudBackendTest, TuningDocumentRaisesOneEventPerChangeAndNoneFor304) {
     ASSERT_TRUE(config.fetching());
     ASSERT_TRUE(PumpUntil([&] { return !config.fetching(); }));
     EXPECT_EQ(config.lastStatus().httpStatus, 304);
+    EXPECT_TRUE(config.lastStatus().ok()) << config.lastStatus().message;
     EXPECT_EQ(updates, 1);
 
     backend->WriteConfig(R"({"BallSpeed": "5.25", "PriceBall": 20})");

@@ -141,8 +141,10 @@ TEST(TuningFeedTest, TrackValuesWaitForTheNextRunOthersApplyAtOnce) {
         HeadlessBackend hb;
         GameObject::Create("RemoteVariables")->AddComponent<RemoteVariables>();
         int applied = 0;
+        TuningFeed::Values given;
         TuningFeed feed([&](const TuningFeed::Values& v) {
             ++applied;
+            given = v;
             ApplyToRemoteConfig(v);
         });
 
@@ -160,6 +162,8 @@ TEST(TuningFeedTest, TrackValuesWaitForTheNextRunOthersApplyAtOnce) {
         EXPECT_EQ(RemoteVariables::BallPrice(), 40);
         EXPECT_FLOAT_EQ(RemoteVariables::BallSpeed(), 6.0f);
         EXPECT_FLOAT_EQ(RemoteVariables::Block_Span(), 9.0f);
+        // The remote source itself keeps the run's values, for any other reader of it.
+        EXPECT_EQ(given, (TuningFeed::Values{{"BallSpeed", "6"}, {"PriceBall", "40"}}));
         const int before = applied;
         feed.Receive({{"BallSpeed", "8"}, {"PriceBall", "40"}, {"Block_Span", "12"}}); // only the track changed
         EXPECT_EQ(applied, before) << "nothing to apply before the next run";
