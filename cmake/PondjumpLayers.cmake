@@ -22,13 +22,19 @@ set(PJ_LAYER_USES_platform/desktop engine)
 
 # The game, lowest first: each may use content, engine and beat and every game layer before it.
 # economy and social are to come above shell (their dialogs derive from the shell's popups and
-# pay through the top bar); they are added here with their folders.
-set(PJ_GAME_LAYERS model tuning mobile analytics data services audio gameplay shell)
+# pay through the top bar); they are added here with their folders. A layer's library is
+# pj_<folder> unless PJ_LAYER_LIBRARY_<folder> names another.
+set(PJ_GAME_LAYERS model tuning services/cloud mobile analytics data services audio gameplay shell)
 set(_pj_below content engine beat)
 foreach(layer IN LISTS PJ_GAME_LAYERS)
   set(PJ_LAYER_USES_${layer} ${_pj_below})
   list(APPEND _pj_below ${layer})
 endforeach()
+# The backend's clients (tree, identity, sign-in, tuning document) feed the remote
+# configuration, so they sit just above the tuning values; their in-process backend helper
+# (local_backend, its own library) is the one game source that may see the server.
+set(PJ_LAYER_LIBRARY_services/cloud pj_cloud)
+list(APPEND PJ_LAYER_USES_services/cloud server)
 
 # Above the game: the scene builders and boot, then the program.
 set(PJ_LAYER_USES_scenes ${_pj_below} platform/headless)
@@ -55,6 +61,7 @@ set(PJ_LAYER_ALSO_tests/journeys tests/data)
 set(PJ_LAYER_ALSO_tests/services tests/gameplay)
 set(PJ_LAYER_ALSO_tests/songs tests/gameplay)
 set(PJ_LAYER_ALSO_tests/server tests/engine_services)
+set(PJ_LAYER_ALSO_tests/cloud tests/engine_services)
 set(PJ_LAYER_ALSO_bench/desktop tests/desktop)
 
 # Headers made by the build, included by bare name or from their generated folder.
@@ -95,17 +102,32 @@ endfunction()
 
 # The library of one game layer: every .cpp of its folder (header-only: an INTERFACE library),
 # its own include root, and the layer right below it, which brings every lower root along.
-function(pondjump_game_layer folder)
-  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
-  set(lib pj_${folder})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+function(pondjump_layer_library folder out)
+  if(DEFINED PJ_LAYER_LIBRARY_${folder})
+    set(${out} ${PJ_LAYER_LIBRARY_${folder}} PARENT_SCOPE)
+  else()
+    set(${out} pj_${folder} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The libraries a game layer links: the engine side and the game layer right below it.
+function(pondjump_layer_below folder out)
   list(FIND PJ_GAME_LAYERS ${folder} at)
   set(below pj_engine pj_content pj_beat)
   if(at GREATER 0)
     math(EXPR prev "${at} - 1")
     list(GET PJ_GAME_LAYERS ${prev} prevFolder)
-    list(APPEND below pj_${prevFolder})
+    pondjump_layer_library(${prevFolder} prevLib)
+    list(APPEND below ${prevLib})
   endif()
+  set(${out} ${below} PARENT_SCOPE)
+endfunction()
+
+function(pondjump_game_layer folder)
+  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  pondjump_layer_library(${folder} lib)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  pondjump_layer_below(${folder} below)
   if(sources)
     add_library(${lib} STATIC ${sources})
     pondjump_warnings(${lib})

@@ -12,16 +12,21 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/PondjumpLayers.cmake)
 
 # The layer (table row) a path inside the tree belongs to: the top folder, or for platform/,
-# tests/, bench/, fuzz/ and tools/ the folder below it. "" for a file at the top.
+# tests/, bench/, fuzz/ and tools/ the folder below it, or a folder below the top that the
+# table names as a layer of its own (services/cloud). "" for a file at the top.
 function(pj_folder_of path out)
   string(REPLACE "/" ";" parts "${path}")
   list(LENGTH parts n)
   list(GET parts 0 top)
+  if(n GREATER 2)
+    list(GET parts 1 second)
+    if(top MATCHES "^(platform|tests|bench|fuzz|tools)$" OR "${top}/${second}" IN_LIST PJ_PRODUCT_LAYERS)
+      set(${out} "${top}/${second}" PARENT_SCOPE)
+      return()
+    endif()
+  endif()
   if(n LESS 2)
     set(${out} "" PARENT_SCOPE)
-  elseif(top MATCHES "^(platform|tests|bench|fuzz|tools)$" AND n GREATER 2)
-    list(GET parts 1 second)
-    set(${out} "${top}/${second}" PARENT_SCOPE)
   else()
     set(${out} "${top}" PARENT_SCOPE)
   endif()
