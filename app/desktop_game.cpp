@@ -19,7 +19,7 @@
 #include "engine/scene_manager.h"
 #include "scenes/boot_splash.h"
 #include "scenes/game_boot.h"
-#include "services/mobile_services.h"
+#include "mobile/mobile_services.h"
 
 #include <chrono>
 #include <cstdio>
@@ -62,7 +62,7 @@ int RunDesktop(const AppOptions& options) {
                      error.c_str());
         return 3;
     }
-    if (window.Offscreen() && options.screenshot.empty() && options.frames == 0) {
+    if (window.IsOffscreen() && options.screenshot.empty() && options.frames == 0) {
         // Nobody could see or touch an offscreen game that runs until closed.
         std::fprintf(stderr, "pondjump: no display to show the game on.\n"
                              "  Run 'pondjump --headless' to play a run without a window, or add --screenshot FILE\n"
@@ -90,7 +90,7 @@ int RunDesktop(const AppOptions& options) {
     DesktopPlatformServices services(assets + "/package", options.dataFolder);
     SteadyClock clock;
 
-    Engine engine(EnginePlatform{&audio, &renderer, &input, &clock, &services});
+    Engine engine({.audio = &audio, .renderer = &renderer, .input = &input, .clock = &clock, .services = &services});
     Time::targetFrameRate = options.fps;
     // The title and loading look, drawn before the boot's heavy work (scene values, the settings
     // store, the effects synthesised below) and kept until the first scene is up.
@@ -129,10 +129,10 @@ int RunDesktop(const AppOptions& options) {
     double secondsAway = 0;
     bool sceneShown = false;
     auto awaySince = std::chrono::steady_clock::now();
-    while (window.PumpEvents() && !Application::quitRequested()) {
+    while (window.PumpEvents() && !Application::IsQuitRequested()) {
         // Hidden or minimised: held as a phone holds an app in the background (no frames, no
         // music, no time), and resumed where it was.
-        if (window.InBackground() != background) {
+        if (window.IsInBackground() != background) {
             background = !background;
             if (background) {
                 engine.SetApplicationPaused(true);

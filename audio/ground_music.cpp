@@ -66,7 +66,7 @@ void GroundMusic::StopMusic(bool replayGround) {
         time = music->GetPosition();
         music->SmoothStop(0.3f);
     }
-    if (audioSource && audioSource->isPlaying()) StartRoutine(FadeOutPreview());
+    if (audioSource && audioSource->IsPlaying()) StartRoutine(FadeOutPreview());
     if (replayGround) ResumeMusic();
 }
 

@@ -14,7 +14,7 @@ class AudioSource;
 class GroundMusic : public Component {
 public:
     static inline std::string songID;
-    static inline float time = 0;
+    static inline float time = 0; // where the home preview stopped, seconds into its song
 
     bool isLoading = false;
     AudioSource* audioSource = nullptr;

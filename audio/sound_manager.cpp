@@ -2,7 +2,7 @@
 #include "audio/sound_manager.h"
 
 #include "data/configuration.h"
-#include "services/mobile_services.h"
+#include "mobile/mobile_services.h"
 
 namespace pj {
 

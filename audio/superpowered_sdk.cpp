@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "analytics/analytic_helper.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/log.h"
@@ -22,6 +23,7 @@ void SuperpoweredSDK::Awake() {
     }
     instance = this;
     DontDestroyOnLoad(gameObject());
+    AnalyticsReaders::deviceCountry = &GetDeviceCountry;
     if (!_musicSource) _musicSource = GetComponent<AudioSource>();
 }
 
@@ -97,8 +99,8 @@ bool SuperpoweredSDK::TakeClipOfPath() {
 void SuperpoweredSDK::PlayMusic() {
     if (!TakeClipOfPath()) return;
     _musicSource->SetLoop(_isLoop);
-    if (_musicSource->isPaused()) _musicSource->UnPause();
-    else if (!_musicSource->isPlaying()) _musicSource->Play();
+    if (_musicSource->IsPaused()) _musicSource->UnPause();
+    else if (!_musicSource->IsPlaying()) _musicSource->Play();
 }
 
 void SuperpoweredSDK::PauseMusic() {
@@ -126,7 +128,7 @@ void SuperpoweredSDK::SetVolume(float volume) {
 
 float SuperpoweredSDK::GetVolume() const { return _musicSource ? _musicSource->volume() : 0.0f; }
 
-bool SuperpoweredSDK::IsPlaying() const { return _musicSource && _musicSource->isPlaying(); }
+bool SuperpoweredSDK::IsPlaying() const { return _musicSource && _musicSource->IsPlaying(); }
 
 void SuperpoweredSDK::SmoothPlay(float seconds) {
     if (fade_) StopRoutine(fade_);

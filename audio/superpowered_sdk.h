@@ -27,8 +27,8 @@ public:
     bool _isLoop = false;
     bool _isPlayAfterLoad = false;
     std::map<std::string, std::shared_ptr<AudioClip>> _dicAudioClipMusic;
-    float currVolume = 1.0f;
-    float musicLength = 0;
+    float currVolume = 1.0f; // music volume, 0-1
+    float musicLength = 0; // length of the loaded song, seconds
     bool isReady = false;
     // The song last asked for could not be loaded; cleared by the next request. Lets a waiting
     // caller give up instead of waiting for a ready that never comes.

@@ -6,12 +6,8 @@
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/time.h"
-#include "gameplay/game_controller.h"
-#include "gameplay/remote_variables.h"
-#include "gameplay/continue_ui.h"
-#include "gameplay/ui_controller.h"
-#include "services/analytic_helper.h"
-#include "shell/scene_fader.h"
+#include "tuning/remote_variables.h"
+#include "analytics/analytic_helper.h"
 
 namespace pj {
 
@@ -22,8 +18,12 @@ void Configuration::Awake() {
     }
     instance = this;
     DontDestroyOnLoad(gameObject());
+    AnalyticsReaders::currentLocation = []() -> std::optional<std::string> {
+        if (!instance) return std::nullopt;
+        return instance->GetCurrentLocation();
+    };
     Time::targetFrameRate = 60; // vertical sync off: the loop caps the rate itself
-    Prefs& prefs = Prefs::instance();
+    Prefs& prefs = Prefs::Current();
     if (cleanDataOnFirst) prefs.DeleteAll();
     musicIsOn = prefs.GetInt("music", 1) == 1;
     soundIsOn = prefs.GetInt("sound", 1) == 1;
@@ -43,19 +43,19 @@ void Configuration::Update() {
 }
 
 void Configuration::SetMusic(bool on) {
-    Prefs::instance().SetInt("music", on ? 1 : 0);
+    Prefs::Current().SetInt("music", on ? 1 : 0);
     musicIsOn = on;
 }
 
 void Configuration::SetSound(bool on) {
-    Prefs::instance().SetInt("sound", on ? 1 : 0);
+    Prefs::Current().SetInt("sound", on ? 1 : 0);
     soundIsOn = on;
 }
 
-bool Configuration::IntroIsOn() { return Prefs::instance().GetInt("intro", 1) == 1; }
-void Configuration::SetIntroOff() { Prefs::instance().SetInt("intro", 0); }
-std::string Configuration::GetLanguageID() { return Prefs::instance().GetString("language_id", ""); }
-void Configuration::SetLanguageID(const std::string& id) { Prefs::instance().SetString("language_id", id); }
+bool Configuration::IntroIsOn() { return Prefs::Current().GetInt("intro", 1) == 1; }
+void Configuration::SetIntroOff() { Prefs::Current().SetInt("intro", 0); }
+std::string Configuration::GetLanguageID() { return Prefs::Current().GetString("language_id", ""); }
+void Configuration::SetLanguageID(const std::string& id) { Prefs::Current().SetString("language_id", id); }
 
 std::string Configuration::DateTimeText(std::time_t t) {
     std::tm tm{};
@@ -74,31 +74,31 @@ std::time_t Configuration::ParseDateTime(const std::string& text) {
 }
 
 static std::string TextOrYesterday(const std::string& key) {
-    std::string s = Prefs::instance().GetString(key, "");
+    std::string s = Prefs::Current().GetString(key, "");
     if (s.empty()) return Configuration::DateTimeText(Configuration::Now() - 24 * 3600);
     return s;
 }
 
 std::string Configuration::GetDailyGiftDate() { return TextOrYesterday("dailygift_date"); }
-int Configuration::GetDailyGiftNumber() { return Prefs::instance().GetInt("dailygift_number", -1); }
+int Configuration::GetDailyGiftNumber() { return Prefs::Current().GetInt("dailygift_number", -1); }
 void Configuration::SetDailyGift(int number, const std::string& date) {
-    Prefs::instance().SetInt("dailygift_number", number);
-    Prefs::instance().SetString("dailygift_date", date);
+    Prefs::Current().SetInt("dailygift_number", number);
+    Prefs::Current().SetString("dailygift_date", date);
 }
 std::string Configuration::GetGiftTime(const std::string& key) { return TextOrYesterday(key); }
-void Configuration::SetGiftTime(const std::string& key, const std::string& date) { Prefs::instance().SetString(key, date); }
+void Configuration::SetGiftTime(const std::string& key, const std::string& date) { Prefs::Current().SetString(key, date); }
 
-std::string Configuration::GetDataVersion() { return Prefs::instance().GetString("data_version", RemoteVariables::DefaultDataVersion); }
-void Configuration::SetDataVersion(const std::string& v) { Prefs::instance().SetString("data_version", v); }
-std::string Configuration::GetLanguageVersion() { return Prefs::instance().GetString("language_version", RemoteVariables::DefaultLanguageVersion); }
-void Configuration::SetLanguageVersion(const std::string& v) { Prefs::instance().SetString("language_version", v); }
-bool Configuration::FreeAddSongIsOn() { return Prefs::instance().GetInt("FreeAddSong", 1) == 1; }
-void Configuration::SetFreeAddSongOff() { Prefs::instance().SetInt("FreeAddSong", 0); }
+std::string Configuration::GetDataVersion() { return Prefs::Current().GetString("data_version", RemoteVariables::DefaultDataVersion); }
+void Configuration::SetDataVersion(const std::string& v) { Prefs::Current().SetString("data_version", v); }
+std::string Configuration::GetLanguageVersion() { return Prefs::Current().GetString("language_version", RemoteVariables::DefaultLanguageVersion); }
+void Configuration::SetLanguageVersion(const std::string& v) { Prefs::Current().SetString("language_version", v); }
+bool Configuration::FreeAddSongIsOn() { return Prefs::Current().GetInt("FreeAddSong", 1) == 1; }
+void Configuration::SetFreeAddSongOff() { Prefs::Current().SetInt("FreeAddSong", 0); }
 
 int Configuration::GetABTestID(int caseNumber, const std::string& eventName) {
     std::string name = eventName.empty() && instance ? instance->abTestName : eventName;
     std::string key = "ABTest_op" + name;
-    Prefs& prefs = Prefs::instance();
+    Prefs& prefs = Prefs::Current();
     if (prefs.HasKey(key)) return prefs.GetInt(key, 1);
     int v = Random::Range(1, caseNumber + 1);
     prefs.SetInt(key, v);
@@ -111,12 +111,13 @@ bool Configuration::IsABTestNew() {
     return instance->testCase == ABTestCase::B;
 }
 
-bool Configuration::isTutorialAdOn() { return Prefs::instance().GetInt("TutorialAd", 0) == 1; }
-void Configuration::SetTutorialAdOn() { Prefs::instance().SetInt("TutorialAd", 1); }
+bool Configuration::isTutorialAdOn() { return Prefs::Current().GetInt("TutorialAd", 0) == 1; }
+void Configuration::SetTutorialAdOn() { Prefs::Current().SetInt("TutorialAd", 1); }
 
 bool Configuration::isAdAvailable() {
     if (CoreData::SongUnlockCount() >= 3 || isTutorialAdOn()) return true;
-    if (GameController::controller) return GameController::controller->GetStars() >= RemoteVariables::Tutorial_AdsStar();
+    std::optional<int> stars = runStars ? runStars() : std::nullopt;
+    if (stars) return *stars >= RemoteVariables::Tutorial_AdsStar();
     return false;
 }
 
@@ -134,12 +135,12 @@ void Configuration::IncreaseSession() {
     sessionDuration = 0;
     playDuration = 0;
     sessionID += 1;
-    Prefs::instance().SetInt("Session_ID", sessionID);
+    Prefs::Current().SetInt("Session_ID", sessionID);
     AnalyticHelper::Start_Session();
 }
 
 void Configuration::ScheduleNotification() {
-    if (Prefs::instance().GetInt("SetupNotification", 0) == 0) Prefs::instance().SetInt("SetupNotification", 1);
+    if (Prefs::Current().GetInt("SetupNotification", 0) == 0) Prefs::Current().SetInt("SetupNotification", 1);
 }
 
 void Configuration::OnApplicationPause(bool paused) {
@@ -147,8 +148,8 @@ void Configuration::OnApplicationPause(bool paused) {
     if (paused) {
         lastActiveTime = now;
         sessionDuration += static_cast<float>(std::difftime(now, startActiveTime));
-        Prefs::instance().SetFloat("Session_Duration", sessionDuration);
-        Prefs::instance().SetFloat("Session_Play", playDuration);
+        Prefs::Current().SetFloat("Session_Duration", sessionDuration);
+        Prefs::Current().SetFloat("Session_Play", playDuration);
         return;
     }
     if (static_cast<long>(std::difftime(now, lastActiveTime)) / 60 >= 31) {
@@ -158,20 +159,15 @@ void Configuration::OnApplicationPause(bool paused) {
     startActiveTime = now;
 }
 
+HandlerChain<BackKeyStep>& Configuration::BackKeyHandlers() {
+    static HandlerChain<BackKeyStep> chain;
+    return chain;
+}
+
 void Configuration::BackKey() {
     Time::timeScale = 1;
-    if (SceneFader::instance && SceneFader::instance->isAnimated) return;
-    // FIXME(shell dialogs): the dialog and home-screen steps come with those screens.
-    GameController* gc = GameController::controller;
-    if (!gc) return;
-    UIController* ui = UIController::ui;
-    bool panelShown = ui && ui->gameui && ui->gameui->activeInHierarchy();
-    bool overShown = ui && ui->gameover && ui->gameover->activeInHierarchy();
-    if (gc->game != GameStatus::DIE || panelShown || overShown) {
-        if (SceneFader::instance) SceneFader::instance->FadeTo("Home", "");
-    } else if (ui && ui->continueui && ui->continueui->gameObject()->activeInHierarchy()) {
-        ui->continueui->Cancel();
-    }
+    // FIXME(shell dialogs): the dialogs and the home screen add their steps when they exist.
+    BackKeyHandlers().Run();
 }
 
 } // namespace pj

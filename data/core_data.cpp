@@ -7,8 +7,8 @@
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/resources.h"
-#include "gameplay/remote_variables.h"
-#include "services/analytic_helper.h"
+#include "tuning/remote_variables.h"
+#include "analytics/analytic_helper.h"
 
 #include <charconv>
 
@@ -44,12 +44,13 @@ void CoreData::Awake() {
     }
     instance = this;
     DontDestroyOnLoad(gameObject());
+    AnalyticsReaders::songUnlockCount = &SongUnlockCount;
 }
 
 void CoreData::Start() {
     if (RemoteFilesData::instance)
         songListHandler_ = RemoteFilesData::instance->onSongListLoaded.AddListener([this] { UpdateAchievement(); });
-    SetDiamond(Prefs::instance().GetInt("diamonds", 15));
+    SetDiamond(Prefs::Current().GetInt("diamonds", 15));
     if (Configuration::instance && Configuration::instance->isDebug) SetDiamonds(2000);
 }
 
@@ -57,7 +58,7 @@ void CoreData::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-static Prefs& P() { return Prefs::instance(); }
+static Prefs& P() { return Prefs::Current(); }
 
 int CoreData::GetBestScore(const std::string& id) { return P().GetInt("bestscore" + id, 0); }
 void CoreData::SetBestScore(int score, const std::string& songid) { P().SetInt("bestscore" + songid, score); }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/song_item_model.h"
+#include "model/song_item_model.h"
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/gradient.h"
@@ -33,7 +33,7 @@ public:
     std::vector<std::string> ballCharacterPrefabs; // prefab path per ball number ("" = none)
     std::vector<std::shared_ptr<Material>> _ballMaterials;
     std::vector<int> themeArray;
-    int _diamond = 15;
+    int _diamond = 15; // the balance, diamonds (mirrors the stored "diamonds")
 
     void Awake() override;
     void Start() override;

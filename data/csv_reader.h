@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/song_item_model.h"
+#include "model/song_item_model.h"
 
 namespace pj {
 

@@ -11,7 +11,7 @@
 #include "engine/file_system.h"
 #include "engine/log.h"
 #include "engine/platform/platform_services.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 
 namespace pj {
 
@@ -155,7 +155,7 @@ bool LocalizationManager::GetDictionary(const std::string& csvText, const std::s
     currentLanguage = std::move(t.language);
     loaded_ = true;
     RoutineHandle h;
-    if (gameObject() && gameObject()->activeInHierarchy()) h = StartRoutine(RaiseLanguageChange());
+    if (gameObject() && gameObject()->IsActiveInHierarchy()) h = StartRoutine(RaiseLanguageChange());
     if (!h) OnLanguageChange().Invoke();
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "analytics/analytic_helper.h"
 #include "data/base64.h"
 #include "data/catalogue_reader.h"
 #include "data/configuration.h"
@@ -17,7 +18,7 @@
 #include "engine/file_system.h"
 #include "engine/log.h"
 #include "engine/web_request.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 
 namespace pj {
 
@@ -49,6 +50,8 @@ void RemoteFilesData::Awake() {
     }
     instance = this;
     DontDestroyOnLoad(gameObject());
+    AnalyticsReaders::catalogueSongCount = [] { return instance ? static_cast<int>(instance->songList.size()) : 0; };
+    AnalyticsReaders::isLocalSong = &IsLocalSongPath;
 }
 
 void RemoteFilesData::OnDestroy() {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/song_item_model.h"
+#include "model/song_item_model.h"
 #include "data/song_map.h"
 #include "engine/component.h"
 #include "engine/event.h"

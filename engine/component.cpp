@@ -12,7 +12,7 @@ Component::~Component() = default;
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    if (!owner_ || !owner_->activeInHierarchy() || !awoken_ || IsDestroying()) return;
+    if (!owner_ || !owner_->IsActiveInHierarchy() || !awoken_ || IsDestroying()) return;
     if (on && !enabledCalled_) {
         enabledCalled_ = true;
         OnEnable();

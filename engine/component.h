@@ -23,10 +23,10 @@ public:
 
     // A disabled component gets no Update/LateUpdate/Start; its routines keep running
     // (only deactivating or destroying the object stops them).
-    bool enabled() const { return enabled_; }
+    bool IsEnabled() const { return enabled_; }
     void SetEnabled(bool on);
     // Enabled and on an object active in the hierarchy.
-    bool isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+    bool IsActiveAndEnabled() const { return enabled_ && owner_ && owner_->IsActiveInHierarchy(); }
 
     // Starts a routine owned by this component; it runs at once up to its first co_await.
     // Starting on an inactive object logs an error and returns an empty handle.

@@ -17,6 +17,7 @@
 #include "engine/platform/audio_device.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/input.h"
+#include "engine/platform/null_platform.h"
 #include "engine/platform/renderer.h"
 #include "engine/random.h"
 #include "engine/time.h"
@@ -39,11 +40,26 @@ void SafeCall(Component* c, const char* what, F&& f) {
 }
 
 bool Updatable(const Component* c) {
-    return c && !c->IsDestroying() && c->enabled() && c->gameObject()->activeInHierarchy();
+    return c && !c->IsDestroying() && c->IsEnabled() && c->gameObject()->IsActiveInHierarchy();
+}
+
+// The platform with a do-nothing part in every slot left empty.
+EnginePlatform Completed(EnginePlatform p) {
+    static NullAudioDevice audio;
+    static NullRenderer renderer;
+    static NullInput input;
+    static EngineTimeClock clock;
+    static NullPlatformServices services;
+    if (!p.audio) p.audio = &audio;
+    if (!p.renderer) p.renderer = &renderer;
+    if (!p.input) p.input = &input;
+    if (!p.clock) p.clock = &clock;
+    if (!p.services) p.services = &services;
+    return p;
 }
 } // namespace
 
-Engine::Engine(EnginePlatform platform) : platform_(platform), state_(std::make_unique<EngineState>()) {
+Engine::Engine(EnginePlatform platform) : platform_(Completed(platform)), state_(std::make_unique<EngineState>()) {
     if (g_current) {
         std::fprintf(stderr, "pj::Engine: only one engine may exist at a time; destroy the first before making another\n");
         std::abort();
@@ -74,11 +90,9 @@ Engine::Engine(EnginePlatform platform) : platform_(platform), state_(std::make_
     Physics::gravity = {0, -9.81f, 0};
     Input::frame_ = {};
     Random::SeedFromOs();
-    if (platform_.input) {
-        Screen::width = platform_.input->ScreenWidth();
-        Screen::height = platform_.input->ScreenHeight();
-    }
-    s.clockStart = platform_.clock ? platform_.clock->Now() : 0;
+    Screen::width = platform_.input->ScreenWidth();
+    Screen::height = platform_.input->ScreenHeight();
+    s.clockStart = platform_.clock->Now();
 }
 
 Engine::~Engine() {
@@ -130,7 +144,7 @@ void Engine::SetApplicationPaused(bool paused) {
     appPaused_ = paused;
     if (!paused) {
         resumed_ = true;
-        if (platform_.audio) platform_.audio->SetSuspended(false);
+        platform_.audio->SetSuspended(false);
     }
     auto& comps = state_->components;
     size_t n = comps.size();
@@ -139,7 +153,7 @@ void Engine::SetApplicationPaused(bool paused) {
         if (!Updatable(c) || !c->awoken_) continue;
         SafeCall(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
     }
-    if (paused && platform_.audio) platform_.audio->SetSuspended(true);
+    if (paused) platform_.audio->SetSuspended(true);
 }
 
 void Engine::NotifyApplicationQuit() {
@@ -181,21 +195,16 @@ void Engine::Step(double unscaledDt) {
     Time::time = static_cast<float>(Time::timeAsDouble);
     Time::unscaledTime = static_cast<float>(Time::unscaledTimeAsDouble);
     Time::subframeOffset_ = unscaledDt;
-    Time::realtimeSinceStartup =
-        platform_.clock ? static_cast<float>(platform_.clock->Now() - s.clockStart) : Time::unscaledTime;
+    Time::realtimeSinceStartup = static_cast<float>(platform_.clock->Now() - s.clockStart);
 
     // 2. input
-    if (platform_.input) {
-        Input::frame_ = platform_.input->Poll();
-        Screen::width = platform_.input->ScreenWidth();
-        Screen::height = platform_.input->ScreenHeight();
-    } else {
-        Input::frame_ = {};
-    }
+    Input::frame_ = platform_.input->Poll();
+    Screen::width = platform_.input->ScreenWidth();
+    Screen::height = platform_.input->ScreenHeight();
     s.UiPointerStep();
 
     // 3. audio
-    if (platform_.audio) platform_.audio->BeginFrame();
+    platform_.audio->BeginFrame();
 
     // 4. physics (restores the frame-end time values when it returns)
     if (scaledDt > 0) s.PhysicsStep(scaledDt, unscaledDt);
@@ -250,7 +259,7 @@ void Engine::Step(double unscaledDt) {
     std::erase_if(s.hooks, [](const EngineState::Hook& h) { return !h.fn; });
 
     // 12. render
-    if (platform_.renderer) platform_.renderer->Render(*this);
+    platform_.renderer->Render(*this);
 }
 
 // ---- registries and build scopes -------------------------------------------------------
@@ -273,10 +282,10 @@ void EngineState::EndBuild() {
     // objects still inactive (or in a held-back scene) wake when first activated.
     for (size_t i = 0; i < pendingAwake.size(); ++i) {
         Component* c = pendingAwake[i];
-        if (c->IsDestroying() || c->awoken_ || !c->owner_->activeInHierarchy()) continue;
+        if (c->IsDestroying() || c->awoken_ || !c->owner_->IsActiveInHierarchy()) continue;
         c->awoken_ = true;
         SafeCall(c, "Awake", [c] { c->Awake(); });
-        if (c->enabled_ && !c->enabledCalled_ && c->owner_->activeInHierarchy() && !c->IsDestroying()) {
+        if (c->enabled_ && !c->enabledCalled_ && c->owner_->IsActiveInHierarchy() && !c->IsDestroying()) {
             c->enabledCalled_ = true;
             SafeCall(c, "OnEnable", [c] { c->OnEnable(); });
         }
@@ -295,7 +304,7 @@ void EngineState::NotifyActivation(GameObject* obj, bool nowActive) {
                 c->awoken_ = true;
                 SafeCall(c, "Awake", [c] { c->Awake(); });
             }
-            if (c->enabled_ && !c->enabledCalled_ && obj->activeInHierarchy()) {
+            if (c->enabled_ && !c->enabledCalled_ && obj->IsActiveInHierarchy()) {
                 c->enabledCalled_ = true;
                 SafeCall(c, "OnEnable", [c] { c->OnEnable(); });
             }

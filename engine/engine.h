@@ -37,8 +37,10 @@ class Component;
 class GameObject;
 struct EngineState;
 
-// Non-owning; any may be null (then: silent audio, no drawing, no pointer, a steady clock,
-// empty platform strings).
+// Non-owning. Any member may be left null: the engine then uses the do-nothing part of
+// engine/platform/null_platform.h (silent audio, no drawing, no pointer, the engine's own
+// unscaled time as the clock, empty device strings), so "real audio, no drawing" is
+// `Engine engine({.audio = &device});`.
 struct EnginePlatform {
     AudioDevice* audio = nullptr;
     Renderer* renderer = nullptr;
@@ -74,16 +76,17 @@ public:
     // The game is then held as a phone holds it: the audio output is suspended (after the
     // components were told) and resumed (before they are told), and Step does nothing between.
     void SetApplicationPaused(bool paused);
-    bool applicationPaused() const { return appPaused_; }
+    bool IsApplicationPaused() const { return appPaused_; }
     // Raises OnApplicationQuit on every live, enabled component (once).
     void NotifyApplicationQuit();
 
+    // Every member is set (the do-nothing part where none was given).
     const EnginePlatform& platform() const { return platform_; }
-    AudioDevice* audio() const { return platform_.audio; }
-    Input* input() const { return platform_.input; }
+    AudioDevice& audio() const { return *platform_.audio; }
+    Input& input() const { return *platform_.input; }
 
     // Live components of exactly type T (not subclasses), in creation order; includes disabled
-    // and inactive ones (check isActiveAndEnabled). For renderers and tests.
+    // and inactive ones (check IsActiveAndEnabled). For renderers and tests.
     template <class T>
     const std::vector<Component*>& ComponentsOfType() const { return ComponentsOfType(std::type_index(typeid(T))); }
     const std::vector<Component*>& ComponentsOfType(std::type_index type) const;
@@ -111,7 +114,7 @@ private:
 template <class T>
 T* pj::Engine::FindObjectOfType() {
     for (GameObject* obj : Current().Objects()) {
-        if (!obj->activeInHierarchy() || obj->IsDestroying()) continue;
+        if (!obj->IsActiveInHierarchy() || obj->IsDestroying()) continue;
         if (T* c = obj->GetComponent<T>()) return c;
     }
     return nullptr;

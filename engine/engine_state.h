@@ -167,6 +167,8 @@ struct EngineState {
     void CompactRoutines();
     void DestroyAllRoutines();
     void PhysicsStep(double scaledDt, double unscaledDt);
+    // What Time reads at an instant inside the physics step (the frame's end restores it).
+    static void SetTimeInstant(double scaled, double unscaled, double subframeOffset);
     void ForgetCollider(Collider* c);
     void TweenStep(float dt, float unscaledDt);
     void UiPointerStep();

@@ -37,8 +37,8 @@ public:
     // Activation takes effect at once: OnEnable/OnDisable run inside SetActive; deactivating
     // stops the routines of every component below.
     void SetActive(bool active);
-    bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const { return activeInHierarchy_; }
+    bool IsActiveSelf() const { return activeSelf_; }
+    bool IsActiveInHierarchy() const { return activeInHierarchy_; }
     bool CompareTag(std::string_view t) const { return tag == t; }
 
     // Descendant by path ("Obj/Color"); nullptr when absent.

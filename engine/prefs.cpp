@@ -134,7 +134,7 @@ Prefs& Prefs::Open(const std::string& path) {
     return *slot;
 }
 
-Prefs& Prefs::instance() {
+Prefs& Prefs::Current() {
     auto& slot = GlobalSlot();
     if (!slot) {
         Log::Warn("Prefs: no settings file opened; using an in-memory store");

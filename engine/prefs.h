@@ -7,9 +7,9 @@
 // Deliberately no batching, no per-key change notifications and no cross-thread use.
 //
 // Usage: the platform calls `pj::Prefs::Open(dataFolder + "/prefs.sqlite")` once at start-up;
-// game code reads and writes through `pj::Prefs::instance()`:
-//   int d = pj::Prefs::instance().GetInt("diamonds", 15);
-//   pj::Prefs::instance().SetInt("diamonds", d + 5);
+// game code reads and writes through `pj::Prefs::Current()`:
+//   int d = pj::Prefs::Current().GetInt("diamonds", 15);
+//   pj::Prefs::Current().SetInt("diamonds", d + 5);
 // Without Open, instance() is an in-memory store (logged once), so tests never touch disk.
 #pragma once
 
@@ -44,7 +44,7 @@ public:
 
     // Process-wide store. Open replaces it (the previous one is closed, its data is on disk).
     static Prefs& Open(const std::string& path);
-    static Prefs& instance();
+    static Prefs& Current();
     // Closes the process-wide store; the next instance() without Open is in memory again.
     static void Close();
 
@@ -67,7 +67,7 @@ public:
 
     // The path asked for, and whether changes reach it (false after a fallback to memory).
     const std::string& path() const { return path_; }
-    bool isPersistent() const { return persistent_; }
+    bool IsPersistent() const { return persistent_; }
     Health health() const { return health_; }
     // What happened, for a log line or a message (empty while Fine).
     const std::string& healthDetail() const { return healthDetail_; }

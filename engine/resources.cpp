@@ -9,6 +9,7 @@
 #include "engine/engine_state.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/misuse.h"
 
 namespace pj {
 
@@ -23,10 +24,10 @@ std::map<std::string, Prefabs::Factory, std::less<>>& Factories() {
 template <class Place>
 GameObject* Build(std::string_view path, Transform* parent, Place&& place) {
     auto it = Factories().find(path);
-    if (it == Factories().end()) {
-        Log::Error("Prefabs: no prefab registered as '" + std::string(path) + "'");
-        return nullptr;
-    }
+    PJ_CHECK_MISUSE(it != Factories().end(),
+                    "Prefabs: no prefab registered as '" + std::string(path) +
+                        "'; register its factory with Prefabs::Register before instantiating it",
+                    nullptr);
     EngineState& s = Engine::Current().state();
     s.BeginBuild(parent ? parent->gameObject()->scene() : nullptr);
     GameObject* root = nullptr;
@@ -72,7 +73,7 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
         root.transform.localPosition = pos;
         root.transform.localRotation = rot;
         root.transform.localScale = scale;
-        if (!original->activeSelf()) root.SetActive(false);
+        if (!original->IsActiveSelf()) root.SetActive(false);
     };
     if (original->PrefabName().empty()) {
         Log::Warn("Instantiate: '" + original->name + "' was not made by a prefab factory; copying an empty object");

@@ -10,6 +10,7 @@
 #include "engine/engine_state.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "engine/misuse.h"
 
 namespace pj {
 
@@ -90,12 +91,12 @@ bool Ready(const detail::WaitState& w) {
 } // namespace
 
 RoutineHandle EngineState::StartRoutine(Component* owner, Routine routine) {
-    if (!routine.Valid()) return {};
-    if (!owner || !owner->gameObject() || owner->IsDestroying() || !owner->gameObject()->activeInHierarchy()) {
-        Log::Error("StartRoutine refused: the component's object is inactive or being destroyed (" +
-                   (owner && owner->gameObject() ? owner->gameObject()->name : std::string("?")) + ")");
-        return {};
-    }
+    if (!routine.IsValid()) return {};
+    PJ_CHECK_MISUSE(owner && owner->gameObject() && !owner->IsDestroying() && owner->gameObject()->IsActiveInHierarchy(),
+                    "StartRoutine refused: the component's object is inactive or being destroyed (" +
+                        (owner && owner->gameObject() ? owner->gameObject()->name : std::string("?")) +
+                        "); start routines from OnEnable or later, on an active object",
+                    {});
     RoutineRecord rec;
     rec.id = nextRoutineId++;
     if (nextRoutineId == 0) nextRoutineId = 1;

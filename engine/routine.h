@@ -68,7 +68,7 @@ public:
     }
     ~Routine() { Reset(); }
 
-    bool Valid() const { return static_cast<bool>(h_); }
+    bool IsValid() const { return static_cast<bool>(h_); }
     Handle Release() { return std::exchange(h_, {}); }
 
     // Awaiting a Routine from another routine runs it to its end.
@@ -144,7 +144,7 @@ struct RoutinePromise {
 
 struct Routine::ChildAwaiter {
     Routine child;
-    bool await_ready() const { return !child.Valid(); }
+    bool await_ready() const { return !child.IsValid(); }
     std::coroutine_handle<> await_suspend(std::coroutine_handle<detail::RoutinePromise> parent);
     void await_resume() const {}
 };

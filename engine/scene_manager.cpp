@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "engine/log.h"
+#include "engine/misuse.h"
 
 namespace pj {
 
@@ -25,20 +26,18 @@ bool SceneManager::IsRegistered(std::string_view name) { return Registry().find(
 void SceneManager::ClearRegistry() { Registry().clear(); }
 
 void SceneManager::LoadScene(std::string_view name) {
-    if (!IsRegistered(name)) {
-        Log::Error("SceneManager.LoadScene: no scene named '" + std::string(name) + "'");
-        return;
-    }
+    PJ_CHECK_MISUSE(IsRegistered(name), "SceneManager.LoadScene: no scene named '" + std::string(name) +
+                                            "'; register its builder with SceneManager::Register first");
     EngineState& s = Engine::Current().state();
     s.pendingLoad = std::string(name);
     s.hasPendingLoad = true;
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
-    if (!IsRegistered(name)) {
-        Log::Error("SceneManager.LoadSceneAsync: no scene named '" + std::string(name) + "'");
-        return nullptr;
-    }
+    PJ_CHECK_MISUSE(IsRegistered(name),
+                    "SceneManager.LoadSceneAsync: no scene named '" + std::string(name) +
+                        "'; register its builder with SceneManager::Register first",
+                    nullptr);
     EngineState& s = Engine::Current().state();
     if (s.asyncOp) {
         // FIXME(one loader): a second async load replaces the first one's target scene.
@@ -90,7 +89,7 @@ void EngineState::SceneSwitchStep() {
         retired.push_back(std::move(active));
         active = std::move(next);
         active->loaded_ = true;
-        // Wake the held-back objects: activeInHierarchy turns true, Awake/OnEnable run.
+        // Wake the held-back objects: IsActiveInHierarchy turns true, Awake/OnEnable run.
         std::vector<GameObject*> newRoots = active->roots_;
         for (GameObject* r : newRoots) r->RefreshActiveInHierarchy(true);
     };
@@ -148,7 +147,7 @@ void EngineState::SceneSwitchStep() {
         asyncStage = 0;
         activate(std::move(loading));
         op->progress = 1.0f;
-        op->isDone = true;
+        op->done_ = true;
     }
 }
 

@@ -19,7 +19,7 @@ class Scene {
 public:
     const std::string& name() const { return name_; }
     const std::vector<GameObject*>& RootObjects() const { return roots_; }
-    bool isLoaded() const { return loaded_; }
+    bool IsLoaded() const { return loaded_; }
 
 private:
     friend class Engine;
@@ -38,20 +38,20 @@ private:
 };
 
 // Progress of LoadSceneAsync. progress goes 0 -> 0.9 when the scene is built and waits
-// there while allowSceneActivation is false; it becomes 1 and isDone at activation.
-// Pollable: `co_await op;` inside a routine waits for isDone.
+// there while allowSceneActivation is false; it becomes 1 and IsDone at activation.
+// Pollable: `co_await op;` inside a routine waits for IsDone.
 class AsyncOperation {
 public:
     float progress = 0;
-    bool isDone = false;
     bool allowSceneActivation = true;
-    bool IsDone() const { return isDone; }
+    bool IsDone() const { return done_; }
     const std::string& sceneName() const { return sceneName_; }
 
 private:
     friend class Engine;
     friend class SceneManager;
     friend struct EngineState;
+    bool done_ = false;
     std::string sceneName_;
 };
 

@@ -1,5 +1,5 @@
 // Transform: world values from the parent chain, re-parenting (which also moves an object
-// between scene root lists and refreshes activeInHierarchy), and path lookup.
+// between scene root lists and refreshes IsActiveInHierarchy), and path lookup.
 #include "engine/transform.h"
 
 #include <algorithm>
@@ -8,8 +8,8 @@
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "engine/game_object.h"
-#include "engine/log.h"
 #include "engine/scene_manager.h"
+#include "engine/misuse.h"
 
 namespace pj {
 
@@ -117,10 +117,9 @@ Transform* Transform::Find(std::string_view path) const {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
-    if (parent && parent->IsChildOf(this)) {
-        Log::Error("Transform.SetParent: cannot parent an object under itself or its descendant");
-        return;
-    }
+    PJ_CHECK_MISUSE(!parent || !parent->IsChildOf(this),
+                    "Transform.SetParent: cannot parent an object under itself or its descendant; "
+                    "pick a parent outside its subtree, or move the descendant out first");
     Vector3 wp = Position();
     Quaternion wr = Rotation();
     Vector3 ws = LossyScale();

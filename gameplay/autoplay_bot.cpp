@@ -10,10 +10,10 @@
 #include "gameplay/ball_controller.h"
 #include "gameplay/continue_ui.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
-#include "services/mobile_services.h"
+#include "mobile/mobile_services.h"
 
 namespace pj {
 
@@ -40,7 +40,7 @@ void AutoplayInput::Release() {
 }
 
 bool AutoplayBot::TapButton(Button* b) {
-    if (!b || !b->gameObject()->activeInHierarchy()) return false;
+    if (!b || !b->gameObject()->IsActiveInHierarchy()) return false;
     auto* rt = b->GetComponent<RectTransform>();
     if (!rt) return b->Click(); // no rect to aim at: nothing a finger could hit
     Vector2 c = rt->ScreenRect().center();
@@ -62,7 +62,7 @@ void AutoplayBot::Update() {
     if (gc->game != GameStatus::LIVE) {
         lastScore_ = -1;
         if (BallController::instance) lastLandZ_ = BallController::instance->cTransform->Position().z;
-        if (ui->continueui && ui->continueui->gameObject()->activeInHierarchy()) {
+        if (ui->continueui && ui->continueui->gameObject()->IsActiveInHierarchy()) {
             // Pay with diamonds when the button is there, else watch a video when one is ready,
             // else decline (a video that cannot come would leave the offer waiting).
             ContinueUI* cu = ui->continueui;
@@ -75,7 +75,7 @@ void AutoplayBot::Update() {
             }
             return;
         }
-        if (ui->gameui && ui->gameui->activeInHierarchy()) {
+        if (ui->gameui && ui->gameui->IsActiveInHierarchy()) {
             // A fresh press starts the run; lift first if still down from the last one.
             if (pointer->IsHeld()) pointer->Release();
             else pointer->PressAt(Screen::width * 0.5f, Screen::height * 0.4f);
@@ -105,7 +105,7 @@ void AutoplayBot::Steer() {
     const Block* next = nullptr;
     float best = 1e30f;
     for (const Block& b : sp->blockList) {
-        if (!b.obj->activeInHierarchy()) continue;
+        if (!b.obj->IsActiveInHierarchy()) continue;
         float z = b.obj->transform.Position().z;
         if (z > lastLandZ_ + 0.05f && z < best) {
             best = z;

@@ -53,7 +53,7 @@ public:
     std::function<float(int landing)> aimOffset;
 
     int landings = 0;       // read by the runner and tests
-    int revivesTaken = 0;
+    int revivesTaken = 0; // revives the bot took this run
 
     void Update() override;
 

@@ -14,9 +14,9 @@
 #include "engine/render/particle_system.h"
 #include "gameplay/ball_physical_controller.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
-#include "shell/top_bar.h"
+#include "gameplay/run_hud.h"
 
 namespace pj {
 
@@ -96,7 +96,7 @@ void BallController::Land(Collider& other) {
         else perfectCount = perfectCount > 0 ? -1 : perfectCount - 1;
         lastLandedIndex = bl.index;
         gc->score += 1;
-        if (TopBar::instance) TopBar::instance->UpdateScore(gc->score);
+        if (RunHud::instance) RunHud::instance->UpdateScore(gc->score);
         if (sp->spawnCount == RemoteVariables::UpSpeedScore()) ph->UpSpeed();
         sp->Hit(bl, perfectCount);
         if (perfectCount >= RemoteVariables::Block_PerfectTrigger()) {

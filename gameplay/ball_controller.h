@@ -24,7 +24,7 @@ public:
 
     BallPhysicalController* ph = nullptr;
     MeshRenderer* mr = nullptr;
-    int perfectCount = 0;
+    int perfectCount = 0; // signed landing streak: +n perfect landings in a row, -n off-centre ones
     ParticleSystem* brokenEffect = nullptr;
     Transform* cTransform = nullptr;
     // Track index of the tile the ball last stood on; only the next one counts as a landing.

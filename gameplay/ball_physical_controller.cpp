@@ -16,7 +16,7 @@
 #include "engine/time.h"
 #include "gameplay/ball_controller.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 
 namespace pj {

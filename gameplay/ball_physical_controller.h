@@ -19,14 +19,14 @@ class Light;
 
 class BallPhysicalController : public Component {
 public:
-    float timeScale = 1;
-    float timeScaleRoot = 1;
+    float timeScale = 1; // game speed factor: forward speed and music rate x, hop lengths / (1 = normal)
+    float timeScaleRoot = 1; // the timeScale the speed-up ramp starts from
     Vector3 playerPosition;
-    float trustTime = 0;
-    float speedUpTime = 0;
-    float beginTime = 0;
-    int endlessMode = 0;
-    float forwardSpeed = 0;
+    float trustTime = 0; // seconds after beginTime (engine time) of the next scheduled landing
+    float speedUpTime = 0; // music time (seconds, Spawner::GetMusicTime) the speed-up ramp began; 0 = not begun
+    float beginTime = 0; // engine time (Time::time, seconds) the hop schedule last restarted
+    int endlessMode = 0; // times endless mode was entered this run; 0 = normal play
+    float forwardSpeed = 0; // world units per second of engine time, along the track
     Rigidbody* rb = nullptr;
     ParticleSystem* trailParticleSystem = nullptr;
     ParticleSystem* smokeParticleSystem = nullptr;
@@ -35,11 +35,11 @@ public:
     std::vector<GradientAlphaKey> alphaKeys;
     Gradient mmGradient;
     Light* roundLight = nullptr;
-    float minRange = 1.6f;
-    float maxRange = 2.2f;
+    float minRange = 1.6f; // round light range (world units) at the song's start
+    float maxRange = 2.2f; // and at its end
 
     // Set by Jump when a hop was refused, for tests and the beat-sync report.
-    int refusedJumps = 0;
+    int refusedJumps = 0; // hops refused this run (landing too far off its gap)
 
     void Awake() override;
     void OnEnable() override;

@@ -10,8 +10,8 @@
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 #include "services/ads_manager.h"
-#include "services/analytic_helper.h"
-#include "shell/top_bar.h"
+#include "analytics/analytic_helper.h"
+#include "gameplay/run_hud.h"
 
 namespace pj {
 
@@ -36,6 +36,14 @@ void ContinueUI::Start() {
 }
 
 void ContinueUI::OnEnable() {
+    // While the offer shows, the back key declines it (unless it goes home) and a skipped
+    // video declines it too.
+    backKeyHandler_ = Configuration::BackKeyHandlers().Add(BackKeyStep::PlayScene, [this] {
+        if (!GameController::controller || UIController::BackKeyGoesHome()) return false;
+        Cancel();
+        return true;
+    });
+    skippedHandler_ = AdsManager::OnRewardSkipped().AddListener([this] { Cancel(); });
     if (Configuration::instance) Configuration::instance->SetCurrentLocation(LOCATION_NAME::CONTINUE_GAME, false);
     int balance = CoreData::instance ? CoreData::instance->GetDiamonds() : 0;
     if (continueButtonDiamond) continueButtonDiamond->gameObject()->SetActive(balance >= priceContinue);
@@ -55,6 +63,11 @@ void ContinueUI::OnEnable() {
             continueText->text = t;
         }
     }
+}
+
+void ContinueUI::OnDisable() {
+    Configuration::BackKeyHandlers().Remove(backKeyHandler_);
+    AdsManager::OnRewardSkipped().RemoveListener(skippedHandler_);
 }
 
 Routine ContinueUI::CountDown() {
@@ -79,7 +92,7 @@ void ContinueUI::ContinueVideo() {
 
 void ContinueUI::ContinueDiamond() {
     if (GameController::controller) GameController::controller->GameContinue(SONG_PLAY_COST::Diamonds);
-    if (TopBar::instance) TopBar::instance->UpdateDiamond(-priceContinue, Income_Type::NONE);
+    if (RunHud::instance) RunHud::instance->UpdateDiamond(-priceContinue, Income_Type::NONE);
     else if (CoreData::instance) CoreData::instance->IncreaseDiamonds(-priceContinue);
     EventParams p{{"Type", "Diamond"}};
     AnalyticHelper::FireEvent(FIRE_EVENT::Continue, &p);

@@ -20,12 +20,13 @@ public:
     Text* continueText = nullptr;
     Text* priceText = nullptr;
     std::vector<GameObject*> countDownParts; // kept for the scene; the countdown is text only
-    int priceContinue = 20;
+    int priceContinue = 20; // diamonds a revive costs (20, 30 or 50 by the A/B test)
     RoutineHandle ie;
 
     void Awake() override;
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
 
     void Cancel();
     void ContinueVideo();
@@ -34,6 +35,8 @@ public:
 private:
     Routine CountDown();
     bool bound_ = false;
+    uint32_t backKeyHandler_ = 0;
+    uint32_t skippedHandler_ = 0;
 };
 
 } // namespace pj

@@ -11,7 +11,7 @@
 namespace pj {
 
 void Diamond::OnTriggerEnter(Collider& other) {
-    if (other.gameObject()->name != "Ball" || !mesh || !mesh->enabled()) return;
+    if (other.gameObject()->name != "Ball" || !mesh || !mesh->IsEnabled()) return;
     if (GameController::controller) GameController::controller->diamond += 1;
     if (SoundManager::instance) SoundManager::instance->PlaySingleSound("coins");
     mesh->SetEnabled(false);

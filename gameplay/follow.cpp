@@ -8,7 +8,7 @@
 #include "engine/render/camera.h"
 #include "engine/time.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 
 namespace pj {

@@ -18,11 +18,11 @@ class Follow : public Component {
 public:
     GameObject* aim = nullptr;
     GameObject* overlay = nullptr;
-    Vector3 position;
-    float y = 0;
-    float deltaZ = 0;
+    Vector3 position; // the rig's working world position
+    float y = 0; // the rig's world height at Start
+    float deltaZ = 0; // last distance along the track from rig to aim, world units
     Transform* transformCache = nullptr;
-    float zOverlay = 0;
+    float zOverlay = 0; // the overlay's depth from the rig at Start, world units
 
     // The camera the framing moves, a child of the rig (none: no framing).
     Camera* view = nullptr;

@@ -17,22 +17,38 @@
 #include "gameplay/ball_physical_controller.h"
 #include "gameplay/continue_ui.h"
 #include "gameplay/pause_ui.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 #include "services/ads_manager.h"
-#include "services/analytic_helper.h"
+#include "analytics/analytic_helper.h"
 #include "data/localization_manager.h"
-#include "shell/top_bar.h"
-#include "shell/util.h"
+#include "data/player_message.h"
+#include "gameplay/run_hud.h"
 
 namespace pj {
 
 void GameController::Awake() {
     gameSubcribers.clear();
     controller = this;
+    // The settings store asks the live run for its stars (it sits below the run).
+    Configuration::runStars = []() -> std::optional<int> {
+        if (!controller) return std::nullopt;
+        return controller->GetStars();
+    };
     Input::multiTouchEnabled = false;
 }
+
+void GameController::OnEnable() {
+    // A watched revive video continues this run.
+    continueRoute_ = AdsManager::RewardRoutes(VIDEOREWARD::CONTINUE).Add(0, [this] {
+        GameContinue(SONG_PLAY_COST::RewardVideo);
+        if (UIController::ui && UIController::ui->continueui) UIController::ui->continueui->gameObject()->SetActive(false);
+        return true;
+    });
+}
+
+void GameController::OnDisable() { AdsManager::RewardRoutes(VIDEOREWARD::CONTINUE).Remove(continueRoute_); }
 
 void GameController::OnDestroy() {
     if (controller == this) controller = nullptr;
@@ -47,7 +63,7 @@ void GameController::Start() {
     SuperpoweredSDK* music = SuperpoweredSDK::instance;
     Spawner* sp = Spawner::Intance;
     if (music && music->IsReady() && sp && !sp->loadFailed) GamePrepare();
-    else Util::ShowMessage(LocalizationManager::Text("CANT_LOAD_SONG"), 1);
+    else PlayerMessage::Show(LocalizationManager::Text("CANT_LOAD_SONG"), 1);
     if (sp) AnalyticHelper::Song(SONG_STATUS::song_start, sp->song, 0, 0, SONG_PLAY_COST::None);
     if (Configuration::instance && Configuration::instance->isTutorial) {
         AnalyticHelper::Tutorial("tutorial", 0, 0, 0, 0, 0);
@@ -86,7 +102,7 @@ void GameController::OffGame() {
     centerX = 0;
     callEvent(&CallOffGame);
     UIController* ui = UIController::ui;
-    if (Input::GetPointerDown() && ui && ui->gameui && ui->gameui->activeInHierarchy()) GameStart();
+    if (Input::GetPointerDown() && ui && ui->gameui && ui->gameui->IsActiveInHierarchy()) GameStart();
 }
 
 void GameController::GameInput() {
@@ -97,7 +113,7 @@ void GameController::GameInput() {
     if (Input::GetPointerDown()) {
         pos = Input::PointerPosition();
         centerX = ball->cTransform->Position().x;
-        if (ui && ui->pauseui && ui->pauseui->gameObject()->activeInHierarchy()) ui->pauseui->Resume();
+        if (ui && ui->pauseui && ui->pauseui->gameObject()->IsActiveInHierarchy()) ui->pauseui->Resume();
     } else if (Configuration::instance && Configuration::instance->isTutorial) {
         if (Input::GetPointerUp() && Mathf::Approximately(Time::timeScale, 1.0f) && sp->block &&
             ball->cTransform->Position().y > sp->block->transform.Position().y) {
@@ -140,7 +156,7 @@ void GameController::GamePrepare() {
     }
     UIController* ui = UIController::ui;
     if (ui && ui->gameui) ui->gameui->SetActive(true);
-    if (TopBar::instance) TopBar::instance->GamePrepare();
+    if (RunHud::instance) RunHud::instance->GamePrepare();
     if (Spawner::Intance) Spawner::Intance->gamePrepare();
     if (streakPs) {
         streakPs->Clear();
@@ -172,7 +188,7 @@ void GameController::GameStart() {
         if (ball) ball->lastLandedIndex = sp->blockList[0].index; // the tile the ball stands on
     }
     if (streakPs) streakPs->Play();
-    if (replayCount == 0) Prefs::instance().SetInt("PlayCount", Prefs::instance().GetInt("PlayCount", 0) + 1);
+    if (replayCount == 0) Prefs::Current().SetInt("PlayCount", Prefs::Current().GetInt("PlayCount", 0) + 1);
 }
 
 void GameController::GameContinue(SONG_PLAY_COST cost) {

@@ -9,7 +9,7 @@
 #include "engine/quaternion.h"
 #include "engine/vector.h"
 #include "gameplay/game_subscriber.h"
-#include "services/analytic_types.h"
+#include "analytics/analytic_types.h"
 
 namespace pj {
 
@@ -20,18 +20,18 @@ public:
     static inline GameController* controller = nullptr;
 
     GameStatus game = GameStatus::DIE;
-    int score = 0;
-    int diamond = 0;
-    int perfectCountMax = 0;
-    int replayCount = 0;
-    Vector3 ballPosition;
-    Quaternion ballRotation;
+    int score = 0; // tiles landed on this run
+    int diamond = 0; // diamonds picked up this run
+    int perfectCountMax = 0; // longest perfect streak (landings); a preparation keeps it
+    int replayCount = 0; // revives granted this run
+    Vector3 ballPosition; // the ball's world position when the screen started
+    Quaternion ballRotation; // and its local rotation, restored at every preparation and revive
     ParticleSystem* streakPs = nullptr;
     GameObject* shadowBall = nullptr;
     std::vector<GameSubscriber*> gameSubcribers;
-    float destination = 0;
-    Vector2 pos;
-    float centerX = 0;
+    float destination = 0; // steering target, world x
+    Vector2 pos; // pointer position at the last press, screen pixels
+    float centerX = 0; // the ball's world x at the last press
     double playTime = 0; // realtimeSinceStartup when the run started
 
     static void CallGameStart(GameSubscriber& s) { s.gameStart(); }
@@ -41,6 +41,8 @@ public:
     static void CallOffGame(GameSubscriber& s) { s.offGame(); }
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
@@ -59,6 +61,7 @@ public:
 
 private:
     bool broadcasting_ = false;
+    uint32_t continueRoute_ = 0;
 };
 
 } // namespace pj

@@ -9,8 +9,8 @@ namespace pj {
 
 class HitShadowAnim : public Component {
 public:
-    float t = 1;
-    float time = 0.1f;
+    float t = 1; // ring progress 0 -> 1 (1 = done)
+    float time = 0.1f; // seconds of engine time the ring takes
     Vector3 start{0.3f, 0.3f, 1};
     Vector3 end{0.57f, 0.57f, 1};
 

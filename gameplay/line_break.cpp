@@ -22,7 +22,7 @@ void LineBreak::OnTriggerEnter(Collider& other) {
 }
 
 void LineBreak::StartHide() {
-    if (isHiding || !gameObject()->activeInHierarchy()) return;
+    if (isHiding || !gameObject()->IsActiveInHierarchy()) return;
     StartRoutine(Hide());
 }
 

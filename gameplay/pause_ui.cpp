@@ -36,7 +36,7 @@ void PauseUI::Resume() {
 }
 
 void PauseUI::CountDown() {
-    if (!pauseText || !pauseText->activeSelf()) return;
+    if (!pauseText || !pauseText->IsActiveSelf()) return;
     StartRoutine(CountDownRoutine());
 }
 

@@ -8,7 +8,7 @@
 #include "gameplay/ball_controller.h"
 #include "gameplay/ball_physical_controller.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 
 namespace pj {
 

@@ -30,7 +30,7 @@
 #include "gameplay/hit_shadow_anim.h"
 #include "gameplay/line_break.h"
 #include "gameplay/platform_joker.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 
 namespace pj {
 
@@ -161,7 +161,7 @@ void Spawner::AddToPool(GameObject* obj, bool asTile) {
 // first showing, and that may fall in a frame of play (a recycled tile shows the diamond or a
 // caption): their first wake-up reserves pools (particles), which must not happen then.
 static void WakeHidden(GameObject* o) {
-    const bool hidden = !o->activeSelf();
+    const bool hidden = !o->IsActiveSelf();
     if (hidden) o->SetActive(true);
     for (int i = 0; i < o->transform.ChildCount(); ++i) WakeHidden(o->transform.GetChild(i)->gameObject());
     if (hidden) o->SetActive(false);
@@ -215,6 +215,101 @@ bool Spawner::SquareIsCaption(const Block& b) const {
     return std::fabs(b.sq->transform.localScale.x - scaleTextSize.x) < 1e-3f;
 }
 
+// Where the s-th tile lies along the track: its note's time at the ball's speed (laps of the
+// notes in endless mode), or one span per tile in tempo mode.
+float Spawner::SpawnDistance(int s) const {
+    const int N = static_cast<int>(noteDatas.size());
+    const float speed = RemoteVariables::BallSpeed();
+    if (N == 0) return RemoteVariables::Block_Span() * static_cast<float>(s);
+    if (s < N) return speed * (noteDatas.at(s).timeAppear - delayTime);
+    float lapStart = alignEndlessLaps ? noteDatas.at(0).timeAppear : delayTime;
+    float lap = noteDatas.back().timeAppear + firstJumpTime - lapStart;
+    return speed * (noteDatas.at(s % N).timeAppear - delayTime) + speed * lap * static_cast<float>(s / N);
+}
+
+// Sideways: from the third tile on, a random candidate, mostly switching sides; a rest note
+// sits in the middle.
+float Spawner::SpawnSide(int s, const MapPositions& cand) {
+    const int N = static_cast<int>(noteDatas.size());
+    float x = 0;
+    if (s >= 3) {
+        int idx = s == 3 ? Random::Range(cand.count - 2, cand.count) : Random::Range(0, cand.count);
+        float v = cand.v.at(idx);
+        x = (prevPosX > 0 && v > 0 && Random::Range(0, 8) != 0) ? -v : v;
+        prevPosX = x;
+    }
+    if (N > 0 && noteDatas.at(s % N).nodeID == -1) x = 0;
+    return x;
+}
+
+// A moving tile: now and then on a song that is not open, past the speed-up score.
+bool Spawner::SpawnMoving(int s) const {
+    if (song.type != "OPEN" && gamePlay == GAME_PLAY::NORMAL &&
+        (BallEndless() > 0 || RemoteVariables::Block_EndlessMovingOnly() == 0))
+        return Random::Range(0, 10) == 0 && s > RemoteVariables::UpSpeedScore();
+    return false;
+}
+
+// The caption a tile past the song's end carries, if any: the start of endless mode once, the
+// player's best score (one tile later when both fall on it).
+const char* Spawner::SpawnCaption(int s) {
+    const char* caption = nullptr;
+    if (s > blockTotal) {
+        if (endlessMode && !showedEndlessModeText) {
+            caption = "ENDLESS MODE";
+            showedEndlessModeText = true;
+        }
+        if (s == bestScore) {
+            if (caption) bestScore = s + 1;
+            else caption = "NEW HIGHSCORE";
+        }
+    }
+    return caption;
+}
+
+// The one diamond of the track: past the song's end it may settle on a plain tile.
+void Spawner::SpawnDiamond(Block& bl, int s, bool caption) {
+    if (!diamond) return;
+    if (s > blockTotal && !caption && !diamond->IsActiveSelf()) {
+        float ts = Ph() ? Ph()->timeScale : 1.0f;
+        int n = static_cast<int>(ts * static_cast<float>(RemoteVariables::DiamondsRate()));
+        if (Random::Range(0, n) == 1) {
+            diamond->transform.SetParent(&bl.obj->transform, false);
+            diamond->SetActive(true);
+        }
+    } else if (s <= blockTotal) {
+        diamond->SetActive(false);
+    }
+}
+
+// Grid modes: copies of the tile on the other lanes (all of them in GRID3, one in GRID2).
+void Spawner::SpawnCopies(const MapPositions& cand, Vector3 at, bool moving, bool forward) {
+    if (cloneList.empty()) return;
+    float lanes[3] = {cand.v[0], cand.v[1], cand.v[2]};
+    auto place = [&](float lane) {
+        for (Block& c : cloneList) {
+            if (c.obj->IsActiveSelf()) continue;
+            c.obj->transform.localPosition = Vector3(lane, at.y, at.z);
+            c.obj->SetActive(true);
+            if (c.pj) {
+                c.pj->Moving(moving, forward, false);
+                c.pj->FlyEffect();
+            }
+            return;
+        }
+    };
+    if (gamePlay == GAME_PLAY::GRID3) {
+        for (float lane : lanes)
+            if (std::fabs(lane - at.x) > 1e-3f) place(lane);
+    } else {
+        int li = 0;
+        for (int i = 0; i < 3; ++i)
+            if (std::fabs(lanes[i] - at.x) <= 1e-3f) li = i;
+        if (li != 1) place(lanes[1]);
+        else place(lanes[Random::Range(0, 2) == 0 ? 0 : 2]);
+    }
+}
+
 void Spawner::spawn(Block& bl) {
     try {
         MapPositions cand = GetMapPositions();
@@ -223,46 +318,13 @@ void Spawner::spawn(Block& bl) {
         const int s = spawnCount;
         bl.index = s;
         const int N = static_cast<int>(noteDatas.size());
-        const float speed = RemoteVariables::BallSpeed();
-
-        float z;
-        if (N == 0) {
-            z = RemoteVariables::Block_Span() * static_cast<float>(s);
-        } else if (s < N) {
-            z = speed * (noteDatas.at(s).timeAppear - delayTime);
-        } else {
-            if (s % N == 0) endlessMode = true;
-            float lapStart = alignEndlessLaps ? noteDatas.at(0).timeAppear : delayTime;
-            float lap = noteDatas.back().timeAppear + firstJumpTime - lapStart;
-            z = speed * (noteDatas.at(s % N).timeAppear - delayTime) + speed * lap * static_cast<float>(s / N);
-        }
-
-        float x = 0;
-        if (s >= 3) {
-            int idx = s == 3 ? Random::Range(cand.count - 2, cand.count) : Random::Range(0, cand.count);
-            float v = cand.v.at(idx);
-            x = (prevPosX > 0 && v > 0 && Random::Range(0, 8) != 0) ? -v : v;
-            prevPosX = x;
-        }
-        if (N > 0 && noteDatas.at(s % N).nodeID == -1) x = 0;
-
+        if (N > 0 && s >= N && s % N == 0) endlessMode = true;
+        float z = SpawnDistance(s);
+        float x = SpawnSide(s, cand);
         bool forward = Random::Range(0, 2) == 0;
-        bool moving = false;
-        if (song.type != "OPEN" && gamePlay == GAME_PLAY::NORMAL &&
-            (BallEndless() > 0 || RemoteVariables::Block_EndlessMovingOnly() == 0))
-            moving = Random::Range(0, 10) == 0 && s > RemoteVariables::UpSpeedScore();
+        bool moving = SpawnMoving(s);
 
-        const char* caption = nullptr;
-        if (s > blockTotal) {
-            if (endlessMode && !showedEndlessModeText) {
-                caption = "ENDLESS MODE";
-                showedEndlessModeText = true;
-            }
-            if (s == bestScore) {
-                if (caption) bestScore = s + 1;
-                else caption = "NEW HIGHSCORE";
-            }
-        }
+        const char* caption = SpawnCaption(s);
         if (caption) {
             if (bl.text) {
                 bl.text->SetText(caption);
@@ -277,48 +339,11 @@ void Spawner::spawn(Block& bl) {
             ClearText(bl);
             bl.obj->transform.localPosition = Vector3(x, y, z);
         }
-
-        if (diamond) {
-            if (s > blockTotal && !caption && !diamond->activeSelf()) {
-                float ts = Ph() ? Ph()->timeScale : 1.0f;
-                int n = static_cast<int>(ts * static_cast<float>(RemoteVariables::DiamondsRate()));
-                if (Random::Range(0, n) == 1) {
-                    diamond->transform.SetParent(&bl.obj->transform, false);
-                    diamond->SetActive(true);
-                }
-            } else if (s <= blockTotal) {
-                diamond->SetActive(false);
-            }
-        }
+        SpawnDiamond(bl, s, caption != nullptr);
 
         if (!colors.empty()) bl.SetColor(colors[currentBg % colors.size()]);
         if (bl.pj) bl.pj->Moving(moving, forward, false);
-
-        if (!caption && gamePlay != GAME_PLAY::NORMAL && !cloneList.empty()) {
-            float lanes[3] = {cand.v[0], cand.v[1], cand.v[2]};
-            auto place = [&](float lane) {
-                for (Block& c : cloneList) {
-                    if (c.obj->activeSelf()) continue;
-                    c.obj->transform.localPosition = Vector3(lane, y, z);
-                    c.obj->SetActive(true);
-                    if (c.pj) {
-                        c.pj->Moving(moving, forward, false);
-                        c.pj->FlyEffect();
-                    }
-                    return;
-                }
-            };
-            if (gamePlay == GAME_PLAY::GRID3) {
-                for (float lane : lanes)
-                    if (std::fabs(lane - x) > 1e-3f) place(lane);
-            } else {
-                int li = 0;
-                for (int i = 0; i < 3; ++i)
-                    if (std::fabs(lanes[i] - x) <= 1e-3f) li = i;
-                if (li != 1) place(lanes[1]);
-                else place(lanes[Random::Range(0, 2) == 0 ? 0 : 2]);
-            }
-        }
+        if (!caption && gamePlay != GAME_PLAY::NORMAL) SpawnCopies(cand, Vector3(x, y, z), moving, forward);
 
         if (bl.pj) bl.pj->FlyEffect();
         if (bl.topFire) bl.topFire->gameObject()->SetActive(false);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "content/note_data.h"
-#include "data/song_item_model.h"
+#include "model/song_item_model.h"
 #include "engine/color.h"
 #include "engine/component.h"
 #include "engine/vector.h"
@@ -31,7 +31,7 @@ using com::Brindle::Data::NoteData;
 class Spawner : public Component, public GameSubscriber {
 public:
     static inline Spawner* Intance = nullptr;
-    static inline float groundPathLength = 40;
+    static inline float groundPathLength = 40; // length of one ground segment along the track, world units
 
     // Scene-set.
     GameObject* block = nullptr;  // the tile template, itself tile 0
@@ -49,45 +49,45 @@ public:
     // Song and timing.
     SongItemModel song;
     std::vector<NoteData> noteDatas;
-    float bmp = 0;
-    float jumpTime = 0;
-    float delayTime = 0;
-    float firstJumpTime = 0;
-    float fullTime = 0;
+    float bmp = 0; // the song's tempo, beats per minute
+    float jumpTime = 0; // seconds of music per beat (60 / bmp)
+    float delayTime = 0; // music time (seconds) the first hop starts at, the lead-in before the first note
+    float firstJumpTime = 0; // seconds of music between the first two notes (tempo mode: 0)
+    float fullTime = 0; // playable length of the song, seconds of music
 
     // Pools.
     std::vector<Block> blockList;
     std::vector<Block> cloneList;
-    int blockTotal = 0;
-    int cloneTotal = 0;
+    int blockTotal = 0; // tiles in the pool
+    int cloneTotal = 0; // copies in the pool (0 without the new challenge)
 
     // Placement state.
-    int spawnCount = -1;
-    float prevPosX = 0;
-    int currentJumpNote = 0;
+    int spawnCount = -1; // track index of the last placed tile; -1 before the first
+    float prevPosX = 0; // last sideways position drawn, world x
+    int currentJumpNote = 0; // index into noteDatas of the note the next hop aims at
     GAME_PLAY gamePlay = GAME_PLAY::NORMAL;
     bool endlessMode = false;
     bool showedEndlessModeText = false;
-    int bestScore = 0;
+    int bestScore = 0; // the song's best score: the tile (track index) that shows "NEW HIGHSCORE"
     bool isNewChallenge = false;
-    int themeId = 0;
+    int themeId = 0; // the play scene's theme, 0-7
 
     // Geometry.
-    Vector3 blockPosition;
-    Vector3 blockScale{1, 1, 1};
-    Vector3 scaleTextSize{16, 0.6f, 4};
-    Vector3 textPosition{0, 2, 0.5f};
+    Vector3 blockPosition; // the tile template's start position, local
+    Vector3 blockScale{1, 1, 1}; // a tile's "Square" at normal size, local scale
+    Vector3 scaleTextSize{16, 0.6f, 4}; // a caption tile's "Square", local scale
+    Vector3 textPosition{0, 2, 0.5f}; // caption position on themes 6 and 7, local
     GameObject* cloneTrees = nullptr;
     std::vector<SpriteRenderer*> colorySprites;
 
     // Colours.
-    int currentBg = 0;
+    int currentBg = 0; // index of the background colour scheme shown
     bool onTransition = false;
     RoutineHandle bgCoroutine;
-    float burnPosition = 0;
+    float burnPosition = 0; // world z of the last tile landed on
     Color fireColor = Color::black();
 
-    float savedMusicTime = 0;
+    float savedMusicTime = 0; // music position (seconds) at the last hop, where a revive resumes
     int endlessMark = 0; // tempo mode: whole seconds of music where endless play begins
 
     // Where endless laps are laid out. The plain rule puts each lap's first tile one beat of
@@ -160,6 +160,13 @@ private:
     Routine PlayNextFrame();
     Routine PlayAt(double when, double rate);
     bool SquareIsCaption(const Block& b) const;
+    // The steps of spawn for the s-th tile, in the order they draw from the random source.
+    float SpawnDistance(int s) const;
+    float SpawnSide(int s, const MapPositions& cand);
+    bool SpawnMoving(int s) const;
+    const char* SpawnCaption(int s);
+    void SpawnDiamond(Block& bl, int s, bool caption);
+    void SpawnCopies(const MapPositions& cand, Vector3 at, bool moving, bool forward);
     bool isTempo() const { return noteDatas.empty(); }
     bool restartingEndless_ = false;
     RoutineHandle delayedPlay_; // an aligned endless restart that waits for the song's start

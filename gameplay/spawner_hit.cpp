@@ -14,7 +14,7 @@
 #include "gameplay/hit_shadow_anim.h"
 #include "gameplay/line_break.h"
 #include "gameplay/platform_joker.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 
@@ -28,11 +28,11 @@ static bool InEndless() {
 void Spawner::Hit(Block& bl, int perfectCount) {
     if (bl.sq->transform.localScale.x > 10 && SoundManager::instance) SoundManager::instance->PlaySingleSound("checkPoint");
     if (UIController::ui) UIController::ui->SetRoadPercent();
-    if (bl.text && bl.text->gameObject()->activeSelf() && (themeId == 6 || themeId == 7)) bl.text->StartHide();
+    if (bl.text && bl.text->gameObject()->IsActiveSelf() && (themeId == 6 || themeId == 7)) bl.text->StartHide();
 
     const float z = bl.obj->transform.Position().z;
     for (Block& c : cloneList)
-        if (c.obj->activeSelf() && std::fabs(c.obj->transform.Position().z - z) < 0.01f) StartRoutine(HideClone(&c));
+        if (c.obj->IsActiveSelf() && std::fabs(c.obj->transform.Position().z - z) < 0.01f) StartRoutine(HideClone(&c));
 
     const bool endless = InEndless();
     ParticleSystem* shown = endless ? burnedEffect : brustEffect;
@@ -55,7 +55,7 @@ void Spawner::Hit(Block& bl, int perfectCount) {
     bl.SetColor(Color::Lerp(bl.GetColor(), Color::black(), burn));
     burnPosition = z;
     if (bl.pj) bl.pj->sinkTime = 1;
-    if (bl.ps && !bl.ps->isPlaying() && bl.hitShadow) bl.hitShadow->ActiveAnim();
+    if (bl.ps && !bl.ps->IsPlaying() && bl.hitShadow) bl.hitShadow->ActiveAnim();
     if (bl.ps) bl.ps->gameObject()->SetActive(false);
 
     if (perfectCount >= 1) {
@@ -68,7 +68,7 @@ void Spawner::Hit(Block& bl, int perfectCount) {
             bl.ps->Play();
         }
         for (Block& b : blockList)
-            if (b.anim && b.anim->gameObject()->activeInHierarchy()) b.anim->Play("FadeInOut", -1, 0);
+            if (b.anim && b.anim->gameObject()->IsActiveInHierarchy()) b.anim->Play("FadeInOut", -1, 0);
     }
 }
 
@@ -113,7 +113,7 @@ void Spawner::SwitchBackGround() {
     onTransition = true;
     int current = -1;
     for (size_t i = 0; i < bgsIm.size(); ++i)
-        if (bgsIm[i]->gameObject()->activeSelf()) {
+        if (bgsIm[i]->gameObject()->IsActiveSelf()) {
             current = static_cast<int>(i);
             break;
         }

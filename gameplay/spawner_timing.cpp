@@ -11,7 +11,7 @@
 #include "engine/time.h"
 #include "gameplay/ball_controller.h"
 #include "gameplay/ball_physical_controller.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 
 namespace pj {

@@ -16,6 +16,13 @@ void UIController::OnDestroy() {
     if (ui == this) ui = nullptr;
 }
 
+bool UIController::BackKeyGoesHome() {
+    GameController* gc = GameController::controller;
+    bool panelShown = ui && ui->gameui && ui->gameui->IsActiveInHierarchy();
+    bool overShown = ui && ui->gameover && ui->gameover->IsActiveInHierarchy();
+    return (gc && gc->game != GameStatus::DIE) || panelShown || overShown;
+}
+
 void UIController::gameStart() {
     if (gameui) gameui->SetActive(false);
 }

@@ -41,6 +41,10 @@ public:
     void SetRoadPercent();
     void ResetSetRoadPercent();
     void HideRoadPercent();
+
+    // The back key in the play scene (with a run controller) goes home while the run is on or
+    // the start or run-over panel shows; otherwise it declines the revive offer.
+    static bool BackKeyGoesHome();
 };
 
 } // namespace pj

@@ -23,7 +23,7 @@
 #include "gameplay/ball_controller.h"
 #include "gameplay/ball_physical_controller.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 #include "platform/headless/headless_backend.h"
@@ -161,12 +161,12 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     auto* boot = LongLived<GameBoot>("GameBoot");
     boot->songId = options.songId;
     DontDestroyOnLoad(boot->gameObject());
-    if (const std::string notice = StorageNotice(storage, Prefs::instance()); !notice.empty()) NoticeBanner::Show(notice);
+    if (const std::string notice = StorageNotice(storage, Prefs::Current()); !notice.empty()) NoticeBanner::Show(notice);
     // A store that loses its file later (a full disk) says so once, the same way.
     static uint32_t healthListener = 0;
     Prefs::OnHealthChange().RemoveListener(healthListener);
     healthListener = Prefs::OnHealthChange().AddListener([storage] {
-        if (Engine::TryCurrent()) NoticeBanner::Show(StorageNotice(storage, Prefs::instance()));
+        if (Engine::TryCurrent()) NoticeBanner::Show(StorageNotice(storage, Prefs::Current()));
     });
 
     if (!options.autoplay || !options.botPointer) return nullptr;
@@ -210,7 +210,7 @@ RunResult RunHeadlessGame(const HeadlessRunOptions& options) {
         bot->stopAfterLandings = options.stopAfterLandings > 0 ? options.stopAfterLandings : (n > 0 ? 2 * n : 400);
     }
     UIController* ui = UIController::ui;
-    bool over = hb.StepUntil([&] { return ui->gameover && ui->gameover->activeInHierarchy(); }, options.maxSeconds);
+    bool over = hb.StepUntil([&] { return ui->gameover && ui->gameover->IsActiveInHierarchy(); }, options.maxSeconds);
     GameController* gc = GameController::controller;
     r.ok = over;
     if (!over)
@@ -221,7 +221,7 @@ RunResult RunHeadlessGame(const HeadlessRunOptions& options) {
     r.landings = bot ? bot->landings : gc->score;
     r.refused = BallController::instance && BallController::instance->ph ? BallController::instance->ph->refusedJumps : 0;
     r.revives = gc->replayCount;
-    r.playCount = Prefs::instance().GetInt("PlayCount", 0);
+    r.playCount = Prefs::Current().GetInt("PlayCount", 0);
     r.musicSeconds = SuperpoweredSDK::instance ? SuperpoweredSDK::instance->GetPosition() : 0;
     return r;
 }

@@ -174,11 +174,14 @@ static Button* MakeButton(GameObject* parent, const char* name, Vector2 pos, con
     return b;
 }
 
-void BuildThemeScene(int theme, const std::string& assetsFolder) {
-    const SceneValues& v = SceneValues::Get(assetsFolder);
-    const ThemeValues& tv = v.themes[theme];
+struct ConductorAndTrack {
+    GameController* gc;
+    Spawner* sp;
+};
 
-    // Conductor and track first: their components register with the run in this order.
+// Conductor and track first: their components register with the run in this order.
+static ConductorAndTrack BuildConductorAndTrack(int theme, const SceneValues& v) {
+    const ThemeValues& tv = v.themes[theme];
     GameObject* gcObj = Child("GameController", nullptr);
     auto* gc = gcObj->AddComponent<GameController>();
     GameObject* spObj = Child("Spawner", nullptr);
@@ -198,8 +201,12 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
         trees->SetActive(false);
         sp->trees = trees;
     }
+    return {gc, sp};
+}
 
-    // Ball: a sphere body that lands on tile triggers; trail, smoke and light ride along.
+// Ball: a sphere body that lands on tile triggers; trail, smoke and light ride along. Then its
+// shadow and the theme's streak effect, which the conductor shows.
+static GameObject* BuildBall(const SceneValues& v, const ThemeValues& tv, GameController& gc) {
     GameObject* ball = Child("Ball", nullptr, Vector3(0, v.ballY, 0));
     ball->tag = "Ball";
     ball->transform.localScale = Vector3(2 * v.ballRadius, 2 * v.ballRadius, 2 * v.ballRadius);
@@ -233,16 +240,20 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     GameObject* shadowBall = Child("ShadowBall", nullptr, Vector3(0, 0.05f, 0));
     shadowBall->transform.localScale = Vector3(0.6f, 0.02f, 0.6f);
     Mesh(shadowBall, PrimitiveMesh::Cylinder, Color(0, 0, 0, 0.35f))->GetMaterial()->transparent = true;
-    gc->shadowBall = shadowBall;
+    gc.shadowBall = shadowBall;
     if (!tv.streak.empty()) {
         GameObject* streak = Child(tv.streak.c_str(), nullptr, Vector3(0, 8, 20));
         auto* ps = streak->AddComponent<ParticleSystem>();
         ps->main.playOnAwake = false;
         ps->main.maxParticles = 200;
-        gc->streakPs = ps;
+        gc.streakPs = ps;
     }
+    return ball;
+}
 
-    // Camera rig: follows the ball; carries the collector and the death volume with it.
+// Camera rig: follows the ball; carries the collector and the death volume with it. The sun
+// comes after it.
+static GameObject* BuildCameraRig(GameObject* ball, const ThemeValues& tv, Spawner& sp) {
     GameObject* rig = Child("CameraRig", nullptr, Vector3(0, 0, -7));
     auto* follow = rig->AddComponent<Follow>();
     follow->aim = ball;
@@ -265,29 +276,35 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     dbox->isTrigger = true;
     dbox->size = Vector3(80, 6, 200);
     death->AddComponent<DeathTrigger>();
-    sp->followCamera = follow;
+    sp.followCamera = follow;
     GameObject* sun = Child("Sun", nullptr, Vector3(0, 10, 0));
     sun->AddComponent<Light>()->type = LightType::Directional;
+    return rig;
+}
 
-    // Ground segments far below the track, leapfrogged by the collector. Each carries a solid
-    // part of the death volume: a slab under the lanes just above the fall volume, so a ball
-    // that misses a hop over the track hits it and bounces (the run ends 2 s later), while one
-    // steered off beyond the lanes falls past it into the volume and ends the run at once.
-    // The slabs ride the segments, so they stand still sideways (the rig follows the ball)
-    // and cover the track without a break; they draw nothing.
+// Ground segments far below the track, leapfrogged by the collector. Each carries a solid part
+// of the death volume: a slab under the lanes just above the fall volume, so a ball that misses
+// a hop over the track hits it and bounces (the run ends 2 s later), while one steered off
+// beyond the lanes falls past it into the volume and ends the run at once. The slabs ride the
+// segments, so they stand still sideways (the rig follows the ball) and cover the track
+// without a break; they draw nothing.
+static void BuildGround(const SceneValues& v, const ThemeValues& tv, Spawner& sp) {
     for (int i = 0; i < v.groundParts; ++i) {
         GameObject* g = Child("Ground", nullptr, Vector3(0, -14, 0));
         g->tag = "Ground";
         g->transform.localScale = Vector3(40, 1, Spawner::groundPathLength);
         Mesh(g, PrimitiveMesh::Cube, Color::Lerp(tv.bg[0], Color::black(), 0.4f));
         g->AddComponent<BoxCollider>()->isTrigger = true;
-        sp->groundParts.push_back(g);
+        sp.groundParts.push_back(g);
         GameObject* solid = Child("DeathSolid", g, Vector3(0, 10.5f, 0)); // top at y -3
         solid->AddComponent<BoxCollider>()->size = Vector3(20.0f / 40, 1, 1); // 20 wide, a segment long
         solid->AddComponent<DeathTrigger>();
     }
+}
 
-    // The diamond the track moves from tile to tile; the gem is what the ball touches.
+// The diamond the track moves from tile to tile (the gem is what the ball touches), and the
+// track's landing effects.
+static void BuildDiamond(Spawner& sp) {
     GameObject* diamond = Child("Diamond", nullptr);
     GameObject* gem = Child("Gem", diamond, Vector3(0, 0.9f, 0));
     gem->transform.localScale = Vector3(0.45f, 0.45f, 0.45f);
@@ -297,12 +314,14 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     gem->AddComponent<SphereCollider>()->isTrigger = true;
     dg->effect = Effect(Child("Burst", gem), Color(0.4f, 0.9f, 1), 0.2f, 0.6f, 16);
     diamond->SetActive(false);
-    sp->diamond = diamond;
-    sp->brustEffect = Effect(Child("BrustEffect", nullptr), Color(1, 1, 1, 0.8f), 0.3f, 0.4f, 24);
-    sp->burnedEffect = Effect(Child("BurnedEffect", nullptr), Color(1, 0.5f, 0.2f, 0.9f), 0.4f, 0.5f, 32);
-    sp->burnedEffect->gameObject()->SetActive(false);
+    sp.diamond = diamond;
+    sp.brustEffect = Effect(Child("BrustEffect", nullptr), Color(1, 1, 1, 0.8f), 0.3f, 0.4f, 24);
+    sp.burnedEffect = Effect(Child("BurnedEffect", nullptr), Color(1, 0.5f, 0.2f, 0.9f), 0.4f, 0.5f, 32);
+    sp.burnedEffect->gameObject()->SetActive(false);
+}
 
-    // Backgrounds behind the world (a canvas below 0 draws first).
+// Backgrounds behind the world (a canvas below 0 draws first).
+static void BuildBackgrounds(const ThemeValues& tv, Spawner& sp) {
     GameObject* bgCanvas = Child("BackgroundCanvas", nullptr);
     bgCanvas->AddComponent<Canvas>()->sortingOrder = -10;
     bgCanvas->AddComponent<RectTransform>()->Stretch();
@@ -312,15 +331,12 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
         auto* im = bg->AddComponent<Image>();
         im->color = tv.bg[i];
         im->raycastTarget = false;
-        sp->bgsIm.push_back(im);
+        sp.bgsIm.push_back(im);
     }
+}
 
-    // Panels.
-    GameObject* canvas = Child("Canvas", nullptr);
-    canvas->AddComponent<Canvas>()->sortingOrder = 10;
-    canvas->AddComponent<RectTransform>()->Stretch();
-    auto* ui = canvas->AddComponent<UIController>();
-
+// The top bar: the score with its shadow, the diamond count beside a diamond, the "+n" text.
+static void BuildTopBar(GameObject* canvas) {
     GameObject* topBar = Child("TopBar", canvas);
     Rect(topBar, Vector2(0.5f, 1), Vector2(0, -80), Vector2(720, 160));
     auto* tb = topBar->AddComponent<TopBar>();
@@ -344,51 +360,58 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     tb->diamiondText->alignment = TextAnchor::MiddleRight;
     tb->diamondPlusText = Label(dia, "Plus", Vector2(0.5f, 0.5f), Vector2(0, -60), "", 36);
     tb->diamondPlusText->gameObject()->SetActive(false);
+}
 
-    // Song progress: a groove (dark rim, light bed) the fill climbs, dim marks where the three
-    // stars are won, the stars themselves, and the pin on top. Dark and light layers together
-    // read on every sky.
+// One image layer of the song progress: a sprite in a colour that takes no touch.
+static Image* Layer(GameObject* parent, const char* name, Vector2 anchor, Vector2 pos, Vector2 size, const char* sprite,
+                    Color c) {
+    GameObject* o = Child(name, parent);
+    Rect(o, anchor, pos, size);
+    auto* im = o->AddComponent<Image>();
+    im->sprite = sprite;
+    im->color = c;
+    im->raycastTarget = false;
+    return im;
+}
+
+// Song progress: a groove (dark rim, light bed) the fill climbs, dim marks where the three
+// stars are won, the stars themselves, and the pin on top. Dark and light layers together read
+// on every sky.
+static void BuildSongProgress(GameObject* canvas, UIController& ui) {
     GameObject* road = Child("RoadPercent", canvas);
     Rect(road, Vector2(0, 0.5f), Vector2(40, 0), Vector2(20, 290));
-    ui->roadPercent = road;
-    auto layer = [](GameObject* parent, const char* name, Vector2 anchor, Vector2 pos, Vector2 size, const char* sprite,
-                    Color c) {
-        GameObject* o = Child(name, parent);
-        Rect(o, anchor, pos, size);
-        auto* im = o->AddComponent<Image>();
-        im->sprite = sprite;
-        im->color = c;
-        im->raycastTarget = false;
-        return im;
-    };
-    layer(road, "Groove", Vector2(0.5f, 0.5f), Vector2(), Vector2(18, 302), "round", Color(0, 0, 0, 0.35f));
-    layer(road, "Bed", Vector2(0.5f, 0.5f), Vector2(), Vector2(10, 290), "round", Color(1, 1, 1, 0.3f));
-    ui->roadPercentFill = layer(road, "Fill", Vector2(0.5f, 0.5f), Vector2(), Vector2(10, 290), "round", Color::white());
-    ui->roadPercentFill->type = ImageType::Filled;
-    ui->roadPercentFill->fillMethod = FillMethod::Vertical;
+    ui.roadPercent = road;
+    Layer(road, "Groove", Vector2(0.5f, 0.5f), Vector2(), Vector2(18, 302), "round", Color(0, 0, 0, 0.35f));
+    Layer(road, "Bed", Vector2(0.5f, 0.5f), Vector2(), Vector2(10, 290), "round", Color(1, 1, 1, 0.3f));
+    ui.roadPercentFill = Layer(road, "Fill", Vector2(0.5f, 0.5f), Vector2(), Vector2(10, 290), "round", Color::white());
+    ui.roadPercentFill->type = ImageType::Filled;
+    ui.roadPercentFill->fillMethod = FillMethod::Vertical;
     for (int i = 0; i < 3; ++i) {
         const Vector2 at(30, 80.0f * (i + 1));
         GameObject* mark = Child(("StarMark" + std::to_string(i + 1)).c_str(), road);
         Rect(mark, Vector2(0.5f, 0), at, Vector2(40, 40));
-        layer(mark, "Rim", Vector2(0.5f, 0.5f), Vector2(), Vector2(40, 40), "star", Color(0, 0, 0, 0.35f));
-        layer(mark, "Bed", Vector2(0.5f, 0.5f), Vector2(), Vector2(28, 28), "star", Color(1, 1, 1, 0.35f));
-        Image* star = layer(road, ("Star" + std::to_string(i + 1)).c_str(), Vector2(0.5f, 0), at, Vector2(40, 40), "star",
+        Layer(mark, "Rim", Vector2(0.5f, 0.5f), Vector2(), Vector2(40, 40), "star", Color(0, 0, 0, 0.35f));
+        Layer(mark, "Bed", Vector2(0.5f, 0.5f), Vector2(), Vector2(28, 28), "star", Color(1, 1, 1, 0.35f));
+        Image* star = Layer(road, ("Star" + std::to_string(i + 1)).c_str(), Vector2(0.5f, 0), at, Vector2(40, 40), "star",
                             Color(1, 0.82f, 0.2f));
-        ui->roadPercentStars[i] = star->gameObject();
+        ui.roadPercentStars[i] = star->gameObject();
     }
     GameObject* pin = Child("Pin", road);
-    ui->roadPercentPin = Rect(pin, Vector2(0.5f, 0), Vector2(), Vector2(30, 30));
+    ui.roadPercentPin = Rect(pin, Vector2(0.5f, 0), Vector2(), Vector2(30, 30));
     pin->AddComponent<Image>()->sprite = "dot";
     pin->GetComponent<Image>()->color = Color(0, 0, 0, 0.45f);
-    layer(pin, "Face", Vector2(0.5f, 0.5f), Vector2(), Vector2(20, 20), "dot", Color::white());
+    Layer(pin, "Face", Vector2(0.5f, 0.5f), Vector2(), Vector2(20, 20), "dot", Color::white());
+}
 
+// The start panel and its hint: a soft sparkle either side of the ball's first tile, showing
+// which way a drag steers. The sparkles are in the world on the rig, which a preparation puts
+// 7 units behind the ball.
+static void BuildStartPanel(GameObject* canvas, UIController& ui, GameObject* rig) {
     GameObject* gameui = Child("GameUI", canvas);
     Rect(gameui, Vector2(0.5f, 0.5f), Vector2(0, -300), Vector2(600, 200));
     auto* startPanel = gameui->AddComponent<GameUI>();
     Label(gameui, "Hint", Vector2(0.5f, 0.5f), Vector2(), "TAP TO START", 48);
-    ui->gameui = gameui;
-    // The start hint: a soft sparkle either side of the ball's first tile, showing which way a
-    // drag steers. In the world on the rig, which a preparation puts 7 units behind the ball.
+    ui.gameui = gameui;
     for (int side = 0; side < 2; ++side) {
         GameObject* hand = Child(side == 0 ? "HandLeft" : "HandRight", rig, Vector3(side == 0 ? -1.4f : 1.4f, 0.5f, 7));
         ParticleSystem* ps = Effect(hand, Color(1, 1, 1, 0.7f), 0.16f, 0.7f, 16);
@@ -398,8 +421,10 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
         ps->emission.rateOverTime = 10;
         (side == 0 ? startPanel->handEffect.left : startPanel->handEffect.right) = ps;
     }
+}
 
-    // The touch tip: a hint card that fades in and gives way to the run-over panel.
+// The touch tip: a hint card that fades in and gives way to the run-over panel.
+static void BuildTouchTip(GameObject* canvas) {
     GameObject* tip = Child("TouchTip", canvas);
     tip->AddComponent<RectTransform>()->Stretch();
     auto* touchTip = tip->AddComponent<TouchTip>();
@@ -408,13 +433,16 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     touchTip->title = Label(tip, "Title", Vector2(0.5f, 0.6f), Vector2(), "HOLD AND DRAG", 64);
     touchTip->text = Label(tip, "Text", Vector2(0.5f, 0.52f), Vector2(), "Steer the ball onto every tile", 36);
     tip->SetActive(false);
+}
 
+// The run-over panel, then the revive offer with its countdown and three buttons.
+static void BuildRunOverAndRevive(GameObject* canvas, UIController& ui) {
     GameObject* over = Child("GameOver", canvas);
     over->AddComponent<RectTransform>()->Stretch();
     over->AddComponent<Image>()->color = Color(0, 0, 0, 0.6f);
     Label(over, "Title", Vector2(0.5f, 0.6f), Vector2(), "RUN OVER", 64);
     over->SetActive(false);
-    ui->gameover = over;
+    ui.gameover = over;
 
     GameObject* cont = Child("ContinueUI", canvas);
     cont->AddComponent<RectTransform>()->Stretch();
@@ -427,8 +455,11 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     cu->priceText = cu->continueButtonDiamond->gameObject()->Find("Text")->GetComponent<Text>();
     cu->cancelButton = MakeButton(cont, "Cancel", Vector2(0, -320), "NO THANKS", Color(0.4f, 0.4f, 0.4f));
     cont->SetActive(false);
-    ui->continueui = cu;
+    ui.continueui = cu;
+}
 
+// The pause overlay and its resume countdown.
+static void BuildPause(GameObject* canvas, UIController& ui) {
     GameObject* pause = Child("PauseUI", canvas);
     pause->AddComponent<RectTransform>()->Stretch();
     auto* pu = pause->AddComponent<PauseUI>();
@@ -441,7 +472,34 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     MakeButton(pause, "Resume", Vector2(0, -200), "RESUME", Color(0.2f, 0.7f, 0.3f))
         ->onClick.AddListener([pu] { pu->CountDown(); });
     pause->SetActive(false);
-    ui->pauseui = pu;
+    ui.pauseui = pu;
+}
+
+// Panels: the play screen's canvas, in drawing order.
+static void BuildPanels(GameObject* rig) {
+    GameObject* canvas = Child("Canvas", nullptr);
+    canvas->AddComponent<Canvas>()->sortingOrder = 10;
+    canvas->AddComponent<RectTransform>()->Stretch();
+    auto* ui = canvas->AddComponent<UIController>();
+    BuildTopBar(canvas);
+    BuildSongProgress(canvas, *ui);
+    BuildStartPanel(canvas, *ui, rig);
+    BuildTouchTip(canvas);
+    BuildRunOverAndRevive(canvas, *ui);
+    BuildPause(canvas, *ui);
+}
+
+// Objects are made in this order, which is the order their components update and subscribe.
+void BuildThemeScene(int theme, const std::string& assetsFolder) {
+    const SceneValues& v = SceneValues::Get(assetsFolder);
+    const ThemeValues& tv = v.themes[theme];
+    ConductorAndTrack run = BuildConductorAndTrack(theme, v);
+    GameObject* ball = BuildBall(v, tv, *run.gc);
+    GameObject* rig = BuildCameraRig(ball, tv, *run.sp);
+    BuildGround(v, tv, *run.sp);
+    BuildDiamond(*run.sp);
+    BuildBackgrounds(tv, *run.sp);
+    BuildPanels(rig);
 }
 
 void RegisterBallCharacter(const std::string& path, const Gradient& gradient) {

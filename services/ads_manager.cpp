@@ -1,22 +1,42 @@
 // AdsManager: requests and reward routing.
 #include "services/ads_manager.h"
 
+#include <array>
+
+#include "analytics/analytic_helper.h"
 #include "data/localization_manager.h"
+#include "data/player_message.h"
 #include "engine/log.h"
 #include "engine/time.h"
-#include "gameplay/continue_ui.h"
-#include "gameplay/game_controller.h"
-#include "gameplay/ui_controller.h"
-#include "services/analytic_helper.h"
-#include "services/mobile_services.h"
-#include "shell/scene_fader.h"
-#include "shell/util.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_variables.h"
 
 namespace pj {
 
-void AdsManager::SetAllowBanner(bool allow) {
-    bannerVerdict_ = allow;
-    if (instance) instance->allowBanner = allow;
+namespace {
+template <class... Args>
+Event<Args...> StartedEvent() {
+    Event<Args...> e;
+    e.AddListener([](Args...) {});
+    return e;
+}
+} // namespace
+
+HandlerChain<int>& AdsManager::RewardRoutes(VIDEOREWARD purpose) {
+    static std::array<HandlerChain<int>, 10> routes; // one per VIDEOREWARD value
+    static HandlerChain<int> none;
+    size_t i = static_cast<size_t>(purpose);
+    return i < routes.size() ? routes[i] : none;
+}
+
+Event<>& AdsManager::OnRewardSkipped() {
+    static Event<> e = StartedEvent<>();
+    return e;
+}
+
+Event<bool>& AdsManager::OnWaitOverlay() {
+    static Event<bool> e = StartedEvent<bool>();
+    return e;
 }
 
 void AdsManager::Awake() {
@@ -27,7 +47,9 @@ void AdsManager::Awake() {
     instance = this;
     DontDestroyOnLoad(gameObject());
     adsTime = Time::time;
-    allowBanner = bannerVerdict_;
+    // Each tuning refresh decides the banner; one made before this instance still counts.
+    allowBanner = !RemoteVariables::loaded() || RemoteVariables::ActiveBanner() == 1;
+    refreshHandler_ = RemoteVariables::OnRefresh().AddListener([this] { allowBanner = RemoteVariables::ActiveBanner() == 1; });
 }
 
 void AdsManager::OnEnable() {
@@ -55,7 +77,9 @@ void AdsManager::OnApplicationPause(bool paused) {
 }
 
 void AdsManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (instance != this) return;
+    instance = nullptr;
+    RemoteVariables::OnRefresh().RemoveListener(refreshHandler_);
 }
 
 bool AdsManager::TryShow(VIDEOREWARD type, Transform* src) {
@@ -71,19 +95,19 @@ bool AdsManager::TryShow(VIDEOREWARD type, Transform* src) {
 void AdsManager::ShowRewardAds(VIDEOREWARD type, Transform* src, bool wait) {
     if (TryShow(type, src)) return;
     if (!wait) {
-        Util::ShowMessage(LocalizationManager::Text("REWARD_VIDEO_UNAVAILABLE"), 0);
+        PlayerMessage::Show(LocalizationManager::Text("REWARD_VIDEO_UNAVAILABLE"), 0);
         return;
     }
     rewardType = type;
     source = src;
-    if (SceneFader::instance) SceneFader::instance->ShowOverlay();
+    OnWaitOverlay().Invoke(true);
     StartRoutine(WaitAndRetry());
 }
 
 Routine AdsManager::WaitAndRetry() {
     co_await Wait::Seconds(3);
-    if (SceneFader::instance) SceneFader::instance->HideOverlay();
-    if (!TryShow(rewardType, source)) Util::ShowMessage(LocalizationManager::Text("REWARD_VIDEO_UNAVAILABLE"), 0);
+    OnWaitOverlay().Invoke(false);
+    if (!TryShow(rewardType, source)) PlayerMessage::Show(LocalizationManager::Text("REWARD_VIDEO_UNAVAILABLE"), 0);
 }
 
 void AdsManager::RequestInterstitialVideo() {
@@ -116,25 +140,18 @@ void AdsManager::ToggleGameActivities(bool isPause) {
 
 void AdsManager::RewardedVideoAdRewardedEvent() {
     adsTime = Time::time;
-    switch (rewardType) {
-    case VIDEOREWARD::CONTINUE:
-        if (GameController::controller) GameController::controller->GameContinue(SONG_PLAY_COST::RewardVideo);
-        if (UIController::ui && UIController::ui->continueui) UIController::ui->continueui->gameObject()->SetActive(false);
-        break;
-    default:
-        // FIXME(shop, song list, results): the other rewards go to screens not built yet.
-        break;
-    }
+    // FIXME(shop, song list, results, free video): only the run routes its reward (CONTINUE)
+    // so far; the other screens add theirs when they exist.
+    RewardRoutes(rewardType).Run();
 }
 
 void AdsManager::RewardedVideoAdEndedEvent() { AnalyticHelper::Rad(Click_Impression::finish, rewardType); }
 void AdsManager::RewardedVideoClickedEvent() { AnalyticHelper::Rad(Click_Impression::click, rewardType); }
-void AdsManager::RewardedVideoAdShowFailedEvent(const std::string& error) { Util::ShowMessage("VideoError: " + error, 0); }
+void AdsManager::RewardedVideoAdShowFailedEvent(const std::string& error) { PlayerMessage::Show("VideoError: " + error, 0); }
 
 void AdsManager::RewardedVideoAdSkipped() {
-    Util::ShowMessage("Rewared video was skipped!", 0);
-    if (UIController::ui && UIController::ui->continueui && UIController::ui->continueui->gameObject()->activeInHierarchy())
-        UIController::ui->continueui->Cancel();
+    PlayerMessage::Show("Rewared video was skipped!", 0);
+    OnRewardSkipped().Invoke();
 }
 
 void AdsManager::InterstitialAdReadyEvent() { AnalyticHelper::ButtonClick(FIRE_EVENT::VideoNoneSkipable_Loaded); }

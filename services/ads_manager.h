@@ -4,8 +4,12 @@
 // test or demo says so).
 #pragma once
 
+#include <cstdint>
+
+#include "analytics/analytic_types.h"
 #include "engine/component.h"
-#include "services/analytic_types.h"
+#include "engine/event.h"
+#include "engine/handler_chain.h"
 
 namespace pj {
 
@@ -16,11 +20,8 @@ public:
     VIDEOREWARD rewardType = VIDEOREWARD::SKIPABLE;
     VIDEOREWARD interstitialType = VIDEOREWARD::SKIPABLE_ENDGAME;
     Transform* source = nullptr;
-    float adsTime = 0;
+    float adsTime = 0; // engine time (Time::time, seconds) of the last ad event
     bool allowBanner = true;
-
-    // The tuning refresh's "ActiveBanner" verdict; kept for an instance created later.
-    static void SetAllowBanner(bool allow);
 
     void Awake() override;
     void OnEnable() override;
@@ -48,10 +49,19 @@ public:
     void InterstitialAdClickedEvent();
     void InterstitialAdClosedEvent();
 
+    // Reward routes: the screen that pays a purpose's reward adds its route while it is open
+    // and removes it when it closes, so a reward whose screen has gone is dropped. Routes of a
+    // purpose are tried by their place in the reward table (0 first) until one returns true.
+    static HandlerChain<int>& RewardRoutes(VIDEOREWARD purpose);
+    // A rewarded video was skipped (after its message): the revive offer, if up, declines.
+    static Event<>& OnRewardSkipped();
+    // The blocking overlay of the wait for a video: shown (true), hidden (false).
+    static Event<bool>& OnWaitOverlay();
+
 private:
     bool TryShow(VIDEOREWARD type, Transform* src);
     Routine WaitAndRetry();
-    static inline bool bannerVerdict_ = true;
+    uint32_t refreshHandler_ = 0;
 };
 
 } // namespace pj

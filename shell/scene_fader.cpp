@@ -11,6 +11,10 @@
 #include "data/remote_files_data.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
+#include "data/configuration.h"
+#include "data/player_message.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/ui_controller.h"
 #include "services/ads_manager.h"
 #include "shell/util.h"
 
@@ -27,6 +31,17 @@ void SceneFader::Awake() {
     songFileErrorHandler_ = RemoteFilesData::OnSongFileError().AddListener([this](const std::string& e) { SetError(e); });
     textFileErrorHandler_ = RemoteFilesData::OnTextFileError().AddListener([](const std::string& e) { Util::ShowMessage(e, 0); });
     localSongErrorHandler_ = RemoteFilesData::OnLocalSongError().AddListener([](const std::string& e) { Util::ShowMessage(e, 0); });
+    // The layers below the screens show messages and the video wait through the fader.
+    messageHandler_ = PlayerMessage::OnShow().AddListener([](const std::string& msg, int func) { Util::ShowMessage(msg, func); });
+    overlayHandler_ = AdsManager::OnWaitOverlay().AddListener([this](bool on) { on ? ShowOverlay() : HideOverlay(); });
+    // The back key does nothing more while a scene change animates, and in the play scene it
+    // may lead home.
+    busyBackKey_ = Configuration::BackKeyHandlers().Add(BackKeyStep::SceneChange, [this] { return isAnimated; });
+    homeBackKey_ = Configuration::BackKeyHandlers().Add(BackKeyStep::PlayScene, [this] {
+        if (!GameController::controller || !UIController::BackKeyGoesHome()) return false;
+        FadeTo("Home", "");
+        return true;
+    });
 }
 
 void SceneFader::OnDestroy() {
@@ -34,6 +49,10 @@ void SceneFader::OnDestroy() {
     RemoteFilesData::OnSongFileError().RemoveListener(songFileErrorHandler_);
     RemoteFilesData::OnTextFileError().RemoveListener(textFileErrorHandler_);
     RemoteFilesData::OnLocalSongError().RemoveListener(localSongErrorHandler_);
+    Configuration::BackKeyHandlers().Remove(busyBackKey_);
+    Configuration::BackKeyHandlers().Remove(homeBackKey_);
+    PlayerMessage::OnShow().RemoveListener(messageHandler_);
+    AdsManager::OnWaitOverlay().RemoveListener(overlayHandler_);
     instance = nullptr;
 }
 

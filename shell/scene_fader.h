@@ -19,8 +19,8 @@ public:
 
     bool isAnimated = false;
     std::string messageError;
-    float loadSongTime = 5;
-    float startLoadTime = 0;
+    float loadSongTime = 5; // seconds of engine time a song file and its music load may take
+    float startLoadTime = 0; // engine time (Time::time, seconds) the current wait began
     bool allowFadeIn = true;
     bool overlayShown = false;
     // What the screen shows: the fader's canvas, the "loading" caption, and the download bar
@@ -51,6 +51,10 @@ private:
     uint32_t songFileErrorHandler_ = 0;
     uint32_t textFileErrorHandler_ = 0;
     uint32_t localSongErrorHandler_ = 0;
+    uint32_t busyBackKey_ = 0;
+    uint32_t homeBackKey_ = 0;
+    uint32_t messageHandler_ = 0;
+    uint32_t overlayHandler_ = 0;
 };
 
 } // namespace pj

@@ -10,12 +10,18 @@
 #include "engine/time.h"
 #include "engine/ui/graphic.h"
 #include "gameplay/game_controller.h"
-#include "services/analytic_helper.h"
+#include "analytics/analytic_helper.h"
 
 namespace pj {
 
+void TopBar::Awake() {
+    instance = this;
+    RunHud::instance = this;
+}
+
 void TopBar::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (RunHud::instance == this) RunHud::instance = nullptr;
 }
 
 void TopBar::UpdateDiamond(int change, Income_Type type) {
@@ -24,13 +30,13 @@ void TopBar::UpdateDiamond(int change, Income_Type type) {
         if (change < 0) SoundManager::instance->PlaySingleSound("buy");
         else if (change >= 5) SoundManager::instance->PlaySingleSound("coins");
     }
-    if (gameObject()->activeInHierarchy()) {
+    if (gameObject()->IsActiveInHierarchy()) {
         StartRoutine(PlusEffect(change));
         return;
     }
     StartCounting(change);
     if (CoreData::instance) CoreData::instance->_diamond += change;
-    Prefs::instance().SetInt("diamonds", CoreData::instance ? CoreData::instance->_diamond : Prefs::instance().GetInt("diamonds", 15) + change);
+    Prefs::Current().SetInt("diamonds", CoreData::instance ? CoreData::instance->_diamond : Prefs::Current().GetInt("diamonds", 15) + change);
 }
 
 Routine TopBar::PlusEffect(int change) {

@@ -1,15 +1,17 @@
 // TopBar: the diamond counter (animated count, income reports, sounds) and the run's score.
 #pragma once
 
+#include "analytics/analytic_types.h"
 #include "engine/component.h"
-#include "services/analytic_types.h"
+#include "gameplay/run_hud.h"
 
 namespace pj {
 
 class Text;
 class Animator;
 
-class TopBar : public Component {
+// The run reaches it as its RunHud (the run sits below the screens).
+class TopBar : public Component, public RunHud {
 public:
     static inline TopBar* instance = nullptr;
 
@@ -17,24 +19,24 @@ public:
     GameObject* diamondContainer = nullptr;
     Text* scoreTextWhite = nullptr;
     Text* scoreTextBlack = nullptr;
-    int updateAmount = 0;
-    int updateAmountFrame = 1;
-    int updateSign = 1;
+    int updateAmount = 0; // diamonds the counting animation has still to show
+    int updateAmountFrame = 1; // diamonds it shows per frame
+    int updateSign = 1; // +1 counting up, -1 down
     Text* diamondPlusText = nullptr;
     Animator* diamondPlusAnim = nullptr;
     Animator* scorePlusAnim = nullptr;
     Animator* highScoreAnim = nullptr;
     GameObject* scoreContainer = nullptr;
 
-    void Awake() override { instance = this; }
+    void Awake() override;
     void OnDestroy() override;
     void Update() override;
 
-    void UpdateDiamond(int change, Income_Type type);
-    void UpdateScore(int score);
+    void UpdateDiamond(int change, Income_Type type) override;
+    void UpdateScore(int score) override;
     void ToggleDiamond(bool on);
     void ToggleScore(bool on);
-    void GamePrepare();
+    void GamePrepare() override;
 
 private:
     Routine PlusEffect(int change);

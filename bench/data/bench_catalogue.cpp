@@ -16,12 +16,12 @@
 #include "data/remote_files_data.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
 #include "scenes/game_boot.h"
-#include "services/analytic_helper.h"
-#include "services/mobile_services.h"
-#include "services/remote_config.h"
+#include "analytics/analytic_helper.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_config.h"
 
 namespace {
 

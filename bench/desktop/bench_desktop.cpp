@@ -6,7 +6,7 @@
 //   bench_desktop --shots DIR   also writes one demo screenshot per palette
 // llvmpipe shades on one thread per core unless LP_NUM_THREADS says otherwise; the machine is
 // usually shared, so compare builds in alternating runs and also with LP_NUM_THREADS=2.
-#include "demo_scene.h"
+#include "tests/desktop/demo_scene.h"
 #include "engine/engine_all.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/desktop_audio_device.h"

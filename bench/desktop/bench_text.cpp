@@ -11,7 +11,7 @@
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/sdl_window.h"
 #include "platform/desktop/text_textures.h"
-#include "text_scene.h"
+#include "tests/desktop/text_scene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,8 +92,10 @@ void BM_CachedLookUpPage(benchmark::State& state) {
     Page page(static_cast<int>(state.range(0)));
     TextTextures texts;
     TextTextures::Quad q;
+    double now = 0; // the frames of a 60 Hz display
     for (auto _ : state) {
-        texts.BeginFrame();
+        texts.BeginFrame(now);
+        now += 1.0 / 60;
         for (const Label& l : page.labels) {
             benchmark::DoNotOptimize(texts.Label(*l.text, 0, 0, l.w, l.h, kScale, q));
         }

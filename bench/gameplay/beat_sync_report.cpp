@@ -32,10 +32,10 @@
 #include "scenes/game_boot.h"
 #include "scenes/headless_bot_pointer.h"
 #include "bench/gameplay/long_song_world.h"
-#include "services/mobile_services.h"
-#include "services/remote_config.h"
-#include "services/analytic_helper.h"
-#include "gameplay/remote_variables.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_config.h"
+#include "analytics/analytic_helper.h"
+#include "tuning/remote_variables.h"
 #include "engine/prefs.h"
 
 using namespace pj;
@@ -153,10 +153,10 @@ Result Run(const std::string& label, double fixedDt, bool jitter, bool alignLaps
                 for (const Block& b : sp->blockList) {
                     Vector3 p = b.obj->transform.Position();
                     std::fprintf(stderr, "  tile %s idx %d active %d at (%.3f %.3f %.3f) w %.3f\n", b.obj->name.c_str(), b.index,
-                                 b.obj->activeSelf(), p.x, p.y, p.z, b.sq->transform.localScale.x);
+                                 b.obj->IsActiveSelf(), p.x, p.y, p.z, b.sq->transform.localScale.x);
                 }
             }
-            if (UIController::ui->gameover->activeSelf()) {
+            if (UIController::ui->gameover->IsActiveSelf()) {
                 res.ended = true;
                 break;
             }

@@ -14,16 +14,16 @@
 #include "gameplay/ball_controller.h"
 #include "gameplay/ball_physical_controller.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 #include "platform/headless/headless_backend.h"
 #include "scenes/game_boot.h"
 #include "scenes/headless_bot_pointer.h"
 #include "bench/gameplay/long_song_world.h"
-#include "services/analytic_helper.h"
-#include "services/mobile_services.h"
-#include "services/remote_config.h"
+#include "analytics/analytic_helper.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_config.h"
 
 using namespace pj;
 

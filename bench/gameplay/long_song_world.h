@@ -10,10 +10,10 @@
 #include <string>
 
 #include "engine/prefs.h"
-#include "gameplay/remote_variables.h"
-#include "services/analytic_helper.h"
-#include "services/mobile_services.h"
-#include "services/remote_config.h"
+#include "tuning/remote_variables.h"
+#include "analytics/analytic_helper.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_config.h"
 
 namespace pj::bench {
 

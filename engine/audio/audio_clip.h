@@ -26,7 +26,7 @@ public:
     int frequency() const { return frequency_; }
     int channels() const { return channels_; }
     int64_t samples() const { return frames_; } // per channel
-    bool isCompressed() const { return compressed_ != nullptr; }
+    bool IsCompressed() const { return compressed_ != nullptr; }
     // MP3 bytes (empty pointer for PCM clips); give these to an Mp3Decoder.
     const std::shared_ptr<const std::vector<uint8_t>>& CompressedBytes() const { return compressed_; }
     const std::vector<float>& Pcm() const { return pcm_; }

@@ -23,8 +23,8 @@ public:
     void Stop();      // position back to 0
     void PlayOneShot(std::shared_ptr<AudioClip> shot, float volumeScale = 1);
 
-    bool isPlaying() const; // playing and not paused; false once a non-looping clip ended
-    bool isPaused() const { return paused_; }
+    bool IsPlaying() const; // playing and not paused; false once a non-looping clip ended
+    bool IsPaused() const { return paused_; }
     float time() const { return static_cast<float>(timeAsDouble()); }
     double timeAsDouble() const;
     void SetTime(double seconds);
@@ -33,9 +33,9 @@ public:
     void SetVolume(float v);
     float pitch() const { return pitch_; }
     void SetPitch(float p);
-    bool loop() const { return loop_; }
+    bool IsLooping() const { return loop_; }
     void SetLoop(bool l);
-    bool mute() const { return mute_; }
+    bool IsMuted() const { return mute_; }
     void SetMute(bool m);
 
     void Awake() override;

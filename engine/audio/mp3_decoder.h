@@ -53,7 +53,7 @@ public:
     // Sample-exact. Positions past the end clamp to the end. Returns false on failure.
     bool Seek(int64_t frame);
     int64_t Tell() const { return position_; }
-    bool AtEnd() const { return atEnd_; }
+    bool IsAtEnd() const { return atEnd_; }
     // Decodes from the start to the end and returns the number of frames produced (the
     // position is restored). Less than LengthFrames() means a truncated or damaged file.
     int64_t CountDecodableFrames();

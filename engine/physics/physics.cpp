@@ -185,7 +185,7 @@ bool PairOverlaps(const Collider& a, const Collider& b, double slack = 0) {
     return BoxBoxOverlap(BoxOf(static_cast<const BoxCollider&>(a)), BoxOf(static_cast<const BoxCollider&>(b)));
 }
 
-bool Live(const Collider* c) { return c && !c->IsDestroying() && c->isActiveAndEnabled(); }
+bool Live(const Collider* c) { return c && !c->IsDestroying() && c->IsActiveAndEnabled(); }
 
 } // namespace
 
@@ -204,7 +204,7 @@ void Dispatch(Collider& self, Collider& other, bool enter, bool trigger, Vector3
         auto& comps = obj->Components();
         for (size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i].get();
-            if (c->IsDestroying() || !c->isActiveAndEnabled()) continue;
+            if (c->IsDestroying() || !c->IsActiveAndEnabled()) continue;
             try {
                 if (trigger) {
                     if (enter)
@@ -228,99 +228,39 @@ void Dispatch(Collider& self, Collider& other, bool enter, bool trigger, Vector3
     if (Rigidbody* rb = self.attachedRigidbody(); rb && rb->gameObject() != own && !rb->IsDestroying()) send(rb->gameObject());
 }
 
-} // namespace
+// One physics step of h scaled seconds (uh unscaled): each body in creation order moves from
+// one contact instant to the next (find the next contact, advance to it, raise its events),
+// then every pair is checked once at the step's end.
+class ContactStep {
+public:
+    ContactStep(EngineState& s, double h, double uh)
+        : s_(s), h_(h), endScaled_(Time::timeAsDouble), endUnscaled_(Time::unscaledTimeAsDouble),
+          startScaled_(endScaled_ - h), startUnscaled_(endUnscaled_ - uh), scale_(h / uh), uh_(uh) {}
 
-void EngineState::PhysicsStep(double h, double uh) {
-    const double endScaled = Time::timeAsDouble, endUnscaled = Time::unscaledTimeAsDouble;
-    const double startScaled = endScaled - h, startUnscaled = endUnscaled - uh;
-    const double scale = h / uh;
+    // Live colliders and their bodies, once per step (new ones join next step), by instance id.
+    void GatherColliders() {
+        s_.colliderScratch.clear();
+        const auto& spheres = Engine::Current().ComponentsOfType<SphereCollider>();
+        const auto& boxes = Engine::Current().ComponentsOfType<BoxCollider>();
+        // Room for every collider, shown or hidden: showing a hidden one in play must not grow it.
+        s_.colliderScratch.reserve(spheres.size() + boxes.size());
+        Gather(spheres, true);
+        Gather(boxes, false);
+        std::sort(s_.colliderScratch.begin(), s_.colliderScratch.end(),
+                  [](const EngineState::ColliderInfo& a, const EngineState::ColliderInfo& b) {
+                      return a.collider->InstanceId() < b.collider->InstanceId();
+                  });
+    }
 
-    // Gather live colliders and their bodies once per step (new ones join next step).
-    colliderScratch.clear();
-    auto gather = [this](const std::vector<Component*>& list, bool sphere) {
-        for (Component* c : list) {
-            auto* col = static_cast<Collider*>(c);
-            if (!Live(col)) continue;
-            Rigidbody* rb = col->attachedRigidbody();
-            if (rb && !rb->isActiveAndEnabled()) rb = nullptr;
-            colliderScratch.push_back({col, rb, sphere});
-        }
-    };
-    const auto& spheres = Engine::Current().ComponentsOfType<SphereCollider>();
-    const auto& boxes = Engine::Current().ComponentsOfType<BoxCollider>();
-    // Room for every collider, shown or hidden: showing a hidden one in play must not grow it.
-    colliderScratch.reserve(spheres.size() + boxes.size());
-    gather(spheres, true);
-    gather(boxes, false);
-    std::sort(colliderScratch.begin(), colliderScratch.end(),
-              [](const ColliderInfo& a, const ColliderInfo& b) { return a.collider->InstanceId() < b.collider->InstanceId(); });
-
-    auto inContact = [this](Collider* a, Collider* b) {
-        for (auto& p : contacts)
-            if (p.body == a && p.other == b) return true;
-        return false;
-    };
-    auto pairAllowed = [](const ColliderInfo& self, const ColliderInfo& o) {
-        if (o.collider == self.collider || o.body == self.body) return false;
-        // Two bodies: the pair is handled once, by the body made first.
-        if (o.body && o.body->InstanceId() < self.body->InstanceId()) return false;
-        return true;
-    };
-    auto setInstant = [&](double t) {
-        Time::timeAsDouble = startScaled + t;
-        Time::unscaledTimeAsDouble = startUnscaled + t / scale;
-        Time::time = static_cast<float>(Time::timeAsDouble);
-        Time::unscaledTime = static_cast<float>(Time::unscaledTimeAsDouble);
-        Time::subframeOffset_ = t / scale;
-    };
-    // Handlers run after the state is recorded, so they see a consistent world.
-    auto dispatchEvents = [&](const ColliderInfo& self) {
-        for (size_t i = 0; i < eventScratch.size(); ++i) {
-            ContactEvent ev = eventScratch[i];
-            if (!Live(ev.body) || !Live(ev.other)) continue;
-            Vector3 rel = self.body ? self.body->velocity : Vector3{};
-            if (Rigidbody* orb = ev.other->attachedRigidbody()) rel -= orb->velocity;
-            Dispatch(*ev.body, *ev.other, ev.enter, ev.trigger, rel);
-            if (Live(ev.other) && Live(ev.body)) Dispatch(*ev.other, *ev.body, ev.enter, ev.trigger, rel * -1.0f);
-        }
-        return !eventScratch.empty();
-    };
-    // Compares the real overlap of every pair of `self` with the recorded state and raises
-    // the differences, in collider order.
-    auto raiseChanges = [&](const ColliderInfo& self) {
-        eventScratch.clear();
-        if (!Live(self.collider)) return false;
-        Vector3 smin, smax;
-        self.collider->WorldBounds(smin, smax);
-        for (const ColliderInfo& o : colliderScratch) {
-            if (!pairAllowed(self, o) || !Live(o.collider)) continue;
-            bool was = inContact(self.collider, o.collider);
-            if (!was) {
-                Vector3 omin, omax;
-                o.collider->WorldBounds(omin, omax);
-                if (smax.x < omin.x || smin.x > omax.x || smax.y < omin.y || smin.y > omax.y || smax.z < omin.z || smin.z > omax.z)
-                    continue; // bounds apart: no overlap can begin
-            }
-            bool now = PairOverlaps(*self.collider, *o.collider, was ? kExitSlack : 0);
-            if (now == was) continue;
-            bool trigger = self.collider->isTrigger || o.collider->isTrigger;
-            if (now)
-                contacts.push_back({self.collider, o.collider, trigger});
-            else
-                std::erase_if(contacts, [&](const ContactPair& p) { return p.body == self.collider && p.other == o.collider; });
-            eventScratch.push_back({self.collider, o.collider, now, trigger});
-        }
-        return dispatchEvents(self);
-    };
-    // Bodies in creation order (of their first collider).
-    for (size_t bi = 0; bi < colliderScratch.size(); ++bi) {
-        ColliderInfo self = colliderScratch[bi];
-        if (!self.body) continue;
+    // Moves the body of collider `bi` through the step, split at each contact instant.
+    void MoveBody(size_t bi) {
+        EngineState::ColliderInfo self = s_.colliderScratch[bi];
+        if (!self.body) return;
         Rigidbody* rb = self.body;
         // A body with several colliders is integrated once, with its first collider.
         bool first = true;
         for (size_t k = 0; k < bi; ++k)
-            if (colliderScratch[k].body == rb) first = false;
+            if (s_.colliderScratch[k].body == rb) first = false;
         bool integrate = first && !rb->isKinematic;
 
         double t = 0;
@@ -330,42 +270,14 @@ void EngineState::PhysicsStep(double h, double uh) {
         // new values is noticed by comparing with what was last written.
         DVec pos = D(tr.Position()), vel = D(rb->velocity);
         Vector3 wrotePos = tr.Position(), wroteVel = rb->velocity;
-        while (t < h && Live(self.collider) && rb->isActiveAndEnabled()) {
+        while (t < h_ && Live(self.collider) && rb->IsActiveAndEnabled()) {
             if (!(tr.Position() == wrotePos)) pos = D(tr.Position());
             if (!(rb->velocity == wroteVel)) vel = D(rb->velocity);
-            double rest = h - t;
+            double rest = h_ - t;
             Motion m{pos, vel, rb->useGravity ? D(Physics::gravity) : DVec{0, 0, 0}};
             if (!integrate) m.v0 = {0, 0, 0}, m.g = {0, 0, 0};
 
-            double best = -1;
-            crossScratch.clear();
-            if (self.sphere && splits < Physics::maxSplitsPerStep) {
-                auto* sc = static_cast<SphereCollider*>(self.collider);
-                DVec centre = D(sc->WorldCenter());
-                DVec fpos = D(tr.Position());
-                Motion cm{{m.p0.x + centre.x - fpos.x, m.p0.y + centre.y - fpos.y, m.p0.z + centre.z - fpos.z}, m.v0, m.g};
-                double r = sc->WorldRadius();
-                DVec mn, mx;
-                cm.Bounds(rest, mn, mx);
-                for (size_t oi = 0; oi < colliderScratch.size(); ++oi) {
-                    const ColliderInfo& o = colliderScratch[oi];
-                    if (!pairAllowed(self, o) || !Live(o.collider)) continue;
-                    bool was = inContact(self.collider, o.collider);
-                    if (!was) {
-                        // Broad phase: the swept sphere must reach the collider's bounds.
-                        Vector3 bmin, bmax;
-                        o.collider->WorldBounds(bmin, bmax);
-                        if (mx.x + r < bmin.x || mn.x - r > bmax.x || mx.y + r < bmin.y || mn.y - r > bmax.y ||
-                            mx.z + r < bmin.z || mn.z - r > bmax.z)
-                            continue;
-                    }
-                    double limit = best >= 0 ? std::min(rest, best + 2 * Physics::timeTolerance) : rest;
-                    double tc = FirstCrossing(cm, r, *o.collider, limit, !was, Physics::timeTolerance);
-                    if (tc < 0) continue;
-                    crossScratch.push_back({tc, oi, !was});
-                    if (best < 0 || tc < best) best = tc;
-                }
-            }
+            double best = self.sphere && splits < Physics::maxSplitsPerStep ? NextContact(self, tr, m, rest) : -1;
             double advance = best >= 0 ? best : rest;
             if (integrate) {
                 pos = m.At(advance);
@@ -379,34 +291,163 @@ void EngineState::PhysicsStep(double h, double uh) {
             t += advance;
             if (best < 0) break;
             ++splits;
-            setInstant(t);
-            // Every pair that crosses at this instant (within the tolerance), in collider order.
-            eventScratch.clear();
-            for (const Crossing& c : crossScratch) {
-                if (c.t > best + 2 * Physics::timeTolerance) continue;
-                Collider* oc = colliderScratch[c.other].collider;
-                bool trigger = self.collider->isTrigger || oc->isTrigger;
-                if (c.enter)
-                    contacts.push_back({self.collider, oc, trigger});
-                else
-                    std::erase_if(contacts, [&](const ContactPair& p) { return p.body == self.collider && p.other == oc; });
-                eventScratch.push_back({self.collider, oc, c.enter, trigger});
-            }
-            dispatchEvents(self);
+            SetInstant(t);
+            RaiseContactEvents(self, best);
         }
     }
 
     // Step end: discrete check of every pair (box bodies, bodies past the split limit,
-    // colliders moved by game code).
-    setInstant(h);
-    for (const ColliderInfo& self : colliderScratch)
-        if (self.body) raiseChanges(self);
+    // colliders moved by game code), then the frame's end time back.
+    void CheckAtEnd() {
+        SetInstant(h_);
+        for (const EngineState::ColliderInfo& self : s_.colliderScratch)
+            if (self.body) RaiseChanges(self);
+        EngineState::SetTimeInstant(endScaled_, endUnscaled_, uh_);
+    }
 
-    Time::timeAsDouble = endScaled;
-    Time::unscaledTimeAsDouble = endUnscaled;
-    Time::time = static_cast<float>(endScaled);
-    Time::unscaledTime = static_cast<float>(endUnscaled);
-    Time::subframeOffset_ = uh;
+private:
+    void Gather(const std::vector<Component*>& list, bool sphere) {
+        for (Component* c : list) {
+            auto* col = static_cast<Collider*>(c);
+            if (!Live(col)) continue;
+            Rigidbody* rb = col->attachedRigidbody();
+            if (rb && !rb->IsActiveAndEnabled()) rb = nullptr;
+            s_.colliderScratch.push_back({col, rb, sphere});
+        }
+    }
+
+    bool InContact(Collider* a, Collider* b) const {
+        for (auto& p : s_.contacts)
+            if (p.body == a && p.other == b) return true;
+        return false;
+    }
+
+    static bool PairAllowed(const EngineState::ColliderInfo& self, const EngineState::ColliderInfo& o) {
+        if (o.collider == self.collider || o.body == self.body) return false;
+        // Two bodies: the pair is handled once, by the body made first.
+        if (o.body && o.body->InstanceId() < self.body->InstanceId()) return false;
+        return true;
+    }
+
+    // Time reads the instant `t` into the step while its events are raised.
+    void SetInstant(double t) { EngineState::SetTimeInstant(startScaled_ + t, startUnscaled_ + t / scale_, t / scale_); }
+
+    // The next contact of a sphere body within `rest`: the earliest instant its swept sphere
+    // meets or leaves another collider (-1 when none), with every crossing near it kept in
+    // crossScratch.
+    double NextContact(const EngineState::ColliderInfo& self, Transform& tr, const Motion& m, double rest) {
+        double best = -1;
+        s_.crossScratch.clear();
+        auto* sc = static_cast<SphereCollider*>(self.collider);
+        DVec centre = D(sc->WorldCenter());
+        DVec fpos = D(tr.Position());
+        Motion cm{{m.p0.x + centre.x - fpos.x, m.p0.y + centre.y - fpos.y, m.p0.z + centre.z - fpos.z}, m.v0, m.g};
+        double r = sc->WorldRadius();
+        DVec mn, mx;
+        cm.Bounds(rest, mn, mx);
+        for (size_t oi = 0; oi < s_.colliderScratch.size(); ++oi) {
+            const EngineState::ColliderInfo& o = s_.colliderScratch[oi];
+            if (!PairAllowed(self, o) || !Live(o.collider)) continue;
+            bool was = InContact(self.collider, o.collider);
+            if (!was) {
+                // Broad phase: the swept sphere must reach the collider's bounds.
+                Vector3 bmin, bmax;
+                o.collider->WorldBounds(bmin, bmax);
+                if (mx.x + r < bmin.x || mn.x - r > bmax.x || mx.y + r < bmin.y || mn.y - r > bmax.y || mx.z + r < bmin.z ||
+                    mn.z - r > bmax.z)
+                    continue;
+            }
+            double limit = best >= 0 ? std::min(rest, best + 2 * Physics::timeTolerance) : rest;
+            double tc = FirstCrossing(cm, r, *o.collider, limit, !was, Physics::timeTolerance);
+            if (tc < 0) continue;
+            s_.crossScratch.push_back({tc, oi, !was});
+            if (best < 0 || tc < best) best = tc;
+        }
+        return best;
+    }
+
+    // Records every pair that crosses at the instant `best` (within the tolerance), in collider
+    // order, and raises their events.
+    void RaiseContactEvents(const EngineState::ColliderInfo& self, double best) {
+        s_.eventScratch.clear();
+        for (const EngineState::Crossing& c : s_.crossScratch) {
+            if (c.t > best + 2 * Physics::timeTolerance) continue;
+            Collider* oc = s_.colliderScratch[c.other].collider;
+            bool trigger = self.collider->isTrigger || oc->isTrigger;
+            if (c.enter)
+                s_.contacts.push_back({self.collider, oc, trigger});
+            else
+                std::erase_if(s_.contacts, [&](const ContactPair& p) { return p.body == self.collider && p.other == oc; });
+            s_.eventScratch.push_back({self.collider, oc, c.enter, trigger});
+        }
+        DispatchEvents(self);
+    }
+
+    // Compares the real overlap of every pair of `self` with the recorded state and raises the
+    // differences, in collider order.
+    bool RaiseChanges(const EngineState::ColliderInfo& self) {
+        s_.eventScratch.clear();
+        if (!Live(self.collider)) return false;
+        Vector3 smin, smax;
+        self.collider->WorldBounds(smin, smax);
+        for (const EngineState::ColliderInfo& o : s_.colliderScratch) {
+            if (!PairAllowed(self, o) || !Live(o.collider)) continue;
+            bool was = InContact(self.collider, o.collider);
+            if (!was) {
+                Vector3 omin, omax;
+                o.collider->WorldBounds(omin, omax);
+                if (smax.x < omin.x || smin.x > omax.x || smax.y < omin.y || smin.y > omax.y || smax.z < omin.z || smin.z > omax.z)
+                    continue; // bounds apart: no overlap can begin
+            }
+            bool now = PairOverlaps(*self.collider, *o.collider, was ? kExitSlack : 0);
+            if (now == was) continue;
+            bool trigger = self.collider->isTrigger || o.collider->isTrigger;
+            if (now)
+                s_.contacts.push_back({self.collider, o.collider, trigger});
+            else
+                std::erase_if(s_.contacts, [&](const ContactPair& p) { return p.body == self.collider && p.other == o.collider; });
+            s_.eventScratch.push_back({self.collider, o.collider, now, trigger});
+        }
+        return DispatchEvents(self);
+    }
+
+    // Handlers run after the state is recorded, so they see a consistent world.
+    bool DispatchEvents(const EngineState::ColliderInfo& self) {
+        for (size_t i = 0; i < s_.eventScratch.size(); ++i) {
+            EngineState::ContactEvent ev = s_.eventScratch[i];
+            if (!Live(ev.body) || !Live(ev.other)) continue;
+            Vector3 rel = self.body ? self.body->velocity : Vector3{};
+            if (Rigidbody* orb = ev.other->attachedRigidbody()) rel -= orb->velocity;
+            Dispatch(*ev.body, *ev.other, ev.enter, ev.trigger, rel);
+            if (Live(ev.other) && Live(ev.body)) Dispatch(*ev.other, *ev.body, ev.enter, ev.trigger, rel * -1.0f);
+        }
+        return !s_.eventScratch.empty();
+    }
+
+    EngineState& s_;
+    const double h_;
+    const double endScaled_, endUnscaled_;
+    const double startScaled_, startUnscaled_;
+    const double scale_;
+    const double uh_;
+};
+
+} // namespace
+
+void EngineState::SetTimeInstant(double scaled, double unscaled, double subframeOffset) {
+    Time::timeAsDouble = scaled;
+    Time::unscaledTimeAsDouble = unscaled;
+    Time::time = static_cast<float>(scaled);
+    Time::unscaledTime = static_cast<float>(unscaled);
+    Time::subframeOffset_ = subframeOffset;
+}
+
+void EngineState::PhysicsStep(double h, double uh) {
+    ContactStep step(*this, h, uh);
+    step.GatherColliders();
+    // Bodies in creation order (of their first collider).
+    for (size_t bi = 0; bi < colliderScratch.size(); ++bi) step.MoveBody(bi);
+    step.CheckAtEnd();
 }
 
 } // namespace pj

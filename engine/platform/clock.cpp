@@ -1,12 +1,13 @@
 // SteadyClock and Application: the platform's clock and the static view of the platform
-// services. Without services the strings are empty and OpenURL only logs.
+// services. Without services (none given, or no engine) the strings are empty and OpenURL
+// only logs.
 #include "engine/platform/clock.h"
 
 #include <chrono>
 
 #include "engine/engine.h"
 #include "engine/engine_state.h"
-#include "engine/log.h"
+#include "engine/platform/null_platform.h"
 #include "engine/platform/platform_services.h"
 
 namespace pj {
@@ -17,30 +18,25 @@ double SteadyClock::Now() const {
 }
 
 namespace {
-PlatformServices* Services() {
+PlatformServices& Services() {
+    static NullPlatformServices none;
     Engine* e = Engine::TryCurrent();
-    return e ? e->platform().services : nullptr;
+    return e ? *e->platform().services : none;
 }
 } // namespace
 
-std::string Application::persistentDataPath() { return Services() ? Services()->DataPath() : std::string(); }
-std::string Application::streamingAssetsPath() { return Services() ? Services()->PackageAssetsPath() : std::string(); }
-std::string Application::deviceModel() { return Services() ? Services()->DeviceModel() : std::string(); }
-std::string Application::country() { return Services() ? Services()->Country() : std::string(); }
-std::string Application::deviceUniqueIdentifier() { return Services() ? Services()->DeviceUniqueIdentifier() : std::string(); }
-
-void Application::OpenURL(std::string_view url) {
-    if (auto* s = Services())
-        s->OpenURL(url);
-    else
-        Log::Warn("Application.OpenURL without platform services: " + std::string(url));
-}
+std::string Application::persistentDataPath() { return Services().DataPath(); }
+std::string Application::streamingAssetsPath() { return Services().PackageAssetsPath(); }
+std::string Application::deviceModel() { return Services().DeviceModel(); }
+std::string Application::country() { return Services().Country(); }
+std::string Application::deviceUniqueIdentifier() { return Services().DeviceUniqueIdentifier(); }
+void Application::OpenURL(std::string_view url) { Services().OpenURL(url); }
 
 void Application::Quit() {
     if (Engine* e = Engine::TryCurrent()) e->state().quitRequested = true;
 }
 
-bool Application::quitRequested() {
+bool Application::IsQuitRequested() {
     Engine* e = Engine::TryCurrent();
     return e && e->state().quitRequested;
 }

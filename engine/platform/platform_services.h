@@ -28,7 +28,7 @@ public:
     static void OpenURL(std::string_view url);
     // Asks the main loop to end after this frame (desktop); headless records it.
     static void Quit();
-    static bool quitRequested();
+    static bool IsQuitRequested();
 };
 
 } // namespace pj

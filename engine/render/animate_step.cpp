@@ -12,12 +12,12 @@ void EngineState::AnimateStep(float dt) {
     const auto& anims = e.ComponentsOfType<Animator>();
     for (size_t i = 0; i < anims.size(); ++i) {
         auto* a = static_cast<Animator*>(anims[i]);
-        if (a->isActiveAndEnabled() && !a->IsDestroying()) a->Tick(dt);
+        if (a->IsActiveAndEnabled() && !a->IsDestroying()) a->Tick(dt);
     }
     const auto& systems = e.ComponentsOfType<ParticleSystem>();
     for (size_t i = 0; i < systems.size(); ++i) {
         auto* ps = static_cast<ParticleSystem*>(systems[i]);
-        if (ps->isActiveAndEnabled() && !ps->IsDestroying()) ps->Simulate(dt);
+        if (ps->IsActiveAndEnabled() && !ps->IsDestroying()) ps->Simulate(dt);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/log.h"
+#include "engine/misuse.h"
 
 namespace pj {
 
@@ -35,10 +35,8 @@ void Animator::Enter(int index, float nt) {
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     (void)layer;
     int i = Find(state);
-    if (i < 0) {
-        Log::Warn("Animator.Play: no state '" + std::string(state) + "' on '" + (gameObject() ? gameObject()->name : "") + "'");
-        return;
-    }
+    PJ_CHECK_MISUSE(i >= 0, "Animator.Play: no state '" + std::string(state) + "' on '" +
+                                (gameObject() ? gameObject()->name : "") + "'; add the state to the animator first");
     Enter(i, normalizedTime);
 }
 

@@ -10,11 +10,11 @@
 
 namespace pj {
 
-Camera* Camera::main() {
+Camera* Camera::Main() {
     Camera* best = nullptr;
     for (Component* c : Engine::Current().ComponentsOfType<Camera>()) {
         auto* cam = static_cast<Camera*>(c);
-        if (!cam->isActiveAndEnabled() || cam->IsDestroying()) continue;
+        if (!cam->IsActiveAndEnabled() || cam->IsDestroying()) continue;
         if (!best || cam->depth < best->depth) best = cam;
     }
     return best;

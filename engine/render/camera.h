@@ -19,7 +19,7 @@ public:
     int depth = 0;
 
     // The enabled camera with the lowest depth (nullptr when none).
-    static Camera* main();
+    static Camera* Main();
     // World point to screen pixels (origin bottom-left), using the platform screen size.
     Vector3 WorldToScreenPoint(Vector3 world) const;
 };

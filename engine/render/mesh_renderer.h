@@ -1,5 +1,5 @@
 // MeshRenderer: draws a primitive mesh (cube, sphere, quad, cylinder) with one or more
-// materials. `enabled()` is visibility. Materials are shared until GetMaterial() copies them.
+// materials. `IsEnabled()` is visibility. Materials are shared until GetMaterial() copies them.
 #pragma once
 
 #include <memory>
@@ -31,7 +31,7 @@ public:
     Material* GetMaterial();
     // Own copies of every material, as GetMaterial() does for the first.
     std::vector<Material*> GetMaterials();
-    bool visible() const { return isActiveAndEnabled(); }
+    bool IsVisible() const { return IsActiveAndEnabled(); }
 
 private:
     std::vector<bool> owned_;

@@ -78,8 +78,8 @@ public:
     void Simulate(float dt);
 
     // From Play until Stop, or (non-looping) until the duration is over and the last particle died.
-    bool isPlaying() const { return playing_; }
-    bool isEmitting() const { return emitting_; }
+    bool IsPlaying() const { return playing_; }
+    bool IsEmitting() const { return emitting_; }
     // Playing, or stopped with particles still alive.
     bool IsAlive() const { return playing_ || count_ > 0; }
     int particleCount() const { return count_; }

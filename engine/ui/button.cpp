@@ -6,7 +6,7 @@
 namespace pj {
 
 bool Button::IsInteractable() const {
-    if (!interactable || !isActiveAndEnabled() || IsDestroying()) return false;
+    if (!interactable || !IsActiveAndEnabled() || IsDestroying()) return false;
     for (const Transform* t = &transform(); t; t = t->Parent())
         if (const auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && !g->interactable) return false;
     return true;

@@ -26,7 +26,7 @@ public:
     void SetVerticalNormalizedPosition(float y) { SetNormalizedPosition({normalizedPosition().x, y}); }
     // Drags by delta pixels (used by the pointer handling and tests).
     void DragBy(Vector2 delta);
-    bool isDragging() const { return dragging_; }
+    bool IsDragging() const { return dragging_; }
 
     void LateUpdate() override;
 

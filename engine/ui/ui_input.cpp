@@ -22,13 +22,13 @@ constexpr float kDragThreshold = 10;
 
 // Last-drawn first: children after their parent, later siblings over earlier ones.
 GameObject* HitIn(GameObject* obj, Vector2 p, bool isRoot) {
-    if (!obj->activeInHierarchy() || obj->IsDestroying()) return nullptr;
+    if (!obj->IsActiveInHierarchy() || obj->IsDestroying()) return nullptr;
     if (!isRoot && obj->GetComponent<Canvas>()) return nullptr; // nested canvases raycast on their own
     if (auto* g = obj->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts) return nullptr;
     const auto& kids = obj->transform.Children();
     for (size_t i = kids.size(); i-- > 0;)
         if (GameObject* hit = HitIn(kids[i]->gameObject(), p, false)) return hit;
-    if (auto* gr = obj->GetComponent<Graphic>(); gr && gr->raycastTarget && gr->isActiveAndEnabled()) {
+    if (auto* gr = obj->GetComponent<Graphic>(); gr && gr->raycastTarget && gr->IsActiveAndEnabled()) {
         if (auto* rt = obj->GetComponent<RectTransform>(); rt && rt->ScreenRect().Contains(p)) return obj;
     }
     return nullptr;
@@ -38,7 +38,7 @@ GameObject* Raycast(Vector2 p) {
     std::vector<Canvas*> canvases;
     for (Component* c : Engine::Current().ComponentsOfType<Canvas>()) {
         auto* cv = static_cast<Canvas*>(c);
-        if (cv->isActiveAndEnabled() && !cv->IsDestroying()) canvases.push_back(cv);
+        if (cv->IsActiveAndEnabled() && !cv->IsDestroying()) canvases.push_back(cv);
     }
     // Higher sorting order first; among equals the later made is on top.
     std::sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) {
@@ -52,7 +52,7 @@ GameObject* Raycast(Vector2 p) {
 template <class T>
 T* UpFrom(GameObject* obj) {
     for (Transform* t = obj ? &obj->transform : nullptr; t; t = t->Parent())
-        if (T* c = t->gameObject()->GetComponent<T>(); c && c->isActiveAndEnabled()) return c;
+        if (T* c = t->gameObject()->GetComponent<T>(); c && c->IsActiveAndEnabled()) return c;
     return nullptr;
 }
 

@@ -16,8 +16,8 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "gameplay/remote_variables.h"
-#include "services/remote_config.h"
+#include "tuning/remote_variables.h"
+#include "tuning/remote_config.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(config.GetString("BallSpeed", "") == remote);
 
     // Resolution of a pair: the value in use is always what the store now holds, and it parses.
-    pj::Prefs& prefs = pj::Prefs::instance();
+    pj::Prefs& prefs = pj::Prefs::Current();
     prefs.DeleteAll();
     if (persisted) prefs.SetString("Distance_MinMax1", *persisted);
     const pj::FloatPair used = pj::RemoteVariables::UpdateStringFloat2("Distance_MinMax1", "1:2");

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool wrote = false;
     {
         pj::Prefs prefs(path);
-        persistent = prefs.isPersistent();
+        persistent = prefs.IsPersistent();
         if (g_strict) Check(persistent);
         // Whatever the file held, typed reads never mix kinds and never fail hard.
         (void)prefs.GetInt("diamonds", 15);
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (persistent && wrote) {
         // What was acknowledged is on disk, and the file recovery left behind opens as is.
         pj::Prefs again(path);
-        Check(again.isPersistent() && again.GetInt("diamonds", 0) == 42);
+        Check(again.IsPersistent() && again.GetInt("diamonds", 0) == 42);
     }
     EmptyFolder();
     return 0;

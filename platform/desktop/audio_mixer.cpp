@@ -47,7 +47,7 @@ void AudioMixer::ReleaseVoice(int voice) {
     std::unique_ptr<PcmStream> old;
     {
         std::lock_guard lock(mutex_);
-        if (!Valid(voice)) {
+        if (!IsValid(voice)) {
             return;
         }
         old = std::move(voices_[voice].stream);
@@ -66,12 +66,12 @@ void AudioMixer::SetStream(int voice, std::unique_ptr<PcmStream> stream) {
     std::vector<float> buf;
     {
         std::lock_guard lock(mutex_);
-        if (Valid(voice) && voices_[voice].buf.size() < need) {
+        if (IsValid(voice) && voices_[voice].buf.size() < need) {
             buf.resize(need); // allocated outside the audio lock; a voice keeps its buffer after
         }
     }
     std::lock_guard lock(mutex_);
-    if (!Valid(voice)) {
+    if (!IsValid(voice)) {
         return;
     }
     Voice& v = voices_[voice];
@@ -103,7 +103,7 @@ void AudioMixer::SeekVoice(Voice& v, std::int64_t frame) {
 
 void AudioMixer::Play(int voice) {
     std::lock_guard lock(mutex_);
-    if (!Valid(voice) || !voices_[voice].stream) {
+    if (!IsValid(voice) || !voices_[voice].stream) {
         return;
     }
     Voice& v = voices_[voice];
@@ -116,7 +116,7 @@ void AudioMixer::Play(int voice) {
 
 void AudioMixer::Pause(int voice) {
     std::lock_guard lock(mutex_);
-    if (!Valid(voice)) {
+    if (!IsValid(voice)) {
         return;
     }
     Voice& v = voices_[voice];
@@ -128,7 +128,7 @@ void AudioMixer::Pause(int voice) {
 
 void AudioMixer::Stop(int voice) {
     std::lock_guard lock(mutex_);
-    if (!Valid(voice)) {
+    if (!IsValid(voice)) {
         return;
     }
     Voice& v = voices_[voice];
@@ -139,28 +139,28 @@ void AudioMixer::Stop(int voice) {
 
 void AudioMixer::SetLoop(int voice, bool loop) {
     std::lock_guard lock(mutex_);
-    if (Valid(voice)) {
+    if (IsValid(voice)) {
         voices_[voice].loop = loop;
     }
 }
 
 void AudioMixer::SetVolume(int voice, float volume) {
     std::lock_guard lock(mutex_);
-    if (Valid(voice)) {
+    if (IsValid(voice)) {
         voices_[voice].volume = std::clamp(volume, 0.0f, 1.0f);
     }
 }
 
 void AudioMixer::SetRate(int voice, double rate) {
     std::lock_guard lock(mutex_);
-    if (Valid(voice) && rate > 0 && std::isfinite(rate)) {
+    if (IsValid(voice) && rate > 0 && std::isfinite(rate)) {
         voices_[voice].rate = std::clamp(rate, 0.05, 8.0);
     }
 }
 
 void AudioMixer::SetPosition(int voice, double seconds) {
     std::lock_guard lock(mutex_);
-    if (!Valid(voice) || !std::isfinite(seconds)) {
+    if (!IsValid(voice) || !std::isfinite(seconds)) {
         return;
     }
     Voice& v = voices_[voice];
@@ -174,17 +174,17 @@ void AudioMixer::SetPosition(int voice, double seconds) {
 
 bool AudioMixer::IsPlaying(int voice) const {
     std::lock_guard lock(mutex_);
-    return Valid(voice) && voices_[voice].playing;
+    return IsValid(voice) && voices_[voice].playing;
 }
 
 bool AudioMixer::HasEnded(int voice) const {
     std::lock_guard lock(mutex_);
-    return Valid(voice) && voices_[voice].ended;
+    return IsValid(voice) && voices_[voice].ended;
 }
 
 double AudioMixer::LengthSeconds(int voice) const {
     std::lock_guard lock(mutex_);
-    return Valid(voice) ? static_cast<double>(voices_[voice].length) / voices_[voice].srcRate : 0.0;
+    return IsValid(voice) ? static_cast<double>(voices_[voice].length) / voices_[voice].srcRate : 0.0;
 }
 
 double AudioMixer::Position(int voice) { return PositionAt(voice, now_()); }
@@ -199,7 +199,7 @@ double AudioMixer::PositionAt(int voice, double now) {
 
 double AudioMixer::TruePosition(int voice) const {
     std::lock_guard lock(mutex_);
-    return Valid(voice) ? PositionOf(voices_[voice]) : 0.0;
+    return IsValid(voice) ? PositionOf(voices_[voice]) : 0.0;
 }
 
 double AudioMixer::DevicePace(int voice) const {

@@ -104,7 +104,7 @@ private:
         std::uint64_t serial = 0;
     };
 
-    bool Valid(int voice) const { return voice >= 0 && voice < kVoices && voices_[voice].used; }
+    bool IsValid(int voice) const { return voice >= 0 && voice < kVoices && voices_[voice].used; }
     double PositionOf(const Voice& v) const;
     void SeekVoice(Voice& v, std::int64_t frame);
     bool Fetch(Voice& v, std::int64_t idx); // ensures frames idx, idx+1 are buffered if possible

@@ -62,7 +62,7 @@ std::unique_ptr<PcmStream> OpenClipStream(std::shared_ptr<const AudioClip> clip,
         }
         return nullptr;
     }
-    if (clip->isCompressed()) {
+    if (clip->IsCompressed()) {
         return Mp3ClipStream::Open(std::move(clip), error);
     }
     if (clip->channels() < 1 || clip->channels() > 2 || clip->frequency() <= 0) {

@@ -20,6 +20,103 @@ void Push(std::vector<float>& v, Vector3 p, Vector3 n, float u, float w) {
     v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, u, w});
 }
 
+// Vertices (position, normal, uv) and triangle indices of one of the four primitive meshes.
+struct MeshData {
+    std::vector<float> verts;
+    std::vector<std::uint16_t> idx;
+};
+
+// Unit cube centred on the origin, one normal per face.
+MeshData CubeMesh() {
+    std::vector<float> v;
+    std::vector<std::uint16_t> idx;
+    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int f = 0; f < 6; ++f) {
+        const Vector3 n = normals[f];
+        const Vector3 a = std::abs(n.y) > 0.5f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
+        const Vector3 b = Vector3::Cross(n, a);
+        const auto base = static_cast<std::uint16_t>(v.size() / 8);
+        for (int c = 0; c < 4; ++c) {
+            const float su = (c == 0 || c == 3) ? -0.5f : 0.5f;
+            const float sv = (c < 2) ? -0.5f : 0.5f;
+            Push(v, n * 0.5f + a * su + b * sv, n, su + 0.5f, sv + 0.5f);
+        }
+        idx.insert(idx.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
+                               base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
+    }
+    return {v, idx};
+}
+
+// Sphere of diameter 1.
+MeshData SphereMesh() {
+    std::vector<float> v;
+    std::vector<std::uint16_t> idx;
+    const int rings = 16, segs = 24;
+    for (int r = 0; r <= rings; ++r) {
+        const float phi = kPi * static_cast<float>(r) / rings;
+        for (int s = 0; s <= segs; ++s) {
+            const float th = 2 * kPi * static_cast<float>(s) / segs;
+            const Vector3 n{std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th)};
+            Push(v, n * 0.5f, n, static_cast<float>(s) / segs, static_cast<float>(r) / rings);
+        }
+    }
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segs; ++s) {
+            const auto a = static_cast<std::uint16_t>(r * (segs + 1) + s);
+            const auto b = static_cast<std::uint16_t>(a + segs + 1);
+            idx.insert(idx.end(), {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1), b,
+                                   static_cast<std::uint16_t>(b + 1)});
+        }
+    }
+    return {v, idx};
+}
+
+// Unit quad in the xy plane, facing -z (towards a camera that looks along +z); uv from
+// the bottom-left corner.
+MeshData QuadMesh() {
+    std::vector<float> v;
+    Push(v, {-0.5f, -0.5f, 0}, {0, 0, -1}, 0, 0);
+    Push(v, {0.5f, -0.5f, 0}, {0, 0, -1}, 1, 0);
+    Push(v, {0.5f, 0.5f, 0}, {0, 0, -1}, 1, 1);
+    Push(v, {-0.5f, 0.5f, 0}, {0, 0, -1}, 0, 1);
+    return {v, {0, 1, 2, 0, 2, 3}};
+}
+
+// Cylinder along y, height 2 and diameter 1, with caps.
+MeshData CylinderMesh() {
+    std::vector<float> v;
+    std::vector<std::uint16_t> idx;
+    const int segs = 24;
+    for (int s = 0; s <= segs; ++s) {
+        const float th = 2 * kPi * static_cast<float>(s) / segs;
+        const Vector3 n{std::cos(th), 0, std::sin(th)};
+        Push(v, {n.x * 0.5f, -1, n.z * 0.5f}, n, static_cast<float>(s) / segs, 0);
+        Push(v, {n.x * 0.5f, 1, n.z * 0.5f}, n, static_cast<float>(s) / segs, 1);
+    }
+    for (int s = 0; s < segs; ++s) {
+        const auto a = static_cast<std::uint16_t>(2 * s);
+        idx.insert(idx.end(), {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 2),
+                               static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 3),
+                               static_cast<std::uint16_t>(a + 2)});
+    }
+    for (int cap = 0; cap < 2; ++cap) {
+        const float y = cap == 0 ? -1.0f : 1.0f;
+        const Vector3 n{0, y, 0};
+        const auto centre = static_cast<std::uint16_t>(v.size() / 8);
+        Push(v, {0, y, 0}, n, 0.5f, 0.5f);
+        for (int s = 0; s <= segs; ++s) {
+            const float th = 2 * kPi * static_cast<float>(s) / segs;
+            Push(v, {std::cos(th) * 0.5f, y, std::sin(th) * 0.5f}, n, 0.5f + std::cos(th) * 0.5f,
+                 0.5f + std::sin(th) * 0.5f);
+        }
+        for (int s = 0; s < segs; ++s) {
+            idx.insert(idx.end(), {centre, static_cast<std::uint16_t>(centre + 1 + s),
+                                   static_cast<std::uint16_t>(centre + 2 + s)});
+        }
+    }
+    return {v, idx};
+}
+
 } // namespace
 
 GlPainter::~GlPainter() {
@@ -141,6 +238,21 @@ void GlPainter::Upload(Mesh& mesh, const std::vector<float>& verts, const std::v
 
 bool GlPainter::Init(const GlApi& gl, std::string& error) {
     gl_ = &gl;
+    if (!BuildPrograms(error)) {
+        return false;
+    }
+    const MeshData meshes[4] = {CubeMesh(), SphereMesh(), QuadMesh(), CylinderMesh()}; // by MeshKind
+    for (int i = 0; i < 4; ++i) {
+        Upload(meshes_[i], meshes[i].verts, meshes[i].idx);
+    }
+    SetUpParticleStream();
+    gl_->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_->PixelStorei(GL_PACK_ALIGNMENT, 1);
+    return true;
+}
+
+// The shader programs and where their uniforms are.
+bool GlPainter::BuildPrograms(std::string& error) {
     if (!Build(kLitVs, kLitFs, lit_, error) || !Build(kLitVs, kLitPointsFs, litPoints_, error) ||
         !Build(kPartVs, kPartFs, particle_, error) || !Build(kFlatVs, kSolidFs, solid_.program, error) ||
         !Build(kFlatVs, kTexturedFs, textured_.program, error)) {
@@ -155,96 +267,11 @@ bool GlPainter::Init(const GlApi& gl, std::string& error) {
     up2_ = {U(particle_, "u_viewProj"), U(particle_, "u_right"), U(particle_, "u_up")};
     solid_.u = FlatUniformsOf(solid_.program);
     textured_.u = FlatUniformsOf(textured_.program);
+    return true;
+}
 
-
-    // Unit cube centred on the origin, one normal per face.
-    {
-        std::vector<float> v;
-        std::vector<std::uint16_t> idx;
-        const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-        for (int f = 0; f < 6; ++f) {
-            const Vector3 n = normals[f];
-            const Vector3 a = std::abs(n.y) > 0.5f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
-            const Vector3 b = Vector3::Cross(n, a);
-            const auto base = static_cast<std::uint16_t>(v.size() / 8);
-            for (int c = 0; c < 4; ++c) {
-                const float su = (c == 0 || c == 3) ? -0.5f : 0.5f;
-                const float sv = (c < 2) ? -0.5f : 0.5f;
-                Push(v, n * 0.5f + a * su + b * sv, n, su + 0.5f, sv + 0.5f);
-            }
-            idx.insert(idx.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
-                                   base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
-        }
-        Upload(meshes_[0], v, idx);
-    }
-    // Sphere of diameter 1.
-    {
-        std::vector<float> v;
-        std::vector<std::uint16_t> idx;
-        const int rings = 16, segs = 24;
-        for (int r = 0; r <= rings; ++r) {
-            const float phi = kPi * static_cast<float>(r) / rings;
-            for (int s = 0; s <= segs; ++s) {
-                const float th = 2 * kPi * static_cast<float>(s) / segs;
-                const Vector3 n{std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th)};
-                Push(v, n * 0.5f, n, static_cast<float>(s) / segs, static_cast<float>(r) / rings);
-            }
-        }
-        for (int r = 0; r < rings; ++r) {
-            for (int s = 0; s < segs; ++s) {
-                const auto a = static_cast<std::uint16_t>(r * (segs + 1) + s);
-                const auto b = static_cast<std::uint16_t>(a + segs + 1);
-                idx.insert(idx.end(), {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1), b,
-                                       static_cast<std::uint16_t>(b + 1)});
-            }
-        }
-        Upload(meshes_[1], v, idx);
-    }
-    // Unit quad in the xy plane, facing -z (towards a camera that looks along +z); uv from
-    // the bottom-left corner.
-    {
-        std::vector<float> v;
-        Push(v, {-0.5f, -0.5f, 0}, {0, 0, -1}, 0, 0);
-        Push(v, {0.5f, -0.5f, 0}, {0, 0, -1}, 1, 0);
-        Push(v, {0.5f, 0.5f, 0}, {0, 0, -1}, 1, 1);
-        Push(v, {-0.5f, 0.5f, 0}, {0, 0, -1}, 0, 1);
-        Upload(meshes_[2], v, {0, 1, 2, 0, 2, 3});
-    }
-    // Cylinder along y, height 2 and diameter 1, with caps.
-    {
-        std::vector<float> v;
-        std::vector<std::uint16_t> idx;
-        const int segs = 24;
-        for (int s = 0; s <= segs; ++s) {
-            const float th = 2 * kPi * static_cast<float>(s) / segs;
-            const Vector3 n{std::cos(th), 0, std::sin(th)};
-            Push(v, {n.x * 0.5f, -1, n.z * 0.5f}, n, static_cast<float>(s) / segs, 0);
-            Push(v, {n.x * 0.5f, 1, n.z * 0.5f}, n, static_cast<float>(s) / segs, 1);
-        }
-        for (int s = 0; s < segs; ++s) {
-            const auto a = static_cast<std::uint16_t>(2 * s);
-            idx.insert(idx.end(), {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 2),
-                                   static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 3),
-                                   static_cast<std::uint16_t>(a + 2)});
-        }
-        for (int cap = 0; cap < 2; ++cap) {
-            const float y = cap == 0 ? -1.0f : 1.0f;
-            const Vector3 n{0, y, 0};
-            const auto centre = static_cast<std::uint16_t>(v.size() / 8);
-            Push(v, {0, y, 0}, n, 0.5f, 0.5f);
-            for (int s = 0; s <= segs; ++s) {
-                const float th = 2 * kPi * static_cast<float>(s) / segs;
-                Push(v, {std::cos(th) * 0.5f, y, std::sin(th) * 0.5f}, n, 0.5f + std::cos(th) * 0.5f,
-                     0.5f + std::sin(th) * 0.5f);
-            }
-            for (int s = 0; s < segs; ++s) {
-                idx.insert(idx.end(), {centre, static_cast<std::uint16_t>(centre + 1 + s),
-                                       static_cast<std::uint16_t>(centre + 2 + s)});
-            }
-        }
-        Upload(meshes_[3], v, idx);
-    }
-    // Particles: a corner quad plus a per-instance stream.
+// Particles: a corner quad plus a per-instance stream.
+void GlPainter::SetUpParticleStream() {
     gl_->GenVertexArrays(1, &partVao_);
     gl_->BindVertexArray(partVao_);
     const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
@@ -267,9 +294,6 @@ bool GlPainter::Init(const GlApi& gl, std::string& error) {
     gl_->VertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, sizeof(Billboard), reinterpret_cast<void*>(8 * sizeof(float)));
     gl_->VertexAttribDivisor(5, 1);
     gl_->BindVertexArray(0);
-    gl_->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl_->PixelStorei(GL_PACK_ALIGNMENT, 1);
-    return true;
 }
 
 void GlPainter::BeginFrame(int width, int height, Color clear) {

@@ -106,6 +106,8 @@ private:
         bool tried = false;
     };
     bool Build(const char* vs, const char* fs, unsigned& program, std::string& error, const std::string& defines = {});
+    bool BuildPrograms(std::string& error);
+    void SetUpParticleStream();
     FlatUniforms FlatUniformsOf(unsigned program) const;
     // The shaped-quad program for one combination, compiled on first use; null if it failed.
     const FlatProgram* Shaped(int shape, bool textured, bool fill);

@@ -8,6 +8,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/text3d.h"
+#include "engine/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -101,17 +102,17 @@ void GlRenderer::Render(const Engine& engine) {
         return;
     }
     ++frame_;
-    text_.BeginFrame();
+    text_.BeginFrame(Time::unscaledTimeAsDouble);
     const Camera* cam = nullptr;
     for (Component* c : engine.ComponentsOfType<Camera>()) {
         auto* k = static_cast<Camera*>(c);
-        if (k->isActiveAndEnabled() && (cam == nullptr || k->depth < cam->depth)) {
+        if (k->IsActiveAndEnabled() && (cam == nullptr || k->depth < cam->depth)) {
             cam = k;
         }
     }
     canvases_.clear();
     for (Component* c : engine.ComponentsOfType<Canvas>()) {
-        if (c->isActiveAndEnabled()) {
+        if (c->IsActiveAndEnabled()) {
             canvases_.push_back(static_cast<const Canvas*>(c));
         }
     }
@@ -161,13 +162,30 @@ void GlRenderer::Render(const Engine& engine) {
 }
 
 void GlRenderer::DrawWorld(const Engine& engine) {
+    const Camera* cam = Camera::Main();
+    const Vector3 eye = cam ? cam->transform().Position() : Vector3{};
+    SetUpLighting(engine, cam);
+    SortMeshes(engine, eye);
+    BoxOpaqueMeshes();
+    GatherParticles(engine);
+    for (std::size_t i = 0; i < opaque_.size(); ++i) {
+        const auto* mr = static_cast<const MeshRenderer*>(opaque_[i].component);
+        const Material* mat = mr->SharedMaterial();
+        painter_.DrawMesh(KindOf(mr->mesh), models_[i], mat ? mat->color : Color::white(),
+                          mat ? mat->emissionColor : Color::black());
+    }
+    DrawTransparent(engine, eye);
+    painter_.DrawBillboards(billboards_, false);
+}
+
+// The first directional light is the sun, up to four point lights light the meshes near them,
+// and a light haze towards the sky colour hides where the track ends.
+void GlRenderer::SetUpLighting(const Engine& engine, const Camera* cam) {
     Lighting lighting;
     bool haveSun = false;
-    const Camera* cam = Camera::main();
-    const Vector3 eye = cam ? cam->transform().Position() : Vector3{};
     for (Component* c : engine.ComponentsOfType<Light>()) {
         auto* l = static_cast<Light*>(c);
-        if (!l->isActiveAndEnabled() || l->intensity <= 0) {
+        if (!l->IsActiveAndEnabled() || l->intensity <= 0) {
             continue;
         }
         if (l->type == LightType::Directional) {
@@ -184,18 +202,21 @@ void GlRenderer::DrawWorld(const Engine& engine) {
         }
     }
     if (cam != nullptr) {
-        // A light haze towards the sky colour hides where the track ends.
         lighting.fog = cam->backgroundColor.WithAlpha(0.85f);
         lighting.fogStart = 25;
         lighting.fogEnd = std::max(60.0f, std::min(cam->farClipPlane, 120.0f));
     }
     painter_.SetLighting(lighting);
+}
 
+// Visible meshes split into opaque ones, front to back (nearer tiles hide the ground behind
+// them before it is shaded), and see-through ones, drawn later with the sprites and texts.
+void GlRenderer::SortMeshes(const Engine& engine, Vector3 eye) {
     transparent_.clear();
     opaque_.clear();
     for (Component* c : engine.ComponentsOfType<MeshRenderer>()) {
         auto* mr = static_cast<MeshRenderer*>(c);
-        if (!mr->visible()) {
+        if (!mr->IsVisible()) {
             continue;
         }
         const Material* mat = mr->SharedMaterial();
@@ -210,10 +231,12 @@ void GlRenderer::DrawWorld(const Engine& engine) {
             opaque_.push_back({d, 0, 0, mr});
         }
     }
-    // Opaque front to back: nearer tiles hide the ground behind them before it is shaded.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
-    // World matrices and boxes of the opaque meshes: a box is the unit mesh's under the matrix,
-    // its centre plus the absolute column sums. The boxes give particles the surface under them.
+}
+
+// World matrices and boxes of the opaque meshes: a box is the unit mesh's under the matrix,
+// its centre plus the absolute column sums. The boxes give particles the surface under them.
+void GlRenderer::BoxOpaqueMeshes() {
     models_.clear();
     boxes_.clear();
     for (const Item& item : opaque_) {
@@ -229,12 +252,15 @@ void GlRenderer::DrawWorld(const Engine& engine) {
         models_.push_back(m);
         boxes_.push_back(b);
     }
-    // Each particle fades out towards the top of the opaque box it sits on, if any: the one
-    // whose footprint holds it and whose top is the highest one its disc reaches down to.
+}
+
+// Each particle fades out towards the top of the opaque box it sits on, if any: the one whose
+// footprint holds it and whose top is the highest one its disc reaches down to.
+void GlRenderer::GatherParticles(const Engine& engine) {
     billboards_.clear();
     for (Component* c : engine.ComponentsOfType<ParticleSystem>()) {
         auto* ps = static_cast<ParticleSystem*>(c);
-        if (!ps->gameObject()->activeInHierarchy() || ps->particleCount() == 0) {
+        if (!ps->gameObject()->IsActiveInHierarchy() || ps->particleCount() == 0) {
             continue;
         }
         const Particle* p = ps->Particles();
@@ -254,21 +280,19 @@ void GlRenderer::DrawWorld(const Engine& engine) {
             billboards_.push_back(bb);
         }
     }
-    for (std::size_t i = 0; i < opaque_.size(); ++i) {
-        const auto* mr = static_cast<const MeshRenderer*>(opaque_[i].component);
-        const Material* mat = mr->SharedMaterial();
-        painter_.DrawMesh(KindOf(mr->mesh), models_[i], mat ? mat->color : Color::white(),
-                          mat ? mat->emissionColor : Color::black());
-    }
+}
+
+// See-through meshes, sprites and world texts, back to front (equal distances by order).
+void GlRenderer::DrawTransparent(const Engine& engine, Vector3 eye) {
     for (Component* c : engine.ComponentsOfType<SpriteRenderer>()) {
         auto* sr = static_cast<SpriteRenderer*>(c);
-        if (sr->isActiveAndEnabled() && sr->color.a > 0.001f) {
+        if (sr->IsActiveAndEnabled() && sr->color.a > 0.001f) {
             transparent_.push_back({(sr->transform().Position() - eye).SqrMagnitude(), sr->sortingOrder, 1, sr});
         }
     }
     for (Component* c : engine.ComponentsOfType<Text3D>()) {
         auto* tx = static_cast<Text3D*>(c);
-        if (tx->isActiveAndEnabled() && !tx->text.empty() && tx->color.a > 0.001f) {
+        if (tx->IsActiveAndEnabled() && !tx->text.empty() && tx->color.a > 0.001f) {
             transparent_.push_back({(tx->transform().Position() - eye).SqrMagnitude(), 0, 2, tx});
         }
     }
@@ -283,29 +307,30 @@ void GlRenderer::DrawWorld(const Engine& engine) {
             painter_.DrawMesh(KindOf(mr->mesh), WorldMatrix(t),
                               mat ? mat->color : Color::white(), mat ? mat->emissionColor : Color::black());
         } else if (item.kind == 1) {
-            const auto* sr = static_cast<const SpriteRenderer*>(item.component);
-            const SpriteLook& look = Look(sr->sprite);
-            const bool diamond = look.shape == SpriteLook::Shape::Diamond;
-            const float k = diamond ? 0.7071f : 1.0f; // a square turned 45 degrees inside the rect
-            const Mat4 model = WorldMatrix(sr->transform()) *
-                               Mat4::TRS({}, diamond ? Quaternion::Euler(0, 0, 45) : Quaternion::identity(),
-                                         {sr->size.x * k * (sr->flipX ? -1.0f : 1.0f), sr->size.y * k, 1});
-            // The quad's size in world units along its own axes, for its shape's edges.
-            const float flip = sr->flipX ? -1.0f : 1.0f;
-            const float w = Vector3{model.at(0, 0), model.at(1, 0), model.at(2, 0)}.Magnitude() * flip;
-            const float h = Vector3{model.at(0, 1), model.at(1, 1), model.at(2, 1)}.Magnitude();
-            QuadStyle s;
-            s.color = sr->color;
-            s.width = w;
-            s.height = h;
-            ApplyLook(look, s, w, h);
-            painter_.DrawQuad(model, s);
+            DrawSprite(*static_cast<const SpriteRenderer*>(item.component));
         } else {
             DrawText3D(*static_cast<const Text3D*>(item.component));
         }
     }
+}
 
-    painter_.DrawBillboards(billboards_, false);
+void GlRenderer::DrawSprite(const SpriteRenderer& sr) {
+    const SpriteLook& look = Look(sr.sprite);
+    const bool diamond = look.shape == SpriteLook::Shape::Diamond;
+    const float k = diamond ? 0.7071f : 1.0f; // a square turned 45 degrees inside the rect
+    const Mat4 model = WorldMatrix(sr.transform()) *
+                       Mat4::TRS({}, diamond ? Quaternion::Euler(0, 0, 45) : Quaternion::identity(),
+                                 {sr.size.x * k * (sr.flipX ? -1.0f : 1.0f), sr.size.y * k, 1});
+    // The quad's size in world units along its own axes, for its shape's edges.
+    const float flip = sr.flipX ? -1.0f : 1.0f;
+    const float w = Vector3{model.at(0, 0), model.at(1, 0), model.at(2, 0)}.Magnitude() * flip;
+    const float h = Vector3{model.at(0, 1), model.at(1, 1), model.at(2, 1)}.Magnitude();
+    QuadStyle s;
+    s.color = sr.color;
+    s.width = w;
+    s.height = h;
+    ApplyLook(look, s, w, h);
+    painter_.DrawQuad(model, s);
 }
 
 void GlRenderer::DrawText3D(const Text3D& text) {
@@ -335,7 +360,7 @@ void GlRenderer::FoldBackdrop() {
         return;
     }
     const Transform& root = canvases_[0]->transform();
-    if (root.gameObject() == nullptr || !root.gameObject()->activeInHierarchy()) {
+    if (root.gameObject() == nullptr || !root.gameObject()->IsActiveInHierarchy()) {
         return;
     }
     for (const auto& comp : root.gameObject()->Components()) {
@@ -349,7 +374,7 @@ void GlRenderer::FoldBackdrop() {
         if (go == nullptr || foldedCount_ == kMaxFolded) {
             break;
         }
-        if (!go->activeInHierarchy()) {
+        if (!go->IsActiveInHierarchy()) {
             continue;
         }
         const auto* rt = go->GetComponent<RectTransform>();
@@ -358,7 +383,7 @@ void GlRenderer::FoldBackdrop() {
         for (const auto& comp : go->Components()) {
             if (const auto* g = dynamic_cast<const Graphic*>(comp.get())) {
                 ++graphics;
-                img = g->isActiveAndEnabled() ? dynamic_cast<const Image*>(g) : nullptr;
+                img = g->IsActiveAndEnabled() ? dynamic_cast<const Image*>(g) : nullptr;
             }
         }
         if (graphics != 1 || img == nullptr || rt == nullptr || img->type == ImageType::Filled ||
@@ -404,13 +429,13 @@ void GlRenderer::DrawCanvas(const Canvas& canvas, bool background) {
 
 void GlRenderer::DrawUiNode(const Transform& node, float scale) {
     const GameObject* go = node.gameObject();
-    if (go == nullptr || !go->activeInHierarchy()) {
+    if (go == nullptr || !go->IsActiveInHierarchy()) {
         return;
     }
     const auto* rt = go->GetComponent<RectTransform>();
     for (const auto& comp : go->Components()) {
         const auto* g = dynamic_cast<const Graphic*>(comp.get());
-        if (g == nullptr || rt == nullptr || !g->isActiveAndEnabled()) {
+        if (g == nullptr || rt == nullptr || !g->IsActiveAndEnabled()) {
             continue;
         }
         const float alpha = g->EffectiveAlpha();

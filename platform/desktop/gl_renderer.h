@@ -18,9 +18,11 @@
 #include <vector>
 
 namespace pj {
+class Camera;
 class Canvas;
 class Graphic;
 class Transform;
+class SpriteRenderer;
 class Text3D;
 } // namespace pj
 
@@ -58,6 +60,12 @@ private:
     };
     const SpriteLook& Look(std::string_view sprite);
     void DrawWorld(const Engine& engine);
+    void SetUpLighting(const Engine& engine, const Camera* cam);
+    void SortMeshes(const Engine& engine, Vector3 eye);
+    void BoxOpaqueMeshes();
+    void GatherParticles(const Engine& engine);
+    void DrawTransparent(const Engine& engine, Vector3 eye);
+    void DrawSprite(const SpriteRenderer& sprite);
     // Folds the leading full-screen plain images of the first background canvas (a backdrop
     // and its cross-fades) into the clear colour or one opaque gradient: each would otherwise
     // cost a full-screen pass, the blended ones twice that.

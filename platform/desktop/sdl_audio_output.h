@@ -44,7 +44,7 @@ public:
     // Stops pulling the mixer (the app is in the background) and starts again: every voice
     // holds its place meanwhile, because only mixed blocks move a voice's clock.
     void SetPaused(bool paused);
-    bool Paused() const { return paused_; }
+    bool IsPaused() const { return paused_; }
 
 private:
     static void Callback(void* self, unsigned char* stream, int len);

@@ -57,7 +57,7 @@ public:
     // The app is out of sight as a phone means it: hidden or minimised, or told by the OS that
     // it goes to the background (SDL_APP_WILLENTERBACKGROUND, until DIDENTERFOREGROUND). Losing
     // the focus is not: the window is still on screen and the run must stay visible.
-    bool InBackground() const { return hidden_ || minimized_ || osBackground_; }
+    bool IsInBackground() const { return hidden_ || minimized_ || osBackground_; }
     // SDL's id of the window, for events pushed by tests.
     unsigned WindowId() const;
     int DrawableWidth() const { return drawW_; }
@@ -65,7 +65,7 @@ public:
     const GlApi& Gl() const { return gl_; }
     const std::string& GlVersion() const { return glVersion_; }
     const std::string& VideoDriver() const { return videoDriver_; }
-    bool Offscreen() const { return videoDriver_ == "offscreen"; }
+    bool IsOffscreen() const { return videoDriver_ == "offscreen"; }
 
 private:
     bool CreateContext(std::string& error);

@@ -80,7 +80,7 @@ const TextTextures::Entry* TextTextures::Find(Kind kind, std::string_view text, 
     const std::uint64_t hash = Hash(kind, text, style);
     auto it = entries_.find(hash);
     if (it != entries_.end() && Same(it->second.key, kind, text, style)) {
-        it->second.lastFrame = frame_;
+        it->second.lastUsed = now_;
         return it->second.texture ? &it->second : nullptr;
     }
     ++layouts_;
@@ -90,7 +90,7 @@ const TextTextures::Entry* TextTextures::Find(Kind kind, std::string_view text, 
     e.key.language.assign(style.language);
     e.key.style = style;
     e.key.style.language = {};
-    e.lastFrame = frame_;
+    e.lastUsed = now_;
     const bool laidOut = kind == Kind::Icon ? layout_.LayoutIcon(text, style.boxWidth, style.boxHeight, laid_,
                                                                  style.direction == TextDirection::RightToLeft)
                                             : (layout_.Layout(text, style, laid_), !laid_.glyphs.empty());
@@ -203,11 +203,12 @@ bool TextTextures::Caption(std::string_view text, int pixelSize, bool bold, Text
 }
 
 void TextTextures::EndFrame() {
-    if (frame_ % 120 != 0 || entries_.size() < 64) {
+    if (now_ - lastSweep_ < kSweepSeconds || entries_.size() < kSweepFrom) {
         return;
     }
+    lastSweep_ = now_;
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (frame_ - it->second.lastFrame > 600) {
+        if (now_ - it->second.lastUsed > kUnusedSeconds) {
             if (painter_ != nullptr) {
                 painter_->DeleteTexture(it->second.texture);
             }

@@ -48,9 +48,15 @@ public:
     // A world caption at a pixel size, placed around its anchor point.
     bool Caption(std::string_view text, int pixelSize, bool bold, TextAnchor anchor, Quad& out);
 
-    void BeginFrame() { ++frame_; }
-    // Gives back textures not drawn for ten seconds (scores change every hop).
+    // `now`: the engine's unscaled seconds (Time::unscaledTimeAsDouble), so the cache ages
+    // with time, not with frames, and stands still while the app is in the background.
+    void BeginFrame(double now) { now_ = now; }
+    // Gives back textures not drawn for kUnusedSeconds (scores change every hop), looking at
+    // most every kSweepSeconds, and only once the cache holds kSweepFrom entries.
     void EndFrame();
+    static constexpr double kUnusedSeconds = 10;
+    static constexpr double kSweepSeconds = 2;
+    static constexpr size_t kSweepFrom = 64;
 
     FontLibrary& Fonts() { return fonts_; }
     TextLayout& Layouts() { return layout_; }
@@ -71,7 +77,7 @@ private:
         TextBitmap bitmap; // kept without pixels: sizes and origin only
         float blockWidth = 0, blockHeight = 0;
         TextAlign blockAlign = TextAlign::Left;
-        std::uint64_t lastFrame = 0;
+        double lastUsed = 0; // the `now` of the last frame that drew it
     };
     static std::uint64_t Hash(Kind kind, std::string_view text, const TextStyle& style);
     static bool Same(const Key& key, Kind kind, std::string_view text, const TextStyle& style);
@@ -85,7 +91,8 @@ private:
     LaidOutText laid_;
     TextBitmap bitmap_, rimmed_;
     TextRimScratch rimScratch_;
-    std::uint64_t frame_ = 0;
+    double now_ = 0;
+    double lastSweep_ = 0;
     int layouts_ = 0;
 };
 

@@ -1,7 +1,7 @@
 // TuningFeed: staging of track-shaping values until the next run; see the header.
 #include "services/cloud/tuning_feed.h"
 
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 
 namespace pj {
 

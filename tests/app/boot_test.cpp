@@ -16,13 +16,13 @@
 #include "engine/prefs.h"
 #include "engine/time.h"
 #include "engine/ui/graphic.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
 #include "scenes/game_boot.h"
 #include "scenes/notice_banner.h"
-#include "services/analytic_helper.h"
-#include "services/mobile_services.h"
-#include "services/remote_config.h"
+#include "analytics/analytic_helper.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_config.h"
 #include "shell/util.h"
 #include "tests/support/file_permissions.h"
 
@@ -91,7 +91,7 @@ protected:
         const RunResult first = Play();
         ASSERT_TRUE(first.ok) << first.error;
         Prefs::Open((data_ / "prefs.sqlite").string());
-        Prefs::instance().SetString("language_id", "Deutsch");
+        Prefs::Current().SetString("language_id", "Deutsch");
         Prefs::Close();
         ResetProcessState();
     }
@@ -114,8 +114,8 @@ TEST_F(Boot, AReadOnlyDataFolderStillPlaysWithTheSavedProgress) {
         LogCapture log;
         r = Play();
         EXPECT_TRUE(log.Contains("cannot be written")) << "a clear log line";
-        EXPECT_EQ(Prefs::instance().GetString("language_id"), "Deutsch") << "the saved settings are the ones in play";
-        EXPECT_FALSE(Prefs::instance().isPersistent());
+        EXPECT_EQ(Prefs::Current().GetString("language_id"), "Deutsch") << "the saved settings are the ones in play";
+        EXPECT_FALSE(Prefs::Current().IsPersistent());
     }
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_GT(r.score, 0);
@@ -176,16 +176,16 @@ TEST_F(Boot, TheNoticeShowsOverTheScene) {
     BootGame(hb.engine(), go);
     hb.StepFor(0.5);
     ASSERT_NE(NoticeBanner::instance, nullptr);
-    EXPECT_TRUE(NoticeBanner::instance->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(NoticeBanner::instance->gameObject()->IsActiveInHierarchy());
     EXPECT_NE(NoticeBanner::instance->text->text.find("cannot be saved"), std::string::npos);
     hb.StepFor(NoticeBanner::instance->seconds + 0.5);
-    EXPECT_FALSE(NoticeBanner::instance->gameObject()->activeInHierarchy()) << "it goes after a while";
+    EXPECT_FALSE(NoticeBanner::instance->gameObject()->IsActiveInHierarchy()) << "it goes after a while";
 }
 
 TEST_F(Boot, AnUnknownSongStopsTheBootAndKeepsTheCurrentSong) {
     PlayedBefore();
     Prefs::Open((data_ / "prefs.sqlite").string());
-    const std::string current = Prefs::instance().GetString("current_song");
+    const std::string current = Prefs::Current().GetString("current_song");
     ASSERT_FALSE(current.empty());
     Prefs::Close();
     LogCapture log;

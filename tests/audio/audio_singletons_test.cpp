@@ -9,7 +9,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/game_object.h"
 #include "platform/headless/headless_backend.h"
-#include "services/mobile_services.h"
+#include "mobile/mobile_services.h"
 
 namespace pj {
 namespace {

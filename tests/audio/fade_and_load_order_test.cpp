@@ -158,7 +158,7 @@ TEST(MusicPlayerLoadOrder, AnEarlierRequestFinishingLaterNeverTakesOver) {
         ASSERT_EQ(p.sdk->_dicAudioClipMusic.count(Fixture(c.earlier)), 1u) << "the earlier song is still cached";
         EXPECT_EQ(p.sdk->_path, later);
         EXPECT_EQ(p.sdk->IsReady(), c.laterReady);
-        EXPECT_FALSE(p.src->isPlaying()) << "only the later request's flags count";
+        EXPECT_FALSE(p.src->IsPlaying()) << "only the later request's flags count";
         if (c.laterReady) {
             auto clip = p.sdk->_dicAudioClipMusic.at(later);
             EXPECT_FLOAT_EQ(p.sdk->musicLength, clip->length()) << "the length is the later song's";

@@ -134,7 +134,7 @@ TEST(CatalogueNames, HostileNamesTouchNothingOutsideTheDataFolder) {
     ho.dataPath = box.data.string();
     HeadlessBackend hb(ho);
     Prefs::Open((box.data / "prefs.sqlite").string());
-    Prefs::instance().SetInt("bestscorefur_elise", 4242);
+    Prefs::Current().SetInt("bestscorefur_elise", 4242);
     auto* rv = GameObject::Create("RV")->AddComponent<RemoteVariables>();
     rv->DefaultDataPath = "file://" + box.store.string();
     hb.StepFor(1.1);
@@ -178,7 +178,7 @@ TEST(CatalogueNames, HostileNamesTouchNothingOutsideTheDataFolder) {
             << "a refused name is never written, even inside: " << entry.path().filename();
     Prefs::Close();
     Prefs::Open((box.data / "prefs.sqlite").string());
-    EXPECT_EQ(Prefs::instance().GetInt("bestscorefur_elise", 0), 4242) << "the settings store survives";
+    EXPECT_EQ(Prefs::Current().GetInt("bestscorefur_elise", 0), 4242) << "the settings store survives";
     Prefs::Close();
 }
 
@@ -214,8 +214,8 @@ TEST(CatalogueNames, BootWithAHostileCatalogueChangesNothingOutside) {
         test::WriteText(box.data / "broken.mp3", "not audio");
         {
             Prefs::Open((box.data / "prefs.sqlite").string());
-            Prefs::instance().SetInt("vbroken.mp3", 1);
-            Prefs::instance().SetInt("diamonds", 321);
+            Prefs::Current().SetInt("vbroken.mp3", 1);
+            Prefs::Current().SetInt("diamonds", 321);
             Prefs::Close();
         }
         const auto before = box.Outside();
@@ -254,7 +254,7 @@ TEST(CatalogueNames, BootWithAHostileCatalogueChangesNothingOutside) {
         }
         EXPECT_EQ(box.Outside(), before);
         Prefs::Open((box.data / "prefs.sqlite").string());
-        EXPECT_EQ(Prefs::instance().GetInt("diamonds", 0), 321) << "progress survives";
+        EXPECT_EQ(Prefs::Current().GetInt("diamonds", 0), 321) << "progress survives";
         Prefs::Close();
         test::ResetProcessState();
     }

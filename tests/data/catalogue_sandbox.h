@@ -27,12 +27,12 @@
 #include "engine/file_system.h"
 #include "engine/prefs.h"
 #include "engine/scene_manager.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/scene_fader.h"
-#include "services/analytic_helper.h"
-#include "services/mobile_services.h"
-#include "services/remote_config.h"
+#include "analytics/analytic_helper.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_config.h"
 
 namespace pj::test {
 

@@ -7,7 +7,7 @@
 #include "data/configuration.h"
 #include "data/localization_manager.h"
 #include "engine/web_request.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 #include "shell/util.h"
 #include "tests/data/catalogue_sandbox.h"
 #include "tests/support/fault_server.h"

@@ -99,7 +99,7 @@ TEST(LocalSongList, AdditionsGoFirstAndEveryChangeIsWritten) {
     };
     const std::vector<std::string> expect = {"/m/one, first.mp3", "/m/three.mp3"};
     EXPECT_EQ(paths(s.files->localSongList), expect);
-    EXPECT_GT(Prefs::instance().GetInt("/m/three.mp3selected_theme", -1), -1) << "an added song gets its theme";
+    EXPECT_GT(Prefs::Current().GetInt("/m/three.mp3selected_theme", -1), -1) << "an added song gets its theme";
 
     const std::string file = ReadText(s.box.data / "songlocal.csv");
     EXPECT_EQ(file.rfind(std::string(CSVReader::songLocalHeader) + "\n", 0), 0u) << file;

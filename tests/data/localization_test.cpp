@@ -14,7 +14,7 @@
 #include "engine/prefs.h"
 #include "engine/render/text3d.h"
 #include "engine/ui/graphic.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
 
 namespace pj {
@@ -308,7 +308,7 @@ TEST(LocalizationManagerTables, SavedDownloadWinsAtStartOnlyWhenNewerAndUsable) 
     for (const auto& c : cases) {
         if (c.file.empty()) FileSystem::Delete(path);
         else ASSERT_TRUE(FileSystem::WriteAllText(path, c.file));
-        if (c.version.empty()) Prefs::instance().DeleteKey("language_version");
+        if (c.version.empty()) Prefs::Current().DeleteKey("language_version");
         else Configuration::SetLanguageVersion(c.version);
         EXPECT_EQ(LocalizationManager::StartupTableText() == c.file, c.downloaded) << c.name;
         if (!c.downloaded) {

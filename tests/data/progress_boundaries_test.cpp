@@ -11,11 +11,11 @@
 #include "data/remote_files_data.h"
 #include "engine/prefs.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
-#include "services/analytic_helper.h"
-#include "services/mobile_services.h"
-#include "services/remote_config.h"
+#include "analytics/analytic_helper.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_config.h"
 
 namespace pj {
 namespace {
@@ -71,12 +71,12 @@ TEST(ProgressUnlockCount, TheNewStateIsStoredBeforeTheSongsAreCounted) {
         SCOPED_TRACE(c.name);
         Stores s;
         s.Catalogue(kThreeSongs);
-        if (c.cached) Prefs::instance().SetInt("SongUnlockCount", c.cached);
+        if (c.cached) Prefs::Current().SetInt("SongUnlockCount", c.cached);
         const std::vector<int> order = s.core->GetThemeArray();
         s.core->SetOpenSong("b.mp3", false);
-        EXPECT_EQ(Prefs::instance().GetInt("SongUnlockCount", -1), c.after);
+        EXPECT_EQ(Prefs::Current().GetInt("SongUnlockCount", -1), c.after);
         EXPECT_EQ(CoreData::SongUnlockCount(), c.after);
-        EXPECT_EQ(Prefs::instance().GetInt("b.mp3selected_theme", -1), order[c.themeIndex]);
+        EXPECT_EQ(Prefs::Current().GetInt("b.mp3selected_theme", -1), order[c.themeIndex]);
         s.core->SetOpenSong("c.mp3", false);
         EXPECT_EQ(CoreData::SongUnlockCount(), c.after + 1) << "from then on each unlock adds one";
     }
@@ -86,12 +86,12 @@ TEST(ProgressUnlockCount, StoredStatesWinOverCatalogueTypesAndTheCountIsKept) {
     Stores s;
     s.Catalogue(R"([{"path":"a.mp3","type":"LOCK"},{"path":"b.mp3","type":"OPEN"},)"
                 R"({"path":"c.mp3","type":"VIDEO"},{"path":"d.mp3","type":"OPEN"}])");
-    Prefs::instance().SetString("a.mp3", "OPEN");
-    Prefs::instance().SetString("d.mp3", "HIDE");
+    Prefs::Current().SetString("a.mp3", "OPEN");
+    Prefs::Current().SetString("d.mp3", "HIDE");
     EXPECT_EQ(CoreData::SongUnlockCount(), 2) << "a (stored OPEN) and b (catalogue OPEN); d is stored HIDE";
-    Prefs::instance().SetString("c.mp3", "OPEN");
+    Prefs::Current().SetString("c.mp3", "OPEN");
     EXPECT_EQ(CoreData::SongUnlockCount(), 2) << "counted once, then kept";
-    EXPECT_EQ(Prefs::instance().GetInt("SongUnlockCount", -1), 2);
+    EXPECT_EQ(Prefs::Current().GetInt("SongUnlockCount", -1), 2);
 }
 
 TEST(ProgressThemes, EachRuleOneStepEitherSide) {
@@ -101,11 +101,11 @@ TEST(ProgressThemes, EachRuleOneStepEitherSide) {
     const std::vector<std::string> ids = {"s1.mp3", "s2.mp3", "s3.mp3", "s4.mp3", "s5.mp3", "s6.mp3",
                                           "s7.mp3", "s8.mp3", "s9.mp3", "s10.mp3", "s11.mp3", "s12.mp3"};
     auto themesOf = [&](int unlocked, bool local) {
-        Prefs::instance().SetInt("SongUnlockCount", unlocked);
+        Prefs::Current().SetInt("SongUnlockCount", unlocked);
         std::set<int> seen;
         for (const auto& id : ids) {
             s.core->SetSelectedThemeBySong(id, local);
-            seen.insert(Prefs::instance().GetInt(id + "selected_theme", -1));
+            seen.insert(Prefs::Current().GetInt(id + "selected_theme", -1));
         }
         return seen;
     };
@@ -118,7 +118,7 @@ TEST(ProgressThemes, EachRuleOneStepEitherSide) {
     EXPECT_EQ(themesOf(0, false), std::set<int>{order[0]}) << "nothing unlocked yet";
 
     // A forced theme of 0 is a forced theme too.
-    Prefs::instance().SetInt("x.mp3selected_theme", order[3]);
+    Prefs::Current().SetInt("x.mp3selected_theme", order[3]);
     s.conf->forceTheme = 0;
     EXPECT_EQ(CoreData::GetSelectedTheme("x.mp3"), 0);
     s.conf->forceTheme = -1;
@@ -151,7 +151,7 @@ TEST(ProgressUnlockLists, BallsAndThemesMatchWholeNumbersOnly) {
         c.open(13, false);
         c.open(70, false);
         c.open(13, false); // already open: the list stays as it is
-        EXPECT_EQ(Prefs::instance().GetString(c.key), ",13,,70,");
+        EXPECT_EQ(Prefs::Current().GetString(c.key), ",13,,70,");
         for (int id : {13, 70}) EXPECT_TRUE(c.isOpen(id)) << id;
         // Heads and tails of the entries: 1 and 7 begin them, 3 ends one.
         for (int id : {1, 3, 7, 31, 130, 700}) EXPECT_FALSE(c.isOpen(id)) << id;
@@ -160,7 +160,7 @@ TEST(ProgressUnlockLists, BallsAndThemesMatchWholeNumbersOnly) {
     Stores s;
     EXPECT_TRUE(CoreData::IsOpenTheme(RemoteVariables::DefaultTheme()));
     CoreData::SetOpenTheme(RemoteVariables::DefaultTheme(), false);
-    EXPECT_EQ(Prefs::instance().GetString("themes"), "") << "the default theme is open without an entry";
+    EXPECT_EQ(Prefs::Current().GetString("themes"), "") << "the default theme is open without an entry";
 }
 
 TEST(SettingsABTest, ADrawCoversEveryCaseAndNothingElse) {
@@ -172,7 +172,7 @@ TEST(SettingsABTest, ADrawCoversEveryCaseAndNothingElse) {
         for (int v = 1; v <= cases; ++v) all.insert(v);
         EXPECT_EQ(seen, all) << cases << " cases";
     }
-    Prefs::instance().SetInt("ABTest_opKept", 5);
+    Prefs::Current().SetInt("ABTest_opKept", 5);
     EXPECT_EQ(Configuration::GetABTestID(2, "Kept"), 5) << "a stored case is returned as stored";
 }
 
@@ -185,7 +185,7 @@ TEST(SettingsAds, ARunsStarsAllowAdsFromTheThresholdUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.adsStar) + (c.run ? " with a run" : " without a run"));
         Stores s(Remote{{"Tutorial_AdsStar", c.adsStar}});
-        Prefs::instance().SetInt("SongUnlockCount", 1);
+        Prefs::Current().SetInt("SongUnlockCount", 1);
         if (c.run) GameObject::Create("GameController")->AddComponent<GameController>();
         EXPECT_EQ(Configuration::isAdAvailable(), c.available);
     }

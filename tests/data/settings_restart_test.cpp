@@ -6,16 +6,16 @@
 
 #include "data/configuration.h"
 #include "data/core_data.h"
-#include "data/location_name.h"
+#include "analytics/location_name.h"
 #include "data/remote_files_data.h"
 #include "engine/game_object.h"
 #include "engine/prefs.h"
 #include "engine/time.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
-#include "services/analytic_helper.h"
-#include "services/mobile_services.h"
-#include "services/remote_config.h"
+#include "analytics/analytic_helper.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_config.h"
 
 namespace pj {
 namespace {
@@ -100,7 +100,7 @@ TEST(ProgressUnlockReports, ABallReportsItsPriceAThemeReportsNothing) {
 TEST(ProgressUnlockCount, NoCatalogueStoreCountsNothingAndStoresNothing) {
     Stores s(false);
     EXPECT_EQ(CoreData::SongUnlockCount(), 0);
-    EXPECT_FALSE(Prefs::instance().HasKey("SongUnlockCount"));
+    EXPECT_FALSE(Prefs::Current().HasKey("SongUnlockCount"));
 }
 
 TEST(SettingsStart, AsksForSixtyFramesAndCountsTheFirstTripAwayFromLaunch) {
@@ -111,7 +111,7 @@ TEST(SettingsStart, AsksForSixtyFramesAndCountsTheFirstTripAwayFromLaunch) {
     EXPECT_EQ(Time::targetFrameRate, 60);
     now += 100;
     s.conf->OnApplicationPause(true);
-    EXPECT_FLOAT_EQ(Prefs::instance().GetFloat("Session_Duration", -1), 100.0f);
+    EXPECT_FLOAT_EQ(Prefs::Current().GetFloat("Session_Duration", -1), 100.0f);
     Configuration::Now = [] { return std::time(nullptr); };
 }
 
@@ -146,7 +146,7 @@ TEST(ProgressThemes, WithoutAProgressObjectTheOrderIsTheEightThemes) {
         int stored, reads;
     } cases[] = {{0, 0}, {7, 7}, {8, 0}, {-1, 0}};
     for (const Case& c : cases) {
-        Prefs::instance().SetInt("x.mp3selected_theme", c.stored);
+        Prefs::Current().SetInt("x.mp3selected_theme", c.stored);
         EXPECT_EQ(CoreData::GetSelectedTheme("x.mp3"), c.reads) << c.stored;
     }
 }

@@ -10,9 +10,9 @@
 #include "data/core_data.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 
 namespace pj {
 namespace {
@@ -43,7 +43,7 @@ TEST(ThemeOrder, StoredEntriesThatAreNoThemeAreDropped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         core->themeArray.clear();
-        Prefs::instance().SetString("ThemeArray", c.stored);
+        Prefs::Current().SetString("ThemeArray", c.stored);
         LogCapture log;
         const std::vector<int> order = core->GetThemeArray();
         EXPECT_EQ(log.Contains("not theme numbers in \"ThemeArray\""), c.logged);
@@ -53,7 +53,7 @@ TEST(ThemeOrder, StoredEntriesThatAreNoThemeAreDropped) {
         }
         ASSERT_EQ(order.size(), 8u);
         EXPECT_EQ(std::set<int>(order.begin(), order.end()), (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-        const std::string rewritten = Prefs::instance().GetString("ThemeArray");
+        const std::string rewritten = Prefs::Current().GetString("ThemeArray");
         EXPECT_EQ(std::count(rewritten.begin(), rewritten.end(), ','), 7) << "the new order is stored: " << rewritten;
         for (const std::string song : {"a.mp3", "b.mp3"}) {
             const int theme = CoreData::GetSelectedTheme(song);

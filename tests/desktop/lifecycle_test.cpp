@@ -46,7 +46,7 @@ bool PumpUntil(SdlWindow& window, bool background) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (std::chrono::steady_clock::now() < end) {
         window.PumpEvents();
-        if (window.InBackground() == background) return true;
+        if (window.IsInBackground() == background) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -56,9 +56,9 @@ TEST(AppLifecycle, HidingAndMinimisingAreTheBackgroundLosingFocusIsNot) {
     SdlWindow window;
     std::string error;
     if (!window.Open({}, error)) GTEST_SKIP() << "no display: " << error;
-    if (window.Offscreen()) GTEST_SKIP() << "the offscreen driver has no window to hide";
+    if (window.IsOffscreen()) GTEST_SKIP() << "the offscreen driver has no window to hide";
     window.PumpEvents();
-    ASSERT_FALSE(window.InBackground());
+    ASSERT_FALSE(window.IsInBackground());
 
     // A real hide and show through the X server.
     SDL_Window* sdl = SDL_GetWindowFromID(window.WindowId());
@@ -99,7 +99,7 @@ TEST(AppLifecycle, HidingAndMinimisingAreTheBackgroundLosingFocusIsNot) {
                 else PushEvent(ev);
             }
             window.PumpEvents();
-            EXPECT_EQ(window.InBackground(), c.steps[i].background) << "after step " << i;
+            EXPECT_EQ(window.IsInBackground(), c.steps[i].background) << "after step " << i;
         }
     }
 }

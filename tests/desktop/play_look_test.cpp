@@ -96,7 +96,7 @@ protected:
                 h - static_cast<int>(r.y)};
     }
     std::pair<int, int> ScreenOf(Vector3 world) const {
-        const Vector3 s = Camera::main()->WorldToScreenPoint(world);
+        const Vector3 s = Camera::Main()->WorldToScreenPoint(world);
         return {static_cast<int>(std::lround(s.x)), window_.DrawableHeight() - 1 - static_cast<int>(std::lround(s.y))};
     }
 
@@ -139,7 +139,7 @@ TEST_P(PlayLook, ProgressBarShowsItsGroovePinAndStarMarks) {
     EXPECT_GT(At((px0 + px1) / 2, (py0 + py1) / 2).Luma(), 220);
     // The three marks where the stars are won show before any is won.
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(ui->roadPercentStars[static_cast<std::size_t>(i)]->activeSelf());
+        EXPECT_FALSE(ui->roadPercentStars[static_cast<std::size_t>(i)]->IsActiveSelf());
         GameObject* mark = ui->roadPercent->Find("StarMark" + std::to_string(i + 1));
         ASSERT_NE(mark, nullptr);
         const auto [mx0, my0, mx1, my1] = Box(mark);

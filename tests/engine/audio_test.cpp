@@ -62,7 +62,7 @@ TEST(Mp3Decoder, DecodesExactLengthAndSeeksSampleExactly) {
     std::vector<float> all(22050);
     ASSERT_EQ(dec.Read(all.data(), all.size()), 22050u);
     EXPECT_EQ(dec.Read(all.data(), 16), 0u);
-    EXPECT_TRUE(dec.AtEnd());
+    EXPECT_TRUE(dec.IsAtEnd());
     // The tone is there: RMS near 12000/32768/sqrt(2).
     double sum = 0;
     for (size_t i = 2000; i < 20000; ++i) sum += all[i] * all[i];
@@ -80,7 +80,7 @@ TEST(Mp3Decoder, DecodesExactLengthAndSeeksSampleExactly) {
     ASSERT_EQ(dec.ReadS16(s16.data(), 50), 50u);
     EXPECT_NEAR(s16[10] / 32768.0, all[1010], 1.0 / 16384);
     ASSERT_TRUE(dec.Seek(1 << 30)) << "past the end clamps";
-    EXPECT_TRUE(dec.AtEnd());
+    EXPECT_TRUE(dec.IsAtEnd());
 }
 
 TEST(AudioClip, LoadsWholeMp3sAndRejectsDamagedOnes) {
@@ -92,7 +92,7 @@ TEST(AudioClip, LoadsWholeMp3sAndRejectsDamagedOnes) {
     EXPECT_EQ(clip->channels(), 2);
     EXPECT_EQ(clip->samples(), 44100);
     EXPECT_DOUBLE_EQ(clip->lengthAsDouble(), 1.0);
-    EXPECT_TRUE(clip->isCompressed());
+    EXPECT_TRUE(clip->IsCompressed());
 
     struct Case {
         const char* name;
@@ -193,14 +193,14 @@ TEST(AudioSource, PlayPauseSeekAndPitchOnTheVirtualDevice) {
     ASSERT_NE(clip, nullptr);
     auto* src = GameObject::Create("Music")->AddComponent<AudioSource>();
     src->clip = clip;
-    EXPECT_FALSE(src->isPlaying()) << "playOnAwake is off";
+    EXPECT_FALSE(src->IsPlaying()) << "playOnAwake is off";
     src->SetTime(0.25);
     src->Play();
     Time::timeScale = 0; // music runs on real time
     hb.StepFrames(15);
     EXPECT_NEAR(src->time(), 0.5f, 1e-5);
     src->Pause();
-    EXPECT_FALSE(src->isPlaying());
+    EXPECT_FALSE(src->IsPlaying());
     hb.StepFrames(30);
     EXPECT_NEAR(src->time(), 0.5f, 1e-5);
     src->SetPitch(2);
@@ -208,12 +208,12 @@ TEST(AudioSource, PlayPauseSeekAndPitchOnTheVirtualDevice) {
     hb.StepFrames(6);
     EXPECT_NEAR(src->timeAsDouble(), 0.7, 1e-9);
     hb.StepFrames(30);
-    EXPECT_FALSE(src->isPlaying()) << "a non-looping clip ends";
+    EXPECT_FALSE(src->IsPlaying()) << "a non-looping clip ends";
     EXPECT_NEAR(src->time(), 1.0f, 1e-6);
     src->SetLoop(true);
     src->Play();
     hb.StepFrames(45); // 0.75 s at pitch 2 = 1.5 s into a 1 s loop
-    EXPECT_TRUE(src->isPlaying());
+    EXPECT_TRUE(src->IsPlaying());
     EXPECT_NEAR(src->timeAsDouble(), 0.5, 1e-6);
     src->Stop();
     EXPECT_EQ(src->time(), 0);

@@ -14,7 +14,7 @@ TEST(ParticleSystem, RateBurstsLifetimeAndCapacity) {
     HeadlessBackend hb;
     GameObject* go = GameObject::Create("PS");
     auto* ps = go->AddComponent<ParticleSystem>();
-    EXPECT_TRUE(ps->isPlaying()) << "playOnAwake";
+    EXPECT_TRUE(ps->IsPlaying()) << "playOnAwake";
     ps->Stop(true, true);
     ps->main.playOnAwake = false;
     ps->main.loop = false;
@@ -33,10 +33,10 @@ TEST(ParticleSystem, RateBurstsLifetimeAndCapacity) {
     EXPECT_EQ(ps->particleCount(), 5) << "capped by maxParticles";
     EXPECT_LT(ps->Particles()[0].size, ps->main.startSize * 3);
     hb.StepFor(1.0);
-    EXPECT_FALSE(ps->isEmitting()) << "a non-looping system stops emitting after its duration";
+    EXPECT_FALSE(ps->IsEmitting()) << "a non-looping system stops emitting after its duration";
     hb.StepFor(0.6);
     EXPECT_EQ(ps->particleCount(), 0);
-    EXPECT_FALSE(ps->isPlaying()) << "and stops playing once its particles are gone";
+    EXPECT_FALSE(ps->IsPlaying()) << "and stops playing once its particles are gone";
     ps->main.maxParticles = 50; // raising the cap reserves more
     ps->Emit(40);
     EXPECT_EQ(ps->particleCount(), 40);
@@ -54,9 +54,9 @@ TEST(ParticleSystem, DistanceEmissionChildrenAndTheGameRandomStaysUntouched) {
     ps->main.startLifetime = 10;
     auto* smoke = GameObject::Create("Smoke", &trail->transform)->AddComponent<ParticleSystem>();
     ps->Stop(true, true);
-    EXPECT_FALSE(smoke->isPlaying()) << "Stop reaches child systems";
+    EXPECT_FALSE(smoke->IsPlaying()) << "Stop reaches child systems";
     ps->Play();
-    EXPECT_TRUE(smoke->isPlaying()) << "Play reaches child systems";
+    EXPECT_TRUE(smoke->IsPlaying()) << "Play reaches child systems";
     smoke->Stop();
     Random::InitState(99);
     int expected = Random::Range(0, 1 << 30);
@@ -108,5 +108,5 @@ TEST(MeshRenderer, GetMaterialCopiesTheSharedOneOnce) {
     b->SharedMaterial()->emissionColor = Color::white();
     EXPECT_EQ(shared->emissionColor, Color::white()) << "shared edits reach every sharer";
     b->gameObject()->SetActive(false);
-    EXPECT_FALSE(b->visible());
+    EXPECT_FALSE(b->IsVisible());
 }

@@ -27,9 +27,9 @@ TEST(Headless, ServicesFoldersAndOpenedAddresses) {
         Application::OpenURL("market://details?id=x");
         ASSERT_EQ(hb.services().openedUrls.size(), 1u);
         EXPECT_EQ(hb.services().openedUrls[0], "market://details?id=x");
-        EXPECT_FALSE(Application::quitRequested());
+        EXPECT_FALSE(Application::IsQuitRequested());
         Application::Quit();
-        EXPECT_TRUE(Application::quitRequested());
+        EXPECT_TRUE(Application::IsQuitRequested());
     }
     EXPECT_FALSE(std::filesystem::exists(dir)) << "the temp folder goes with the backend";
     HeadlessOptions opt;
@@ -151,7 +151,7 @@ TEST(Headless, BackgroundHoldsFramesTimeAndMusic) {
     EXPECT_EQ(Time::frameCount, frames);
     EXPECT_EQ(Time::unscaledTimeAsDouble, unscaled) << "time does not advance";
     EXPECT_DOUBLE_EQ(music->timeAsDouble(), position) << "the music holds its place";
-    EXPECT_FALSE(music->isPaused()) << "the game's own pause state is left alone";
+    EXPECT_FALSE(music->IsPaused()) << "the game's own pause state is left alone";
 
     hb.ReturnToForeground();
     hb.Step(30.0); // a platform measuring the whole time away

@@ -34,8 +34,8 @@ TEST(Lifecycle, InactiveObjectWakesOnFirstActivationAndDisabledComponentDoesNotU
     child->AddComponent<Recorder>(&log, "c");
     hb.Step();
     EXPECT_TRUE(log.calls.empty()) << "no Awake while the parent is inactive";
-    EXPECT_TRUE(child->activeSelf());
-    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->IsActiveSelf());
+    EXPECT_FALSE(child->IsActiveInHierarchy());
 
     parent->SetActive(true);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
@@ -162,7 +162,7 @@ TEST(Lifecycle, ReparentingKeepsWorldPoseAndRefusesCycles) {
     GameObject* c = GameObject::Create("C");
     a->SetActive(false);
     c->transform.SetParent(&b->transform, false);
-    EXPECT_FALSE(c->activeInHierarchy());
+    EXPECT_FALSE(c->IsActiveInHierarchy());
 }
 
 namespace {
@@ -217,7 +217,7 @@ TEST(Lifecycle, InstantiateRunsTheFactoryAndCopiesTheRootState) {
     // Inactive templates give inactive copies, woken later.
     tmpl->SetActive(false);
     GameObject* hidden = Instantiate(tmpl);
-    EXPECT_FALSE(hidden->activeSelf());
+    EXPECT_FALSE(hidden->IsActiveSelf());
     EXPECT_EQ(log.calls.size(), 2u);
     hidden->SetActive(true);
     EXPECT_EQ(log.calls.size(), 3u);

@@ -99,7 +99,7 @@ TEST_F(SceneTest, AsyncLoadIsHeldBackUntilActivationIsAllowed) {
     op->allowSceneActivation = false;
     hb.StepFrames(5);
     EXPECT_FLOAT_EQ(op->progress, 0.9f);
-    EXPECT_FALSE(op->isDone);
+    EXPECT_FALSE(op->IsDone());
     EXPECT_EQ(SceneManager::GetActiveSceneName(), "Home");
     EXPECT_EQ(log.Count("ball.Awake"), 0) << "built but asleep while held back";
     EXPECT_EQ(log.Count("ball.Update"), 0);
@@ -107,17 +107,17 @@ TEST_F(SceneTest, AsyncLoadIsHeldBackUntilActivationIsAllowed) {
     for (GameObject* o : hb.engine().Objects())
         if (o->name == "Ball") ball = o;
     ASSERT_NE(ball, nullptr) << "the scene's objects exist while held";
-    EXPECT_FALSE(ball->activeInHierarchy());
+    EXPECT_FALSE(ball->IsActiveInHierarchy());
     EXPECT_NE(GameObject::FindInScene("HomeRoot"), nullptr);
 
     op->allowSceneActivation = true;
     hb.Step();
-    EXPECT_TRUE(op->isDone);
+    EXPECT_TRUE(op->IsDone());
     EXPECT_FLOAT_EQ(op->progress, 1.0f);
     EXPECT_EQ(SceneManager::GetActiveSceneName(), "Theme0");
     EXPECT_EQ(GameObject::FindInScene("HomeRoot"), nullptr);
     EXPECT_EQ(log.Count("ball.Awake"), 1);
-    EXPECT_TRUE(ball->activeInHierarchy());
+    EXPECT_TRUE(ball->IsActiveInHierarchy());
 }
 
 TEST_F(SceneTest, SecondAsyncLoadReplacesAHeldOne) {
@@ -129,8 +129,8 @@ TEST_F(SceneTest, SecondAsyncLoadReplacesAHeldOne) {
     auto second = SceneManager::LoadSceneAsync("Home");
     EXPECT_TRUE(cap.Contains("replacing"));
     hb.StepFrames(3);
-    EXPECT_TRUE(second->isDone);
-    EXPECT_FALSE(first->isDone);
+    EXPECT_TRUE(second->IsDone());
+    EXPECT_FALSE(first->IsDone());
     EXPECT_EQ(SceneManager::GetActiveSceneName(), "Home");
     for (GameObject* o : hb.engine().Objects()) EXPECT_NE(o->name, "Ball") << "the replaced scene's objects are gone";
     EXPECT_EQ(log.Count("ball.Awake"), 0);

@@ -116,7 +116,7 @@ TEST_F(PrefsTest, TypedValuesRoundTripThroughReopen) {
                                          {"nul", withNul}, {"long", std::string(100000, 'x')}};
     {
         pj::Prefs prefs(path);
-        ASSERT_TRUE(prefs.isPersistent());
+        ASSERT_TRUE(prefs.IsPersistent());
         for (const auto& c : ints) ASSERT_TRUE(prefs.SetInt(c.key, c.value));
         for (const auto& c : floats) ASSERT_TRUE(prefs.SetFloat(c.key, c.value));
         for (const auto& c : texts) ASSERT_TRUE(prefs.SetString(c.key, c.value));
@@ -203,17 +203,17 @@ TEST_F(PrefsTest, ProcessWideInstanceFollowsOpenAndClose) {
     pj::Prefs::Close();
     {
         pj::LogCapture cap;
-        pj::Prefs::instance().SetInt("scratch", 1);
-        EXPECT_FALSE(pj::Prefs::instance().isPersistent());
+        pj::Prefs::Current().SetInt("scratch", 1);
+        EXPECT_FALSE(pj::Prefs::Current().IsPersistent());
         EXPECT_TRUE(cap.Contains("in-memory"));
     }
     pj::Prefs::Open(path).SetInt("diamonds", 40);
-    EXPECT_TRUE(pj::Prefs::instance().isPersistent());
-    EXPECT_FALSE(pj::Prefs::instance().HasKey("scratch"));
+    EXPECT_TRUE(pj::Prefs::Current().IsPersistent());
+    EXPECT_FALSE(pj::Prefs::Current().HasKey("scratch"));
     pj::Prefs::Open(path); // reopening the same file replaces the connection
-    EXPECT_EQ(pj::Prefs::instance().GetInt("diamonds", 15), 40);
+    EXPECT_EQ(pj::Prefs::Current().GetInt("diamonds", 15), 40);
     pj::Prefs::Close();
-    EXPECT_EQ(pj::Prefs::instance().GetInt("diamonds", 15), 15);
+    EXPECT_EQ(pj::Prefs::Current().GetInt("diamonds", 15), 15);
 }
 
 // A child writes settings as fast as it can and reports each one Set acknowledged through a
@@ -275,7 +275,7 @@ TEST_F(PrefsTest, AcknowledgedWritesSurviveSigkill) {
 
         EXPECT_EQ(QuickCheck(path), "ok");
         pj::Prefs prefs(path);
-        ASSERT_TRUE(prefs.isPersistent());
+        ASSERT_TRUE(prefs.IsPersistent());
         int missing = 0;
         for (const auto& [key, value] : expected) missing += prefs.GetInt(key, -1) != value;
         EXPECT_EQ(missing, 0) << "of " << expected.size() << " acknowledged values, round " << round;
@@ -332,7 +332,7 @@ TEST_F(PrefsTest, BadFilesAreMovedAsideAndAFreshStoreIsUsed) {
         pj::LogCapture cap;
         {
             pj::Prefs prefs(path);
-            EXPECT_TRUE(prefs.isPersistent());
+            EXPECT_TRUE(prefs.IsPersistent());
             EXPECT_FALSE(prefs.HasKey("a"));
             EXPECT_TRUE(prefs.SetInt("diamonds", 21));
             EXPECT_TRUE(prefs.SetString("name", "Bo"));
@@ -355,7 +355,7 @@ TEST_F(PrefsTest, EmptyFileIsUsedInPlace) {
     WriteFile(path, "");
     pj::LogCapture cap;
     pj::Prefs prefs(path);
-    EXPECT_TRUE(prefs.isPersistent());
+    EXPECT_TRUE(prefs.IsPersistent());
     EXPECT_TRUE(prefs.SetInt("a", 1));
     EXPECT_TRUE(AsideFiles().empty());
     EXPECT_FALSE(cap.Contains("is unusable"));
@@ -408,7 +408,7 @@ TEST_F(PrefsTest, RowsOfATableWithoutPrimaryKeyAreRecovered) {
                   "INSERT INTO prefs VALUES ('diamonds', 'int', 40), ('language_id', 'string', 'Deutsch');");
     pj::LogCapture cap;
     pj::Prefs prefs(path);
-    EXPECT_TRUE(prefs.isPersistent());
+    EXPECT_TRUE(prefs.IsPersistent());
     EXPECT_TRUE(cap.Contains("2 recovered values"));
     ASSERT_EQ(AsideFiles().size(), 1u);
     EXPECT_EQ(prefs.GetInt("diamonds", 15), 40);
@@ -421,7 +421,7 @@ TEST_F(PrefsTest, UnopenablePathFallsBackToMemory) {
     fs::create_directories(path); // a folder where the file should be
     pj::LogCapture cap;
     pj::Prefs prefs(path);
-    EXPECT_FALSE(prefs.isPersistent());
+    EXPECT_FALSE(prefs.IsPersistent());
     EXPECT_TRUE(prefs.SetInt("diamonds", 3));
     EXPECT_EQ(prefs.GetInt("diamonds", 15), 3);
     EXPECT_TRUE(fs::is_directory(path)) << "nothing at the path is touched";
@@ -473,7 +473,7 @@ TEST_F(PrefsTest, ReadOnlyPlacesKeepTheirSettingsReadableInMemory) {
             if (!obey.Works()) GTEST_SKIP() << "running as root without the right to drop capabilities";
             pj::LogCapture cap;
             pj::Prefs prefs(c.file.string());
-            EXPECT_FALSE(prefs.isPersistent());
+            EXPECT_FALSE(prefs.IsPersistent());
             EXPECT_EQ(prefs.health(), pj::Prefs::Health::MemoryOnly);
             EXPECT_FALSE(prefs.healthDetail().empty());
             EXPECT_TRUE(cap.Contains("in memory"));
@@ -505,7 +505,7 @@ TEST_F(PrefsTest, WritesThatStartFailingGoOnInMemory) {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(11);
         const std::string big(256 * 1024, 'x');
         if (!prefs.SetString("big", big)) ::_exit(12);
-        if (prefs.health() != pj::Prefs::Health::MemoryOnly || prefs.isPersistent()) ::_exit(13);
+        if (prefs.health() != pj::Prefs::Health::MemoryOnly || prefs.IsPersistent()) ::_exit(13);
         if (events != 1) ::_exit(14);
         if (prefs.GetInt("diamonds", 15) != 40 || prefs.GetString("big") != big) ::_exit(15);
         if (!prefs.SetInt("diamonds", 41) || !prefs.DeleteKey("big") || prefs.GetInt("diamonds", 15) != 41) ::_exit(16);

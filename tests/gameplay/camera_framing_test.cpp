@@ -9,7 +9,7 @@
 #include "gameplay/ball_controller.h"
 #include "gameplay/follow.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 #include "tests/gameplay/game_fixture.h"

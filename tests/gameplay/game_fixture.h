@@ -13,13 +13,13 @@
 #include "engine/file_system.h"
 #include "engine/prefs.h"
 #include "gameplay/autoplay_bot.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
 #include "scenes/game_boot.h"
 #include "scenes/headless_bot_pointer.h"
-#include "services/analytic_helper.h"
-#include "services/mobile_services.h"
-#include "services/remote_config.h"
+#include "analytics/analytic_helper.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_config.h"
 
 namespace pj::test {
 
@@ -57,7 +57,7 @@ struct SongFolder {
 
 // Stores the new challenge's status (2 = received), as the challenges would: with it reached,
 // the track lays out decoy rows. Call after the boot and before the play scene is built.
-inline void StoreNewChallenge(int status = 2) { Prefs::instance().SetInt("achie_UNLOCK_SONG_5", status); }
+inline void StoreNewChallenge(int status = 2) { Prefs::Current().SetInt("achie_UNLOCK_SONG_5", status); }
 
 struct Game {
     SongFolder folder;

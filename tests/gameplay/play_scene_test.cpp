@@ -1,6 +1,8 @@
 // The play scene's rules, driven through the scene built by the boot (no bot unless noted):
-// hop refusal and height, time scale, landing streaks, stars, the revive offer, the
-// progress bar, "PlayCount", and the failure paths of a song that does not load.
+// hop refusal and height, time scale, landing streaks, stars, the revive offer (and its two
+// choices: diamonds charge the price and bring the start panel back, keeping the speed the song
+// had reached; a video stops the countdown and waits for the ad), the progress bar,
+// "PlayCount", and the failure paths of a song that does not load.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -128,9 +130,9 @@ TEST(PlayScene, ProgressBarStars) {
     for (const Case& c : cases) {
         s.gc()->score = c.score;
         ui->SetRoadPercent();
-        EXPECT_EQ(ui->roadPercentStars[0]->activeSelf(), c.s1) << c.score;
-        EXPECT_EQ(ui->roadPercentStars[1]->activeSelf(), c.s2) << c.score;
-        EXPECT_EQ(ui->roadPercentStars[2]->activeSelf(), c.s3) << c.score;
+        EXPECT_EQ(ui->roadPercentStars[0]->IsActiveSelf(), c.s1) << c.score;
+        EXPECT_EQ(ui->roadPercentStars[1]->IsActiveSelf(), c.s2) << c.score;
+        EXPECT_EQ(ui->roadPercentStars[2]->IsActiveSelf(), c.s3) << c.score;
         EXPECT_NEAR(ui->roadPercentFill->fillAmount, c.score / 290.0f, 1e-4f);
     }
 }
@@ -143,8 +145,8 @@ TEST(PlayScene, ReviveIsOfferedOnlyAboveTenPoints) {
         s.hb->Step();
         s.gc()->score = score;
         s.gc()->GameStop();
-        EXPECT_EQ(UIController::ui->continueui->gameObject()->activeSelf(), score == 11) << score;
-        EXPECT_EQ(UIController::ui->gameover->activeSelf(), score == 10) << score;
+        EXPECT_EQ(UIController::ui->continueui->gameObject()->IsActiveSelf(), score == 11) << score;
+        EXPECT_EQ(UIController::ui->gameover->IsActiveSelf(), score == 10) << score;
     }
 }
 
@@ -155,12 +157,12 @@ TEST(PlayScene, BackKeyDeclinesTheReviveOffer) {
     s.hb->StepFrames(2);
     s.gc()->score = 11;
     s.gc()->GameStop();
-    ASSERT_TRUE(UIController::ui->continueui->gameObject()->activeSelf());
+    ASSERT_TRUE(UIController::ui->continueui->gameObject()->IsActiveSelf());
     UIController::ui->gameui->SetActive(false);
     s.hb->input().PressBack();
     s.hb->StepFrames(2);
-    EXPECT_FALSE(UIController::ui->continueui->gameObject()->activeSelf());
-    EXPECT_TRUE(UIController::ui->gameover->activeSelf());
+    EXPECT_FALSE(UIController::ui->continueui->gameObject()->IsActiveSelf());
+    EXPECT_TRUE(UIController::ui->gameover->IsActiveSelf());
 }
 
 TEST(PlayScene, ReviveOfferTextPriceAndCountdown) {
@@ -176,14 +178,14 @@ TEST(PlayScene, ReviveOfferTextPriceAndCountdown) {
     s.gc()->game = GameStatus::DIE;
     cu->gameObject()->SetActive(true);
     EXPECT_EQ(cu->continueText->text, "Only <size=42><color='#00E031'> 8 </color></size> more!");
-    EXPECT_FALSE(cu->continueButtonDiamond->gameObject()->activeSelf()) << "19 diamonds cannot pay 20";
-    EXPECT_TRUE(cu->continueButton->gameObject()->activeSelf());
+    EXPECT_FALSE(cu->continueButtonDiamond->gameObject()->IsActiveSelf()) << "19 diamonds cannot pay 20";
+    EXPECT_TRUE(cu->continueButton->gameObject()->IsActiveSelf());
     EXPECT_EQ(cu->countDownText->text, "3");
     s.hb->StepFor(2.9);
-    EXPECT_TRUE(cu->gameObject()->activeSelf());
+    EXPECT_TRUE(cu->gameObject()->IsActiveSelf());
     s.hb->StepFor(0.3);
-    EXPECT_FALSE(cu->gameObject()->activeSelf());
-    EXPECT_TRUE(UIController::ui->gameover->activeSelf());
+    EXPECT_FALSE(cu->gameObject()->IsActiveSelf());
+    EXPECT_TRUE(UIController::ui->gameover->IsActiveSelf());
     LocalizationManager::instance->localizedText["NEED_MORE_SCORE"] = saved;
 }
 
@@ -198,7 +200,7 @@ TEST(PlayScene, PlayCountGrowsPerFreshRunAndATapNeedsTheStartPanel) {
     s.Tap();
     s.hb->StepFrames(2);
     ASSERT_EQ(s.gc()->game, GameStatus::LIVE);
-    EXPECT_EQ(Prefs::instance().GetInt("PlayCount", 0), 1);
+    EXPECT_EQ(Prefs::Current().GetInt("PlayCount", 0), 1);
     s.gc()->score = 20;
     s.gc()->GameStop();
     s.gc()->GameContinue(SONG_PLAY_COST::Diamonds);
@@ -206,7 +208,7 @@ TEST(PlayScene, PlayCountGrowsPerFreshRunAndATapNeedsTheStartPanel) {
     s.Tap();
     s.hb->StepFrames(2);
     ASSERT_EQ(s.gc()->game, GameStatus::LIVE);
-    EXPECT_EQ(Prefs::instance().GetInt("PlayCount", 0), 1) << "a revive is not a fresh run";
+    EXPECT_EQ(Prefs::Current().GetInt("PlayCount", 0), 1) << "a revive is not a fresh run";
 }
 
 TEST(PlayScene, StreakGoesPerfectThenBad) {
@@ -219,7 +221,7 @@ TEST(PlayScene, StreakGoesPerfectThenBad) {
     BallController::instance->onLanded = [&](const Block&, bool, float, float, double) {
         streaks.push_back(BallController::instance->perfectCount);
     };
-    g.hb->StepUntil([] { return UIController::ui->gameover->activeSelf() || UIController::ui->continueui->gameObject()->activeSelf(); }, 60);
+    g.hb->StepUntil([] { return UIController::ui->gameover->IsActiveSelf() || UIController::ui->continueui->gameObject()->IsActiveSelf(); }, 60);
     ASSERT_GE(streaks.size(), 9u);
     std::vector<int> expect = {1, 2, 3, -1, -2, -3, -4, 0, -1};
     for (size_t i = 0; i < expect.size(); ++i) EXPECT_EQ(streaks[i], expect[i]) << i;
@@ -237,8 +239,8 @@ TEST(PlayScene, SongWithoutNotesPlaysByTempo) {
     ASSERT_TRUE(g.hb->StepUntil([&] {
         endless = endless || sp->endlessMode;
         for (const Block& b : sp->blockList)
-            if (b.text && b.text->gameObject()->activeSelf()) caption = true;
-        return UIController::ui->gameover->activeSelf();
+            if (b.text && b.text->gameObject()->IsActiveSelf()) caption = true;
+        return UIController::ui->gameover->IsActiveSelf();
     }, 80));
     EXPECT_GE(GameController::controller->score, 62);
     EXPECT_EQ(BallController::instance->ph->refusedJumps, 0);
@@ -330,7 +332,7 @@ TEST(PlayScene, TutorialLiftInMidAirPausesAndATouchResumes) {
     s.hb->Release();
     s.hb->StepFrames(1);
     EXPECT_EQ(Time::timeScale, 0.0f);
-    EXPECT_TRUE(UIController::ui->pauseui->gameObject()->activeSelf());
+    EXPECT_TRUE(UIController::ui->pauseui->gameObject()->IsActiveSelf());
     float z = BallController::instance->cTransform->Position().z;
     s.hb->StepFor(0.55);
     EXPECT_EQ(BallController::instance->cTransform->Position().z, z) << "nothing moves while paused";
@@ -338,7 +340,7 @@ TEST(PlayScene, TutorialLiftInMidAirPausesAndATouchResumes) {
     s.hb->PressAt(360, 500);
     s.hb->StepFrames(1);
     EXPECT_EQ(Time::timeScale, 1.0f);
-    EXPECT_FALSE(UIController::ui->pauseui->gameObject()->activeSelf());
+    EXPECT_FALSE(UIController::ui->pauseui->gameObject()->IsActiveSelf());
     s.hb->StepFor(0.6);
     EXPECT_EQ(SuperpoweredSDK::instance->GetVolume(), 0.0f) << "music switched off stays silent";
     // The panel's button resumes after a 2-1-0 countdown on real time.
@@ -352,7 +354,7 @@ TEST(PlayScene, TutorialLiftInMidAirPausesAndATouchResumes) {
     s.hb->StepFor(1.05);
     s.hb->StepFrames(2);
     EXPECT_EQ(Time::timeScale, 1.0f);
-    EXPECT_FALSE(pu->gameObject()->activeSelf());
+    EXPECT_FALSE(pu->gameObject()->IsActiveSelf());
     Configuration::instance->SetMusicOn();
     Configuration::instance->isTutorial = false;
 }
@@ -374,15 +376,79 @@ TEST(PlayScene, ObstacleHitBouncesAndEndsTheRunTwoSecondsLater) {
     EXPECT_EQ(s.gc()->game, GameStatus::P_DIE);
     death->OnCollisionEnter(hit); // a second hit schedules no second stop
     s.hb->StepFor(1.9);
-    EXPECT_FALSE(UIController::ui->gameover->activeSelf());
+    EXPECT_FALSE(UIController::ui->gameover->IsActiveSelf());
     int shown = 0;
     for (int i = 0; i < 30; ++i) {
-        bool before = UIController::ui->gameover->activeSelf();
+        bool before = UIController::ui->gameover->IsActiveSelf();
         s.hb->Step();
-        shown += !before && UIController::ui->gameover->activeSelf();
+        shown += !before && UIController::ui->gameover->IsActiveSelf();
     }
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(s.gc()->game, GameStatus::DIE);
+}
+
+// The revive offer is up after an 11-point run with 100 diamonds in hand.
+struct Offer : Game {
+    ContinueUI* cu = nullptr;
+    Offer() : Game("short", 1.0 / 60, true, true, "OPEN", false) {
+        EXPECT_TRUE(hb->StepUntil(SceneUp, 10));
+        hb->StepFrames(2);
+        hb->Tap(360, 500);
+        hb->StepFrames(2);
+        EXPECT_EQ(GameController::controller->game, GameStatus::LIVE);
+        CoreData::instance->SetDiamonds(100);
+        GameController::controller->score = 11;
+        GameController::controller->GameStop();
+        cu = UIController::ui->continueui;
+        EXPECT_TRUE(cu->gameObject()->IsActiveSelf());
+    }
+    static std::string ContinueType() {
+        std::string type = "<none>";
+        for (const auto& e : MobileServices::instance().EngineEvents())
+            if (e.name == "Continue")
+                for (const auto& [k, v] : e.params)
+                    if (k == "Type") type = v;
+        return type;
+    }
+};
+
+TEST(ReviveOffer, DiamondsChargeThePriceAndKeepTheSpeedReached) {
+    Offer o;
+    BallPhysicalController* ph = BallController::instance->ph;
+    ph->timeScaleRoot = 1.1f; // as after an endless lap
+    ph->UpdateTimeScale(1.1f);
+    ASSERT_TRUE(o.cu->continueButtonDiamond->gameObject()->IsActiveSelf());
+    const int price = o.cu->priceContinue;
+    EXPECT_TRUE(price == 20 || price == 30 || price == 50);
+    EXPECT_EQ(o.cu->priceText->text, std::to_string(price));
+    o.cu->continueButtonDiamond->Click();
+    o.hb->StepFor(0.5); // the top bar shows "-price" first, then credits
+    EXPECT_EQ(CoreData::instance->GetDiamonds(), 100 - price);
+    EXPECT_EQ(Prefs::Current().GetInt("diamonds", 0), 100 - price);
+    EXPECT_EQ(Offer::ContinueType(), "Diamond");
+    EXPECT_FALSE(o.cu->gameObject()->IsActiveSelf());
+    EXPECT_TRUE(UIController::ui->gameui->IsActiveSelf()) << "the player taps to resume";
+    o.hb->StepFor(3.5);
+    EXPECT_FALSE(UIController::ui->gameover->IsActiveSelf()) << "the countdown was stopped";
+    o.hb->Tap(360, 500);
+    o.hb->StepFrames(2);
+    EXPECT_EQ(GameController::controller->game, GameStatus::LIVE);
+    EXPECT_GE(ph->timeScale, 1.1f) << "a continue keeps the time scale";
+    EXPECT_EQ(BallController::instance->perfectCount, 0);
+}
+
+TEST(ReviveOffer, VideoChoiceStopsTheCountdownAndWaitsForTheAd) {
+    Offer o;
+    o.cu->continueButton->Click();
+    EXPECT_EQ(Offer::ContinueType(), "Video");
+    std::string shown = o.cu->countDownText->text;
+    o.hb->StepFor(4);
+    EXPECT_EQ(o.cu->countDownText->text, shown) << "the countdown stopped";
+    EXPECT_EQ(CoreData::instance->GetDiamonds(), 100) << "a video costs nothing";
+    // Declining afterwards (the ad was skipped) still leads to the run-over panel.
+    o.cu->Cancel();
+    EXPECT_FALSE(o.cu->gameObject()->IsActiveSelf());
+    EXPECT_TRUE(UIController::ui->gameover->IsActiveSelf());
 }
 
 } // namespace

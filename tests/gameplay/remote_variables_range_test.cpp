@@ -11,9 +11,9 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 
 namespace pj {
 namespace {
@@ -123,7 +123,7 @@ TEST(TuningRanges, ValuesOutsideTheirRangeTakeTheDefault) {
         SCOPED_TRACE(std::string(c.key) + " = " + (c.remote ? c.remote : c.cachedText ? c.cachedText : "cached number"));
         Refresh r;
         const RemoteVariables::TableRow& row = Row(c.key);
-        Prefs& prefs = Prefs::instance();
+        Prefs& prefs = Prefs::Current();
         if (!c.remote) {
             if (c.cachedText) prefs.SetString(c.key, c.cachedText);
             else if (row.kind == 'F') prefs.SetFloat(c.key, static_cast<float>(c.cachedNumber));
@@ -175,9 +175,9 @@ TEST(TuningRanges, EveryKeyKeepsItsEdgesAndRefusesBeyond) {
                 EXPECT_EQ(used, p.kept ? p.remote : DefaultText(row)) << p.remote;
             }
             if (!p.kept && row.kind != 'P') {
-                EXPECT_EQ(Prefs::instance().GetType(row.key) == Prefs::Type::Float
-                              ? Prefs::instance().GetFloat(row.key)
-                              : Prefs::instance().GetInt(row.key),
+                EXPECT_EQ(Prefs::Current().GetType(row.key) == Prefs::Type::Float
+                              ? Prefs::Current().GetFloat(row.key)
+                              : Prefs::Current().GetInt(row.key),
                           row.number)
                     << "the default is stored in place of " << p.remote;
             }

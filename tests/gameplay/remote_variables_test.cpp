@@ -3,9 +3,9 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 #include "tests/gameplay/game_fixture.h"
 
 namespace pj {
@@ -38,7 +38,7 @@ TEST(RemoteVariables, FirstStartWithoutNetworkFillsDefaultsAfterOneSecond) {
     EXPECT_EQ(RemoteVariables::UpSpeedScore(), 30);
     EXPECT_EQ(RemoteVariables::DataVersion(), "4.0");
     EXPECT_EQ(RemoteVariables::Distance_MinMax2(), (FloatPair{1, 3}));
-    Prefs& p = Prefs::instance();
+    Prefs& p = Prefs::Current();
     for (const char* key : {"BallSpeed", "FixLatency_Superpowered", "UpSpeedFromScore", "ContinueMax", "PriceBall",
                             "DefaultThemeNew", "RateAtPlayCount", "DataVersion", "Distance_MinMax4", "ActiveBanner",
                             "EnablePokkt", "BurstMarketing", "RateAtScore"})
@@ -99,7 +99,7 @@ TEST(RemoteVariables, MalformedRemotePairKeepsTheLastGoodValueAndStillLoads) {
     EXPECT_TRUE(RemoteVariables::loaded());
     EXPECT_EQ(RemoteVariables::Distance_MinMax3(), (FloatPair{4, 7}));
     EXPECT_EQ(RemoteVariables::Distance_MinMax1(), (FloatPair{1, 2})); // never good before: the default
-    EXPECT_EQ(Prefs::instance().GetString("Distance_MinMax3"), "4:7");
+    EXPECT_EQ(Prefs::Current().GetString("Distance_MinMax3"), "4:7");
     EXPECT_TRUE(cap.Contains("Pondjump RemoteVariables.UpdateStringFloat2 ex:"));
 }
 
@@ -108,7 +108,7 @@ TEST(RemoteVariables, ASecondStoreNeitherSubscribesNorRefreshesAgain) {
     w.Store();
     w.hb->StepFor(1.1);
     ASSERT_TRUE(RemoteVariables::loaded());
-    Prefs::instance().SetFloat("BallSpeed", 7.0f); // a refresh would pick this up
+    Prefs::Current().SetFloat("BallSpeed", 7.0f); // a refresh would pick this up
     w.Store();
     w.hb->StepFor(1.1);
     EXPECT_FLOAT_EQ(RemoteVariables::BallSpeed(), 4.5f);

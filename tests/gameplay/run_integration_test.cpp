@@ -53,7 +53,7 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
     ASSERT_TRUE(g.hb->StepUntil([&] {
         if (gc->game == GameStatus::LIVE && objectsAtStart < 0) objectsAtStart = static_cast<int>(g.hb->engine().Objects().size());
         for (size_t i = 0; i < sp->bgsIm.size(); ++i)
-            if (sp->bgsIm[i]->gameObject()->activeSelf()) bgSeen.insert(static_cast<int>(i));
+            if (sp->bgsIm[i]->gameObject()->IsActiveSelf()) bgSeen.insert(static_cast<int>(i));
         float w = sp->blockList[0].sq->transform.localScale.x;
         if (w < 10) {
             minWidth = std::min(minWidth, w);
@@ -61,8 +61,8 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
         }
         maxScale = std::max(maxScale, BallController::instance->ph->timeScale);
         for (const Block& b : sp->blockList)
-            if (b.text && b.text->gameObject()->activeSelf() && b.text->text && b.text->text->text == "ENDLESS MODE") endlessCaption = true;
-        if (UIController::ui->continueui->gameObject()->activeSelf() && !revived) {
+            if (b.text && b.text->gameObject()->IsActiveSelf() && b.text->text && b.text->text->text == "ENDLESS MODE") endlessCaption = true;
+        if (UIController::ui->continueui->gameObject()->IsActiveSelf() && !revived) {
             reviveScore = gc->score;
             refusedBefore = BallController::instance->ph->refusedJumps;
             reviveLandZ = lastLandZ;
@@ -72,7 +72,7 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
             reviveZ = BallController::instance->cTransform->Position().z;
             g.bot->stopAfterLandings += 6; // a few landings on the revived track, then the second fall
         }
-        return UIController::ui->gameover->activeSelf();
+        return UIController::ui->gameover->IsActiveSelf();
     }, 200));
 
     // Every tile of the song and the endless lap was landed, none refused before the stop.
@@ -89,9 +89,9 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
     EXPECT_EQ(gc->replayCount, 1);
     EXPECT_NEAR(reviveZ, reviveLandZ, 0.3f) << "the revive did not resume on the last landing's tile";
     EXPECT_GE(gc->score, reviveScore + 6) << "the revived run did not land on";
-    EXPECT_FALSE(UIController::ui->continueui->gameObject()->activeSelf());
+    EXPECT_FALSE(UIController::ui->continueui->gameObject()->IsActiveSelf());
     EXPECT_EQ(gc->game, GameStatus::DIE);
-    EXPECT_EQ(Prefs::instance().GetInt("PlayCount", 0), 1) << "a revive is not a fresh run";
+    EXPECT_EQ(Prefs::Current().GetInt("PlayCount", 0), 1) << "a revive is not a fresh run";
     // Stars: the share of the song's beats landed (past all of them here).
     float beats = sp->fullTime / sp->jumpTime;
     EXPECT_GE(gc->score, beats);

@@ -38,7 +38,7 @@ TEST(Themes, EachThemeBuildsAndPlays) {
         std::vector<MeshRenderer*> meshes;
         BallController::instance->gameObject()->GetComponentsInChildren<MeshRenderer>(meshes);
         int shown = 0;
-        for (MeshRenderer* m : meshes) shown += (m != BallController::instance->mr && m->visible()) ? 1 : 0;
+        for (MeshRenderer* m : meshes) shown += (m != BallController::instance->mr && m->IsVisible()) ? 1 : 0;
         EXPECT_GE(shown, 1) << "theme " << theme << ": nothing shows the ball";
         EXPECT_EQ(static_cast<int>(sp->blockList.size()), (theme == 6 || theme == 7) ? 6 : 5) << theme;
         if (theme == 7) {
@@ -47,7 +47,7 @@ TEST(Themes, EachThemeBuildsAndPlays) {
         }
         g.bot->stopAfterLandings = 25;
         g.bot->revivesWithDiamonds = 0;
-        ASSERT_TRUE(g.hb->StepUntil([] { return UIController::ui->gameover->activeSelf(); }, 40)) << theme;
+        ASSERT_TRUE(g.hb->StepUntil([] { return UIController::ui->gameover->IsActiveSelf(); }, 40)) << theme;
         EXPECT_GE(GameController::controller->score, 25) << theme;
         EXPECT_EQ(BallController::instance->ph->refusedJumps, 0) << theme;
     }
@@ -95,7 +95,7 @@ TEST(TrackLanding, PerfectStreakBurstsGrowWithTheStreak) {
         Block& b = sp->blockList[1];
         b.ps->gameObject()->SetActive(false);
         sp->Hit(b, c.streak);
-        EXPECT_EQ(b.ps->gameObject()->activeSelf(), c.burst) << c.streak;
+        EXPECT_EQ(b.ps->gameObject()->IsActiveSelf(), c.burst) << c.streak;
         if (c.burst) {
             EXPECT_EQ(b.ps->main.maxParticles, c.particles);
             EXPECT_FLOAT_EQ(b.ps->sizeOverLifetime.sizeMultiplier, c.mult);
@@ -141,7 +141,7 @@ TEST(TrackPlacement, HighscoreCaptionMovesOffTheEndlessTile) {
     sp->spawnCount = N - 1;
     Block& a = sp->blockList[1];
     sp->spawn(a); // index N: endless starts here, and it is also the best score's tile
-    ASSERT_TRUE(a.text->gameObject()->activeSelf());
+    ASSERT_TRUE(a.text->gameObject()->IsActiveSelf());
     EXPECT_EQ(a.text->text->text, "ENDLESS MODE");
     EXPECT_EQ(sp->bestScore, N + 1);
     Block& b = sp->blockList[2];
@@ -198,10 +198,10 @@ TEST(DecoyRows, GridRowsGetCopiesThatDropOrShatter) {
     bool grid2 = false;
     ASSERT_TRUE(g.hb->StepUntil([&] {
         int shown = 0;
-        for (const Block& c : sp->cloneList) shown += c.obj->activeSelf();
+        for (const Block& c : sp->cloneList) shown += c.obj->IsActiveSelf();
         maxCopies = std::max(maxCopies, shown);
         grid2 = grid2 || sp->gamePlay == GAME_PLAY::GRID2;
-        return UIController::ui->gameover->activeSelf();
+        return UIController::ui->gameover->IsActiveSelf();
     }, 60));
     EXPECT_TRUE(grid2) << "band 1 lays out two-lane rows";
     EXPECT_GT(maxCopies, 0);
@@ -220,7 +220,7 @@ TEST(DecoyRows, LandingOnACopyShattersIt) {
     GameController::controller->game = GameStatus::LIVE;
     int score = GameController::controller->score;
     BallController::instance->OnTriggerEnter(*copy.sq->GetComponent<Collider>());
-    EXPECT_FALSE(copy.obj->activeSelf());
+    EXPECT_FALSE(copy.obj->IsActiveSelf());
     EXPECT_EQ(GameController::controller->score, score) << "a copy is no landing";
     EXPECT_EQ(MobileServices::instance().PlayedSounds().back(), "diamond");
     GameController::controller->game = GameStatus::DIE;

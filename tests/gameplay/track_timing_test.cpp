@@ -1,7 +1,8 @@
-// Track timing from the notes: thinning, lead-in, end filling, start delay; and the sideways
-// candidates per band.
+// Track timing from the notes: thinning, lead-in, end filling, start delay, a first gap too
+// short to fill a song, the tempo endless mark; and the sideways candidates per band.
 #include <gtest/gtest.h>
 
+#include "engine/log.h"
 #include "gameplay/spawner.h"
 
 namespace pj {
@@ -72,6 +73,37 @@ TEST(TrackTiming, NotesWithoutAFirstGapPlayByTempo) {
         EXPECT_TRUE(notes.empty());
         EXPECT_FLOAT_EQ(delay, 0.5f); // startTime - one beat
     }
+}
+
+TEST(ReviewTrack, TempoEndlessMarkIsTheIntegerPartOfTheMusicLessThePoolLead) {
+    struct Case { float length; float jump; int total; int mark; } cases[] = {
+        {30.0f, 0.5f, 5, 28},  // lead 1.5 s
+        {29.9f, 0.5f, 6, 27},  // lead 2 s
+        {1.2f, 0.5f, 5, 0},    // -0.3 s: the integer part is 0, not -1
+        {0.5f, 0.5f, 5, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Spawner::EndlessMark(c.length, c.jump, c.total), c.mark) << c.length;
+}
+
+TEST(ReviewTrack, AFirstGapTooShortToFillTheSongPlaysByTempo) {
+    // Notes stacked just after 0 escape the thinning; a gap of a tenth of a microsecond can no
+    // longer move the float time on, so filling the end with it would never stop.
+    LogCapture cap;
+    for (auto notes : {Notes({0.0f, 1e-7f, 5.0f}), Notes({0.0f, 1e-5f})}) {
+        float fj = 1, delay = 0;
+        Spawner::PrepareNotes(notes, 0.5f, 120.0f, 1.0f, fj, delay);
+        EXPECT_TRUE(notes.empty());
+        EXPECT_FLOAT_EQ(fj, 0.0f);
+        EXPECT_FLOAT_EQ(delay, 0.5f); // startTime - one beat
+    }
+    EXPECT_TRUE(cap.Contains("Pondjump Spawner.Awake ex:"));
+    // A short but workable first gap still follows the plain rule: filled to the end.
+    auto notes = Notes({0.0f, 0.002f});
+    float fj = 0, delay = 0;
+    Spawner::PrepareNotes(notes, 0.5f, 60.0f, 1.0f, fj, delay);
+    EXPECT_FLOAT_EQ(fj, 0.002f);
+    EXPECT_GT(notes.size(), 29000u);
+    EXPECT_LE(notes.back().timeAppear, 60.0f);
 }
 
 } // namespace

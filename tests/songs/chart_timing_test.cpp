@@ -15,7 +15,7 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 #include "tests/gameplay/game_fixture.h"
 #include "tests/songs/song_fixture.h"
 #include "tools/songbuilder/onset_detector.h"
@@ -149,7 +149,7 @@ std::vector<Landing> PlayTwoLaps(const std::string& song, float fixLatency, int*
   };
   const double songSeconds = sp->noteDatas.back().timeAppear + 5;
   g.hb->StepUntil([] { return pj::GameController::controller->game != pj::GameStatus::LIVE &&
-                              pj::UIController::ui->gameover->activeSelf(); }, 2.5 * songSeconds);
+                              pj::UIController::ui->gameover->IsActiveSelf(); }, 2.5 * songSeconds);
   pj::BallController::instance->onLanded = nullptr;
   return out;
 }

@@ -32,6 +32,7 @@ OWN_TESTS = {
     "audio": ["audio_tests"],
     "data": ["data_tests"],
     "gameplay": ["gameplay_tests"],
+    "tuning": ["gameplay_tests"],
 }
 TEST_DIRS = {
     "content_tests": "tests/content",
@@ -457,7 +458,7 @@ def on_signal(signum, frame):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--paths", nargs="+", default=["gameplay", "data", "audio", "content"],
+    ap.add_argument("--paths", nargs="+", default=["gameplay", "tuning", "data", "audio", "content"],
                     help="source folders (or files' folders) to mutate")
     ap.add_argument("--budget", type=int, default=320, help="number of mutants to run")
     ap.add_argument("--seed", type=int, default=7, help="seed of the mutant selection")

@@ -7,7 +7,7 @@
 #include "platform/desktop/desktop_input.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/sdl_window.h"
-#include "text_scene.h"
+#include "tests/desktop/text_scene.h"
 
 #include <cstdio>
 #include <cstdlib>

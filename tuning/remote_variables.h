@@ -2,7 +2,7 @@
 // resolves every value as remote, else last received (persisted), else built-in, writes it
 // back to Prefs and makes it the current value. Readers never fetch; they read what the last
 // refresh left (zero/false/empty before the first). A value outside its range in the table
-// (gameplay/remote_variables_table.h) takes the built-in default, logged, and the default is
+// (tuning/remote_variables_table.h) takes the built-in default, logged, and the default is
 // what gets stored. Deliberately no fetching of its own: the remote service (RemoteConfig)
 // delivers values and raises the update notice.
 #pragma once
@@ -14,7 +14,8 @@
 #include <string_view>
 
 #include "engine/component.h"
-#include "gameplay/remote_variables_table.h"
+#include "engine/event.h"
+#include "tuning/remote_variables_table.h"
 
 namespace pj {
 
@@ -77,8 +78,11 @@ public:
 
     void Awake() override;
 
-    // A refresh: resolve every value in table order, then set `loaded`.
+    // A refresh: resolve every value in table order, raise OnRefresh, then set `loaded`.
     void HandleRemoteUpdate();
+    // Raised by every refresh once the values are resolved (the ad controller reads
+    // ActiveBanner there); starts with one empty handler.
+    static Event<>& OnRefresh();
 
     static float UpdateFloat(std::string_view key, float def);
     static int UpdateInt(std::string_view key, int def);

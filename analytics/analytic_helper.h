@@ -4,17 +4,30 @@
 // the game calls so far; later screens add theirs here.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "data/location_name.h"
-#include "services/analytic_types.h"
-#include "services/mobile_services.h"
+#include "analytics/analytic_types.h"
+#include "analytics/location_name.h"
+#include "mobile/mobile_services.h"
 
 namespace pj {
 
 struct SongItemModel;
+
+// What the reports read of the settings store, the progress store, the catalogue and the
+// music player, which all sit above analytics. Each owner sets its readers when it first
+// wakes; a reader looks at the owner's live instance, so an owner that has gone reads as
+// absent, and a reader never set as an owner never there.
+struct AnalyticsReaders {
+    static inline std::optional<std::string> (*currentLocation)() = nullptr; // Configuration
+    static inline int (*songUnlockCount)() = nullptr;                         // CoreData
+    static inline int (*catalogueSongCount)() = nullptr;                      // RemoteFilesData
+    static inline bool (*isLocalSong)(const std::string& path) = nullptr;    // RemoteFilesData
+    static inline std::string (*deviceCountry)() = nullptr;                   // SuperpoweredSDK
+};
 
 class AnalyticHelper {
 public:

@@ -1,5 +1,5 @@
 // Value names of the analytics kinds.
-#include "services/analytic_types.h"
+#include "analytics/analytic_types.h"
 
 namespace pj {
 

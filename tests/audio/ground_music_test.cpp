@@ -14,11 +14,11 @@
 #include "engine/file_system.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
-#include "services/analytic_helper.h"
-#include "services/mobile_services.h"
-#include "services/remote_config.h"
+#include "analytics/analytic_helper.h"
+#include "mobile/mobile_services.h"
+#include "tuning/remote_config.h"
 
 namespace pj {
 namespace {
@@ -58,7 +58,7 @@ struct Home {
 TEST(Preview, LoopsWithFadesUntilStopped) {
     Home h;
     h.gm->PlayMusicOnline("short.mp3");
-    ASSERT_TRUE(h.hb->StepUntil([&] { return h.src->isPlaying(); }, 2));
+    ASSERT_TRUE(h.hb->StepUntil([&] { return h.src->IsPlaying(); }, 2));
     ASSERT_TRUE(h.src->clip);
     const float len = h.src->clip->length(); // about 30 s
     h.hb->StepFor(0.5);
@@ -67,24 +67,24 @@ TEST(Preview, LoopsWithFadesUntilStopped) {
     h.hb->StepFor(1.0);
     EXPECT_FLOAT_EQ(h.src->volume(), 1.0f);
     h.hb->StepFor(len - 2); // half way through the fade-out (it starts 1 s before the end)
-    EXPECT_TRUE(h.src->isPlaying());
+    EXPECT_TRUE(h.src->IsPlaying());
     EXPECT_LT(h.src->volume(), 0.8f);
     h.hb->StepFor(0.8); // faded out and stopped, waiting 1.1 s
-    EXPECT_FALSE(h.src->isPlaying());
+    EXPECT_FALSE(h.src->IsPlaying());
     h.hb->StepFor(1.0);
-    EXPECT_TRUE(h.src->isPlaying()) << "the preview starts again";
+    EXPECT_TRUE(h.src->IsPlaying()) << "the preview starts again";
 
     h.gm->StopMusic(false);
     h.hb->StepFor(1.2);
-    EXPECT_FALSE(h.src->isPlaying());
+    EXPECT_FALSE(h.src->IsPlaying());
     h.hb->StepFor(len);
-    EXPECT_FALSE(h.src->isPlaying()) << "a stop ends the loop";
+    EXPECT_FALSE(h.src->IsPlaying()) << "a stop ends the loop";
 }
 
 TEST(Preview, ASecondPreviewWaitsForTheFirstToFadeOut) {
     Home h;
     h.gm->PlayMusicOnline("short.mp3");
-    ASSERT_TRUE(h.hb->StepUntil([&] { return h.src->isPlaying(); }, 2));
+    ASSERT_TRUE(h.hb->StepUntil([&] { return h.src->IsPlaying(); }, 2));
     h.hb->StepFor(2.0);
     auto first = h.src->clip;
     h.gm->PlayMusicOnline("short.mp3");
@@ -92,7 +92,7 @@ TEST(Preview, ASecondPreviewWaitsForTheFirstToFadeOut) {
     h.hb->StepFor(0.5);
     EXPECT_EQ(h.src->clip, first) << "the first preview is still fading out";
     EXPECT_LT(h.src->volume(), 0.8f);
-    ASSERT_TRUE(h.hb->StepUntil([&] { return h.src->clip != first && h.src->isPlaying(); }, 2));
+    ASSERT_TRUE(h.hb->StepUntil([&] { return h.src->clip != first && h.src->IsPlaying(); }, 2));
     EXPECT_FALSE(h.gm->waitingStop);
     EXPECT_LT(h.src->volume(), 0.1f) << "the new preview fades in from silence";
 }
@@ -102,7 +102,7 @@ TEST(Preview, MissingPreviewPlaysNothing) {
     LogCapture cap;
     h.gm->PlayMusicOnline("absent.mp3");
     h.hb->StepFor(1.0);
-    EXPECT_FALSE(h.src->isPlaying());
+    EXPECT_FALSE(h.src->IsPlaying());
     EXPECT_FALSE(h.src->clip);
     EXPECT_TRUE(cap.Contains("Pondjump GroundMusic.PlayMusicOnline ex:"));
 }
@@ -116,7 +116,7 @@ TEST(Preview, ADamagedPreviewPlaysNothing) {
     LogCapture cap;
     h.gm->PlayMusicOnline("damaged.mp3");
     h.hb->StepFor(1.0);
-    EXPECT_FALSE(h.src->isPlaying());
+    EXPECT_FALSE(h.src->IsPlaying());
     EXPECT_FALSE(h.src->clip);
     EXPECT_TRUE(cap.Contains("Pondjump GroundMusic.PlayMusicOnline ex:"));
 }

@@ -1,5 +1,5 @@
 // MobileServices stand-in: records what the game asks of the services layer.
-#include "services/mobile_services.h"
+#include "mobile/mobile_services.h"
 
 namespace pj {
 

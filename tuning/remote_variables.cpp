@@ -1,5 +1,5 @@
 // RemoteVariables: three-step resolution (persisted -> remote -> write back) and the refresh.
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,8 +8,7 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "services/ads_manager.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 
 namespace pj {
 
@@ -19,6 +18,15 @@ RemoteVariables::Values& RemoteVariables::Current() {
 }
 
 void RemoteVariables::ResetForTests() { Current() = Values{}; }
+
+Event<>& RemoteVariables::OnRefresh() {
+    static Event<> e = [] {
+        Event<> ev;
+        ev.AddListener([] {});
+        return ev;
+    }();
+    return e;
+}
 
 void RemoteVariables::Awake() {
     // A later store in the same process leaves the filled values and the subscription alone.
@@ -40,7 +48,7 @@ Routine RemoteVariables::ForcedRefresh() {
 }
 
 float RemoteVariables::UpdateFloat(std::string_view key, float def) {
-    Prefs& prefs = Prefs::instance();
+    Prefs& prefs = Prefs::Current();
     float v = prefs.GetFloat(key, def);
     v = RemoteConfig::instance().GetFloat(key, v);
     prefs.SetFloat(key, v);
@@ -48,7 +56,7 @@ float RemoteVariables::UpdateFloat(std::string_view key, float def) {
 }
 
 int RemoteVariables::UpdateInt(std::string_view key, int def) {
-    Prefs& prefs = Prefs::instance();
+    Prefs& prefs = Prefs::Current();
     int v = prefs.GetInt(key, def);
     v = RemoteConfig::instance().GetInt(key, v);
     prefs.SetInt(key, v);
@@ -56,7 +64,7 @@ int RemoteVariables::UpdateInt(std::string_view key, int def) {
 }
 
 std::string RemoteVariables::UpdateString(std::string_view key, std::string_view def) {
-    Prefs& prefs = Prefs::instance();
+    Prefs& prefs = Prefs::Current();
     std::string v = prefs.GetString(key, def);
     v = RemoteConfig::instance().GetString(key, v);
     prefs.SetString(key, v);
@@ -96,7 +104,7 @@ FloatPair RemoteVariables::UpdateStringFloat2(std::string_view key, std::string_
         return out[0] >= static_cast<float>(lowest) && out[0] <= out[1] && out[1] <= static_cast<float>(highest);
     };
     // Remember the last good value first: a malformed remote text must not erase it.
-    std::string before = Prefs::instance().GetString(key, def);
+    std::string before = Prefs::Current().GetString(key, def);
     std::string s = UpdateString(key, def);
     FloatPair pair{};
     if (good(s, pair)) return pair;
@@ -107,7 +115,7 @@ FloatPair RemoteVariables::UpdateStringFloat2(std::string_view key, std::string_
                s + "\"");
     std::string fallback = good(before, pair) ? before : std::string(def);
     if (!good(fallback, pair)) pair = {0.0f, 0.0f};
-    Prefs::instance().SetString(key, fallback);
+    Prefs::Current().SetString(key, fallback);
     return pair;
 }
 
@@ -136,8 +144,8 @@ T Checked(std::string_view key, T value, T def, double lowest, double highest) {
     if (RemoteVariables::InRange(static_cast<double>(value), lowest, highest)) return value;
     Log::Error("Pondjump RemoteVariables.HandleRemoteUpdate ex: " + std::string(key) + " = " + Shown(value) +
                " is outside " + Shown(lowest) + ".." + Shown(highest) + "; using the default " + Shown(def));
-    if constexpr (std::is_same_v<T, float>) Prefs::instance().SetFloat(key, def);
-    else Prefs::instance().SetInt(key, def);
+    if constexpr (std::is_same_v<T, float>) Prefs::Current().SetFloat(key, def);
+    else Prefs::Current().SetInt(key, def);
     return def;
 }
 
@@ -145,7 +153,7 @@ std::string CheckedVersion(std::string_view key, std::string value, const std::s
     if (RemoteVariables::IsVersionText(value)) return value;
     Log::Error("Pondjump RemoteVariables.HandleRemoteUpdate ex: " + std::string(key) + " = \"" + value +
                "\" is not a version; using the default " + def);
-    Prefs::instance().SetString(key, def);
+    Prefs::Current().SetString(key, def);
     return def;
 }
 
@@ -178,7 +186,7 @@ void RemoteVariables::HandleRemoteUpdate() {
     v.DataPath = DefaultDataPath;
     v.ActiveBanner = Checked("ActiveBanner", UpdateInt("ActiveBanner", DefaultActiveBanner), DefaultActiveBanner,
                              PJ_REMOTE_ACTIVE_BANNER_RANGE);
-    AdsManager::SetAllowBanner(v.ActiveBanner == 1);
+    OnRefresh().Invoke();
     v.loaded = true;
 }
 

@@ -1,5 +1,5 @@
 // RemoteConfig: typed reads over text values; see the header.
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 
 #include <cerrno>
 #include <cmath>

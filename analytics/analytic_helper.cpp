@@ -1,15 +1,12 @@
 // AnalyticHelper and AppsFlyerInit: event names and parameter keys as the back ends expect.
-#include "services/analytic_helper.h"
+#include "analytics/analytic_helper.h"
 
 #include <charconv>
 #include <ctime>
 
-#include "data/configuration.h"
-#include "data/core_data.h"
-#include "data/remote_files_data.h"
-#include "data/song_item_model.h"
+#include "engine/platform/platform_services.h"
 #include "engine/prefs.h"
-#include "audio/superpowered_sdk.h"
+#include "model/song_item_model.h"
 
 namespace pj {
 
@@ -17,6 +14,11 @@ std::string AnalyticHelper::FloatText(float v) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+}
+
+// The music player's answer; before one has woken, the engine's, which is the same.
+static std::string DeviceCountry() {
+    return AnalyticsReaders::deviceCountry ? AnalyticsReaders::deviceCountry() : Application::country();
 }
 
 static std::string NowText() {
@@ -57,7 +59,7 @@ void AnalyticHelper::Fad(Click_Impression ci) {
 
 void AnalyticHelper::Song(SONG_STATUS st, const SongItemModel& song, float song_time, int count, SONG_PLAY_COST cost) {
     EventParams p = GetDefaultParam(false);
-    if (RemoteFilesData::IsLocalSongPath(song.path)) {
+    if (AnalyticsReaders::isLocalSong && AnalyticsReaders::isLocalSong(song.path)) {
         p.emplace_back("song_id", "local_song");
     } else {
         p.emplace_back("song_id", song.path);
@@ -116,7 +118,7 @@ void AnalyticHelper::Screen(LOCATION_NAME name) {
 }
 
 void AnalyticHelper::Start_Session() {
-    EventParams p{{"country", SuperpoweredSDK::GetDeviceCountry()},
+    EventParams p{{"country", DeviceCountry()},
                   {"deviceModel", MobileServices::instance().deviceModel},
                   {"start_time", NowText()}};
     LogEvent("session", &p);
@@ -124,19 +126,20 @@ void AnalyticHelper::Start_Session() {
 }
 
 void AnalyticHelper::End_Session() {
-    Prefs& prefs = Prefs::instance();
+    Prefs& prefs = Prefs::Current();
     if (!prefs.HasKey("Session_Duration")) return;
     float duration = prefs.GetFloat("Session_Duration", 0);
     prefs.DeleteKey("Session_Duration");
     float play = prefs.GetFloat("Session_Play", 0);
-    EventParams p{{"country", SuperpoweredSDK::GetDeviceCountry()}, {"duration", FloatText(duration)},
+    EventParams p{{"country", DeviceCountry()}, {"duration", FloatText(duration)},
                   {"play", FloatText(play)}, {"end_time", NowText()}};
     LogEvent("session", &p);
 }
 
 EventParams AnalyticHelper::GetDefaultParam(bool includeScreen) {
     EventParams p;
-    if (includeScreen && Configuration::instance) p.emplace_back("location", Configuration::instance->GetCurrentLocation());
+    if (includeScreen && AnalyticsReaders::currentLocation)
+        if (std::optional<std::string> location = AnalyticsReaders::currentLocation()) p.emplace_back("location", *location);
     return p;
 }
 
@@ -156,7 +159,7 @@ const char* AppsFlyerInit::Name(KEY k) {
 }
 
 std::string AppsFlyerInit::GetCountNumber(const std::string& k, int N, int max) {
-    Prefs& prefs = Prefs::instance();
+    Prefs& prefs = Prefs::Current();
     int c = prefs.GetInt("COUNT_" + k, 0) + 1;
     prefs.SetInt("COUNT_" + k, c);
     if (c < 2) return std::to_string(c);
@@ -183,8 +186,8 @@ void AppsFlyerInit::TrackEvent(KEY k) {
 }
 
 void AppsFlyerInit::TrackLvl() {
-    int u = CoreData::SongUnlockCount();
-    int n = RemoteFilesData::instance ? static_cast<int>(RemoteFilesData::instance->songList.size()) : 0;
+    int u = AnalyticsReaders::songUnlockCount ? AnalyticsReaders::songUnlockCount() : 0;
+    int n = AnalyticsReaders::catalogueSongCount ? AnalyticsReaders::catalogueSongCount() : 0;
     if (u < 11) AnalyticHelper::FireString("lvup_" + std::to_string(u));
     else if (u == n - 2) AnalyticHelper::FireString("lvup_maxminus2");
     else if (u == n) AnalyticHelper::FireString("lvup_max");
