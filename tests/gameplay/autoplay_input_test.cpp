@@ -13,7 +13,7 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/ui_controller.h"
 #include "platform/headless/headless_backend.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 #include "tests/gameplay/game_fixture.h"
 
 namespace pj::test {
@@ -79,10 +79,10 @@ TEST(AutoplayBot, ItsFingerStaysOnTheScreen) {
                 ASSERT_TRUE(p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h)
                     << "finger speed " << fingerSpeed << ", frame " << f << ": the bot touched (" << p.x << ", " << p.y << ")";
             }
-            if (UIController::ui && UIController::ui->gameover->activeSelf()) break;
+            if (UIController::ui && UIController::ui->gameover->IsActiveSelf()) break;
         }
         EXPECT_GT(touched, 60) << fingerSpeed;
-        ASSERT_TRUE(UIController::ui && UIController::ui->gameover->activeSelf()) << fingerSpeed << ": the run ended";
+        ASSERT_TRUE(UIController::ui && UIController::ui->gameover->IsActiveSelf()) << fingerSpeed << ": the run ended";
         if (std::string(fingerSpeed) == "30") {
             EXPECT_GE(GameController::controller->score, 20) << "the bot still plays the track";
         }

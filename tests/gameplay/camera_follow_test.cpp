@@ -15,7 +15,7 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 #include "tests/gameplay/game_fixture.h"
 
 namespace pj::test {

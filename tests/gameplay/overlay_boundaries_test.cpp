@@ -63,8 +63,8 @@ TEST(PauseOverlay, TheDimmingFadesInFromClearOnRealTime) {
     ASSERT_GT(dim, 0.1f);
     o.Pause();
     EXPECT_EQ(pu->overlay->color.a, 0.0f) << "the track is not blacked out when the pause begins";
-    EXPECT_TRUE(pu->pauseText->activeSelf());
-    EXPECT_FALSE(pu->countDownText->gameObject()->activeSelf());
+    EXPECT_TRUE(pu->pauseText->IsActiveSelf());
+    EXPECT_FALSE(pu->countDownText->gameObject()->IsActiveSelf());
     o.hb->StepFor(0.25); // the game's time stands still; the fade runs on real time
     EXPECT_NEAR(pu->overlay->color.a, dim * 0.5f, 0.05f);
     o.hb->StepFor(0.3);
@@ -86,10 +86,10 @@ TEST(PauseOverlay, BothWaysOutBringTheMusicBackAsTheSettingSays) {
         ASSERT_EQ(SuperpoweredSDK::instance->GetVolume(), 0.0f) << what << ": the pause faded the music out";
         if (c.countdown) {
             pu->CountDown();
-            ASSERT_TRUE(o.hb->StepUntil([pu] { return !pu->gameObject()->activeSelf(); }, 2.5)) << what;
+            ASSERT_TRUE(o.hb->StepUntil([pu] { return !pu->gameObject()->IsActiveSelf(); }, 2.5)) << what;
         } else {
             pu->Resume();
-            EXPECT_FALSE(pu->gameObject()->activeSelf()) << what;
+            EXPECT_FALSE(pu->gameObject()->IsActiveSelf()) << what;
         }
         EXPECT_EQ(Time::timeScale, 1.0f) << what;
         o.hb->StepFor(0.6);
@@ -108,7 +108,7 @@ TEST(ReviveOffer, TheDiamondButtonNeedsABalanceOfAtLeastThePriceOfEachCase) {
     struct Case { int abCase; int price; } cases[] = {{1, 20}, {2, 30}, {3, 50}};
     for (const Case& c : cases) {
         Game g("short", 1.0 / 60, true, true, "OPEN", false);
-        Prefs::instance().SetInt("ABTest_opReborn_Diamond", c.abCase); // before the play scene is made
+        Prefs::Current().SetInt("ABTest_opReborn_Diamond", c.abCase); // before the play scene is made
         ASSERT_TRUE(g.hb->StepUntil(SceneUp, 10));
         ContinueUI* cu = UIController::ui->continueui;
         GameController::controller->game = GameStatus::DIE;
@@ -118,9 +118,9 @@ TEST(ReviveOffer, TheDiamondButtonNeedsABalanceOfAtLeastThePriceOfEachCase) {
             cu->gameObject()->SetActive(true);
             EXPECT_EQ(cu->priceContinue, c.price) << "case " << c.abCase;
             EXPECT_EQ(cu->priceText->text, std::to_string(c.price));
-            EXPECT_EQ(cu->continueButtonDiamond->gameObject()->activeSelf(), balance >= c.price)
+            EXPECT_EQ(cu->continueButtonDiamond->gameObject()->IsActiveSelf(), balance >= c.price)
                 << balance << " diamonds against a price of " << c.price;
-            EXPECT_TRUE(cu->continueButton->gameObject()->activeSelf()) << "the video is always offered";
+            EXPECT_TRUE(cu->continueButton->gameObject()->IsActiveSelf()) << "the video is always offered";
         }
         cu->gameObject()->SetActive(false);
     }
@@ -135,7 +135,7 @@ TEST(ReviveOffer, AVideoChoiceWaitsForAVideoBeforeSayingThereIsNone) {
         gc->score = 11;
         gc->GameStop();
         ContinueUI* cu = UIController::ui->continueui;
-        ASSERT_TRUE(cu->gameObject()->activeSelf());
+        ASSERT_TRUE(cu->gameObject()->IsActiveSelf());
         MobileServices& ms = MobileServices::instance();
         ASSERT_FALSE(ms.IsRewardAdsReady());
         const int messages = Util::messagesShown;
@@ -146,8 +146,8 @@ TEST(ReviveOffer, AVideoChoiceWaitsForAVideoBeforeSayingThereIsNone) {
         if (c.readyDuringWait) {
             EXPECT_EQ(ms.rewardAdsShown, 1);
             EXPECT_EQ(gc->replayCount, 1) << "the watched video revives";
-            EXPECT_FALSE(cu->gameObject()->activeSelf());
-            EXPECT_TRUE(UIController::ui->gameui->activeSelf());
+            EXPECT_FALSE(cu->gameObject()->IsActiveSelf());
+            EXPECT_TRUE(UIController::ui->gameui->IsActiveSelf());
             EXPECT_EQ(Util::messagesShown, messages);
         } else {
             EXPECT_EQ(ms.rewardAdsShown, 0);
@@ -165,14 +165,14 @@ TEST(ProgressBar, AHiddenBarComesBackEmptyAtTheNextPreparation) {
     GameController* gc = GameController::controller;
     gc->score = static_cast<int>(sp->fullTime / sp->jumpTime); // every beat: three stars
     ui->SetRoadPercent();
-    for (GameObject* star : ui->roadPercentStars) ASSERT_TRUE(star->activeSelf());
+    for (GameObject* star : ui->roadPercentStars) ASSERT_TRUE(star->IsActiveSelf());
     ui->HideRoadPercent();
-    EXPECT_FALSE(ui->roadPercent->activeSelf());
+    EXPECT_FALSE(ui->roadPercent->IsActiveSelf());
     gc->GamePrepare(); // a replay
-    EXPECT_TRUE(ui->roadPercent->activeSelf());
+    EXPECT_TRUE(ui->roadPercent->IsActiveSelf());
     EXPECT_EQ(ui->roadPercentFill->fillAmount, 0.0f);
     EXPECT_EQ(ui->roadPercentPin->anchoredPosition.y, 0.0f);
-    for (GameObject* star : ui->roadPercentStars) EXPECT_FALSE(star->activeSelf());
+    for (GameObject* star : ui->roadPercentStars) EXPECT_FALSE(star->IsActiveSelf());
 }
 
 } // namespace

@@ -16,10 +16,10 @@
 #include "gameplay/ball_physical_controller.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/platform_joker.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 #include "tests/gameplay/game_fixture.h"
 
 namespace pj::test {

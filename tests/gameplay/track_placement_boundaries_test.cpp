@@ -17,10 +17,10 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/line_break.h"
 #include "gameplay/platform_joker.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 #include "tests/gameplay/game_fixture.h"
 
 namespace pj::test {
@@ -85,7 +85,7 @@ TEST(TrackDiamond, PlacedBeyondTheFirstPoolAtItsRateAndLeftOnItsTileUntilTaken) 
             Block& b = sp.blockList[i % sp.blockList.size()];
             sp.spawnCount = sp.blockTotal + 1 + i; // places tile blockTotal + 2 + i
             sp.spawn(b);
-            if (sp.diamond->activeSelf()) {
+            if (sp.diamond->IsActiveSelf()) {
                 ++placed;
                 EXPECT_EQ(sp.diamond->transform.Parent(), &b.obj->transform) << "on the tile just placed";
                 last = &b;
@@ -102,13 +102,13 @@ TEST(TrackDiamond, PlacedBeyondTheFirstPoolAtItsRateAndLeftOnItsTileUntilTaken) 
     for (int i = 0; i < 20; ++i) {
         sp.spawnCount = sp.blockTotal + 1000 + i;
         sp.spawn(other);
-        ASSERT_TRUE(sp.diamond->activeSelf()) << "placement " << i << " took the diamond away";
+        ASSERT_TRUE(sp.diamond->IsActiveSelf()) << "placement " << i << " took the diamond away";
         EXPECT_EQ(sp.diamond->transform.Parent(), &last->obj->transform);
     }
     // ... and a tile of the first pool (a preparation's layout) hides it.
     sp.spawnCount = 0;
     sp.spawn(sp.blockList[1]);
-    EXPECT_FALSE(sp.diamond->activeSelf());
+    EXPECT_FALSE(sp.diamond->IsActiveSelf());
     ph->timeScale = 1;
 }
 
@@ -125,16 +125,16 @@ TEST(TrackCaptions, ACaptionTilePlacedAgainTakesTheTileWidthBack) {
         sp.bestScore = s;
         sp.spawnCount = s - 1;
         sp.spawn(b);
-        ASSERT_TRUE(b.text->gameObject()->activeSelf()) << k;
+        ASSERT_TRUE(b.text->gameObject()->IsActiveSelf()) << k;
         ASSERT_EQ(b.text->text->text, "NEW HIGHSCORE");
         ASSERT_NEAR(b.sq->transform.localScale.x, sp.scaleTextSize.x, 1e-4f) << "a caption tile spans the track";
-        EXPECT_FALSE(b.anim->gameObject()->activeSelf()) << "a caption tile does not flash";
+        EXPECT_FALSE(b.anim->gameObject()->IsActiveSelf()) << "a caption tile does not flash";
 
         sp.spawn(b); // the next index: no caption now
-        EXPECT_FALSE(b.text->gameObject()->activeSelf()) << k;
+        EXPECT_FALSE(b.text->gameObject()->IsActiveSelf()) << k;
         EXPECT_NEAR(b.sq->transform.localScale.x, grown.x, 1e-4f) << "list tile " << k;
         EXPECT_NEAR(b.sq->transform.localScale.z, grown.z, 1e-4f) << "list tile " << k;
-        EXPECT_TRUE(b.anim->gameObject()->activeSelf()) << k;
+        EXPECT_TRUE(b.anim->gameObject()->IsActiveSelf()) << k;
     }
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/prefs.h"
-#include "gameplay/remote_variables.h"
+#include "tuning/remote_variables.h"
 #include "platform/headless/headless_backend.h"
-#include "services/remote_config.h"
+#include "tuning/remote_config.h"
 
 namespace pj {
 namespace {
@@ -38,7 +38,7 @@ TEST(TuningDefaults, AFirstStartWithoutAnswerStoresEveryBuiltInDefault) {
         {"Unlock_NewChallenge", 5}, {"Distance_Interval", 20}, {"ActiveBanner", 0}};
     struct Text { const char* key; const char* value; } texts[] = {{"DataVersion", "4.0"}, {"LanguageVersion", "2.0"}};
 
-    Prefs& prefs = Prefs::instance();
+    Prefs& prefs = Prefs::Current();
     for (const Float& f : floats) {
         ASSERT_TRUE(prefs.HasKey(f.key)) << f.key;
         EXPECT_FLOAT_EQ(prefs.GetFloat(f.key, -1), f.value) << f.key;
