@@ -8,10 +8,7 @@
 #include "engine/time.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/remote_variables.h"
-#include "gameplay/continue_ui.h"
-#include "gameplay/ui_controller.h"
 #include "services/analytic_helper.h"
-#include "shell/scene_fader.h"
 
 namespace pj {
 
@@ -160,18 +157,8 @@ void Configuration::OnApplicationPause(bool paused) {
 
 void Configuration::BackKey() {
     Time::timeScale = 1;
-    if (SceneFader::instance && SceneFader::instance->isAnimated) return;
-    // FIXME(shell dialogs): the dialog and home-screen steps come with those screens.
-    GameController* gc = GameController::controller;
-    if (!gc) return;
-    UIController* ui = UIController::ui;
-    bool panelShown = ui && ui->gameui && ui->gameui->activeInHierarchy();
-    bool overShown = ui && ui->gameover && ui->gameover->activeInHierarchy();
-    if (gc->game != GameStatus::DIE || panelShown || overShown) {
-        if (SceneFader::instance) SceneFader::instance->FadeTo("Home", "");
-    } else if (ui && ui->continueui && ui->continueui->gameObject()->activeInHierarchy()) {
-        ui->continueui->Cancel();
-    }
+    // The stores know no screen: what the key closes or opens is the screens' business.
+    if (backKeyHandler) backKeyHandler();
 }
 
 } // namespace pj

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "data/location_name.h"
@@ -88,8 +89,10 @@ public:
 
     // The app leaves (true) or returns to (false) the foreground.
     void OnApplicationPause(bool paused) override;
-    // The device back key was released this frame.
+    // The device back key was released this frame: the time scale goes back to 1, then the
+    // registered handler decides (the screens: open dialogs, the home tabs, the run).
     void BackKey();
+    static inline std::function<void()> backKeyHandler;
 
     // Date-times as text in the device's default format, and back (0 when unreadable).
     static std::string DateTimeText(std::time_t t);

@@ -30,7 +30,15 @@
 #include "scenes/scene_values.h"
 #include "scenes/theme_scene.h"
 #include "services/ads_manager.h"
+#include "engine/scene_manager.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text_language.h"
+#include "scenes/shell_scenes.h"
+#include "services/local_config_source.h"
+#include "shell/back_key.h"
+#include "shell/loading_screen.h"
 #include "shell/scene_fader.h"
+#include "shell/util.h"
 
 #ifndef PONDJUMP_ASSETS_DIR
 #define PONDJUMP_ASSETS_DIR "assets"
@@ -56,38 +64,6 @@ std::string KnownSongs(const RemoteFilesData& files) {
         }
     return out.empty() ? "none" : out;
 }
-
-// Waits for the tuning values and the catalogue, then opens the first song, as the loading
-// screen does: the tutorial run on first launch, else the chosen or current song.
-class GameBoot : public Component {
-public:
-    std::string songId;
-    void Start() override { StartRoutine(Run()); }
-
-private:
-    Routine Run() {
-        co_await Wait::Until([] { return RemoteFilesData::instance && RemoteFilesData::instance->IsReady(); });
-        RemoteFilesData* files = RemoteFilesData::instance;
-        if (!songId.empty() && !files->songList.Contains(songId) && !files->IsLocalSong(songId)) {
-            // Playing some other song instead would hide the typo; the current song stays stored.
-            BootErrorSlot() = "unknown song id '" + songId + "' (known: " + KnownSongs(*files) + ")";
-            Log::Error("Pondjump GameBoot: " + BootErrorSlot());
-            co_return;
-        }
-        if (Configuration::instance) Configuration::instance->gameloaded = true;
-        if (!songId.empty()) CoreData::SetCurrentSong(songId);
-        SongItemModel song = CoreData::instance ? CoreData::instance->GetCurrentSong() : SongItemModel{};
-        if (Configuration::IntroIsOn()) {
-            if (Configuration::instance) Configuration::instance->isTutorial = true;
-            if (CoreData::instance) CoreData::instance->SetSelectedThemeBySong(song.path, false);
-            Log::Info("StartTheme_" + std::to_string(CoreData::GetSelectedTheme(song.path)));
-            Configuration::SetIntroOff();
-            Configuration::ScheduleNotification();
-        }
-        // FIXME(home screen): later launches go to "Home"; until it exists they go straight in.
-        if (SceneFader::instance) SceneFader::instance->FadeTo("Theme" + std::to_string(CoreData::GetSelectedTheme(song.path)), song.path);
-    }
-};
 
 template <class T>
 T* LongLived(const char* name) {
@@ -119,6 +95,10 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
             break;
         }
     RegisterPlayScenes(assets);
+    RegisterShellScenes(assets);
+#ifdef PONDJUMP_VERSION
+    Util::appVersion = PONDJUMP_VERSION;
+#endif
 
     if (options.skipTutorial) Configuration::SetIntroOff();
     // Long-lived objects, each on its own object that survives scene changes.
@@ -136,9 +116,12 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     rv->DefaultConfigPath = options.configPath.empty() ? address(v.configPath) : options.configPath;
     rv->DefaultDataPath = options.dataPath.empty() ? address(v.dataPath) : options.dataPath;
     DontDestroyOnLoad(rv->gameObject());
+    // The local configuration answers now, so the loading screen never waits for the forced refresh.
+    LocalConfigSource::Answer(assets + "/remote/remote_config.json");
     LongLived<Configuration>("Configuration");
     // The texts: the built-in table (or a newer downloaded one) in the stored or device language.
-    LongLived<LocalizationManager>("LocalizationManager");
+    auto* texts = LongLived<LocalizationManager>("LocalizationManager");
+    Text::interfaceLanguage = std::string(LanguageTag(texts->currentLanguage));
     auto* core = LongLived<CoreData>("CoreData");
     core->ballGradient = v.ballGradients;
     // Every ball gets a character model: the ball's own mesh is hidden while a run plays.
@@ -156,11 +139,20 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     musicObj->AddComponent<AudioSource>();
     musicObj->AddComponent<SuperpoweredSDK>();
     LongLived<SoundManager>("SoundManager");
-    LongLived<SceneFader>("SceneFader");
+    BuildFaderView(*LongLived<SceneFader>("SceneFader"), assets);
+    BackKey::Install();
     LongLived<AdsManager>("AdsManager");
-    auto* boot = LongLived<GameBoot>("GameBoot");
-    boot->songId = options.songId;
-    DontDestroyOnLoad(boot->gameObject());
+    // The loading screen opens the song asked for once the catalogue is in; one it does not
+    // know stops the boot there (playing another would hide the typo).
+    LoadingScreen::songId = options.songId;
+    LoadingScreen::acceptSong = [](const std::string& id) {
+        RemoteFilesData* files = RemoteFilesData::instance;
+        if (files && (files->songList.Contains(id) || files->IsLocalSong(id))) return true;
+        BootErrorSlot() = "unknown song id '" + id + "' (known: " + (files ? KnownSongs(*files) : "none") + ")";
+        Log::Error("Pondjump GameBoot: " + BootErrorSlot());
+        return false;
+    };
+    SceneManager::LoadScene("Loading");
     if (const std::string notice = StorageNotice(storage, Prefs::instance()); !notice.empty()) NoticeBanner::Show(notice);
     // A store that loses its file later (a full disk) says so once, the same way.
     static uint32_t healthListener = 0;

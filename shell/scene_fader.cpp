@@ -12,6 +12,10 @@
 #include "engine/scene_manager.h"
 #include "engine/time.h"
 #include "services/ads_manager.h"
+#include "engine/ui/graphic.h"
+#include "gameplay/ui_controller.h"
+#include "shell/home_manager.h"
+#include "shell/message_popup.h"
 #include "shell/util.h"
 
 namespace pj {
@@ -23,18 +27,27 @@ void SceneFader::Awake() {
     }
     instance = this;
     DontDestroyOnLoad(gameObject());
-    // The file store knows no screen: its save failures come here as events.
+    // The file store knows no screen: a song that could not be saved is told after the next
+    // scene arrives; its other failures open the message popup at once.
     songFileErrorHandler_ = RemoteFilesData::OnSongFileError().AddListener([this](const std::string& e) { SetError(e); });
-    textFileErrorHandler_ = RemoteFilesData::OnTextFileError().AddListener([](const std::string& e) { Util::ShowMessage(e, 0); });
-    localSongErrorHandler_ = RemoteFilesData::OnLocalSongError().AddListener([](const std::string& e) { Util::ShowMessage(e, 0); });
+    MessagePopup::Listen();
 }
 
 void SceneFader::OnDestroy() {
     if (instance != this) return;
     RemoteFilesData::OnSongFileError().RemoveListener(songFileErrorHandler_);
-    RemoteFilesData::OnTextFileError().RemoveListener(textFileErrorHandler_);
-    RemoteFilesData::OnLocalSongError().RemoveListener(localSongErrorHandler_);
+    MessagePopup::StopListening();
     instance = nullptr;
+}
+
+void SceneFader::LateUpdate() {
+    if (canvas && canvas->activeSelf() != canvasShown) canvas->SetActive(canvasShown);
+    if (img) img->color.a = imgAlpha;
+    if (caption && caption->activeSelf() != captionShown) caption->SetActive(captionShown);
+    if (loadingBar && loadingBar->activeSelf() != loadingBarShown) loadingBar->SetActive(loadingBarShown);
+    if (loadingBarFill) loadingBarFill->fillAmount = loadingFill;
+    if (percent && percent->text != percentText) percent->text = percentText;
+    if (overlay && overlay->activeSelf() != overlayShown) overlay->SetActive(overlayShown);
 }
 
 void SceneFader::FadeTo(const std::string& scene, const std::string& song) {
@@ -46,6 +59,7 @@ void SceneFader::FadeTo(const std::string& scene, const std::string& song) {
 
 void SceneFader::DownloadFailed(const std::string& song) {
     canvasShown = false;
+    imgAlpha = 0;
     captionShown = false;
     loadingBarShown = false;
     bool local = RemoteFilesData::instance && RemoteFilesData::instance->IsLocalSong(song);
@@ -69,10 +83,15 @@ void SceneFader::ActivateScene(const std::string& scene) {
 
 Routine SceneFader::FadeIn() {
     co_await Wait::NextFrame();
-    // FIXME(shell screens): the alpha fade along `curve` before the canvas goes.
-    canvasShown = false;
+    imgAlpha = 1;
     captionShown = false;
     loadingBarShown = false;
+    for (t = 1; t > 0; t -= tSpeed) {
+        imgAlpha = curve.Evaluate(t);
+        co_await Wait::NextFrame();
+    }
+    imgAlpha = 0;
+    canvasShown = false;
     if (!messageError.empty()) {
         const std::string message = std::move(messageError);
         messageError.clear();
@@ -85,7 +104,9 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
     RemoteFilesData* files = RemoteFilesData::instance;
     canvasShown = true;
     loadingBarShown = false;
+    t = 0;
     if (song.empty()) {
+        imgAlpha = 1;
         ActivateScene(scene);
         co_return;
     }
@@ -98,7 +119,14 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
         }
         if (files->IsNewData(song)) {
             if (Configuration::instance) Configuration::instance->SetCurrentLocation(LOCATION_NAME::DOWNLOAD_SONG, false);
-            // FIXME(shell screens): the tips popup (home) or the dimmed run-over screen (play).
+            // The player waits on the tips (home) or on the dimmed play field (play).
+            if (HomeManager::instance) {
+                HomeManager::instance->ShowTips(2);
+                imgAlpha = 0;
+            } else {
+                if (UIController::ui && UIController::ui->gameover) UIController::ui->gameover->SetActive(false);
+                imgAlpha = 0.7f;
+            }
             files->PrepareRemoteData(song);
             percentText.clear();
             loadingFill = 0;
@@ -125,6 +153,13 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
             if (RemoteFilesData::instance && RemoteFilesData::instance->currentFileStatus == FILE_DATA_STATUS::READY)
                 ShowProgress(RemoteFilesData::instance->GetProgress()); // the last frame's bytes: 100 %
         } else {
+            // The screen darkens along the curve while the song is made ready.
+            imgAlpha = 1;
+            for (t = 0; t < 1; t += tSpeed) {
+                imgAlpha = curve.Evaluate(t);
+                co_await Wait::NextFrame();
+            }
+            imgAlpha = 1;
             captionShown = true;
             startLoadTime = Time::time;
             while (RemoteFilesData::instance && RemoteFilesData::instance->currentFileStatus != FILE_DATA_STATUS::READY) {
@@ -136,6 +171,7 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
             }
         }
     } else {
+        imgAlpha = 1;
         captionShown = true;
     }
     SuperpoweredSDK* music = SuperpoweredSDK::instance;

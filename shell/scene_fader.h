@@ -2,16 +2,20 @@
 // current, gets its files ready (downloading them with a progress bar when needed), loads it
 // into the music player, then lets the play scene activate. Failures end in a message and a
 // return home; a message left pending (a song that could not be saved) shows after the next
-// scene arrives. This cut keeps the bar, canvas and caption as state; drawing them and the
-// fade curve come with the shell screens.
+// scene arrives. The state fields below are the truth; the views (built by the scenes layer
+// and linked here) show them each frame, so a headless test reads the same as the screen.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "engine/animation_curve.h"
 #include "engine/component.h"
 
 namespace pj {
+
+class Image;
+class Text;
 
 class SceneFader : public Component {
 public:
@@ -30,9 +34,24 @@ public:
     bool loadingBarShown = false;
     float loadingFill = 0;
     std::string percentText;
+    // The fade: t runs 0 -> 1 (out) or 1 -> 0 (in) by tSpeed a frame; the image's alpha is curve(t).
+    AnimationCurve curve = AnimationCurve::EaseInOut(0, 0, 1, 1);
+    float tSpeed = 0.12f;
+    float t = 0;
+    float imgAlpha = 0;
+
+    // The views (optional; none headless unless a builder made them).
+    GameObject* canvas = nullptr;
+    Image* img = nullptr;
+    GameObject* caption = nullptr;
+    GameObject* loadingBar = nullptr;
+    Image* loadingBarFill = nullptr;
+    Text* percent = nullptr;
+    GameObject* overlay = nullptr;
 
     void Awake() override;
     void OnDestroy() override;
+    void LateUpdate() override;
 
     void FadeTo(const std::string& scene, const std::string& song);
     void ShowOverlay() { overlayShown = true; }
@@ -49,8 +68,6 @@ private:
     Routine FadeIn();
     void ActivateScene(const std::string& scene);
     uint32_t songFileErrorHandler_ = 0;
-    uint32_t textFileErrorHandler_ = 0;
-    uint32_t localSongErrorHandler_ = 0;
 };
 
 } // namespace pj

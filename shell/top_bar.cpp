@@ -11,6 +11,8 @@
 #include "engine/ui/graphic.h"
 #include "gameplay/game_controller.h"
 #include "services/analytic_helper.h"
+#include "shell/popup_ui.h"
+#include "shell/util.h"
 
 namespace pj {
 
@@ -75,6 +77,29 @@ void TopBar::ToggleDiamond(bool on) {
 
 void TopBar::ToggleScore(bool on) {
     if (scoreContainer) scoreContainer->SetActive(on);
+}
+
+void TopBar::Start() {
+    if (diamiondText && CoreData::instance && updateAmount == 0) diamiondText->text = std::to_string(CoreData::instance->GetDiamonds());
+}
+
+void TopBar::ShowShop() {
+    if (PopupUI::FindOpen("Shop")) return;
+    if (SoundManager::instance) SoundManager::instance->PlayGameButton();
+    Util::ShowPopUp("Shop");
+    AnalyticHelper::ButtonClick(FIRE_EVENT::Button_Shop);
+}
+
+void TopBar::ShowFreeVideo() {
+    if (SoundManager::instance) SoundManager::instance->PlayGameButton();
+    AnalyticHelper::ButtonClick(FIRE_EVENT::Button_FreeVideo);
+    Util::ShowPopUp("FreeVideo");
+}
+
+void TopBar::ShowLeaderBoard() {
+    if (SoundManager::instance) SoundManager::instance->PlayGameButton();
+    Util::ReportTotalScore();
+    if (!PopupUI::FindOpen("LeaderBoard")) Util::ShowPopUp("LeaderBoard");
 }
 
 void TopBar::GamePrepare() {
