@@ -19,6 +19,8 @@
 #include "engine/scene_manager.h"
 #include "scenes/boot_splash.h"
 #include "scenes/game_boot.h"
+#include "scenes/screen_opener.h"
+#include "platform/desktop/store_reachability.h"
 #include "services/mobile_services.h"
 
 #include <chrono>
@@ -107,7 +109,14 @@ int RunDesktop(const AppOptions& options) {
     game.autoplay = options.autoplay;
     game.botPointer = options.autoplay ? &botInput : nullptr;
     game.randomSeed = options.seed;
+    game.configPath = RemoteConfigPath(options.remote);
+    game.dataPath = RemoteDataPath(options.remote);
+    game.language = options.language;
     BootGame(engine, game);
+    if (!options.screen.empty()) OpenScreenWhenReady(options.screen);
+    // Network-gated buttons (the shop, ...) ask whether the song store can be reached.
+    StoreReachability reachability(options.remote.empty() ? std::string("file://") : options.remote);
+    MobileServices::instance().internetCheck = [&reachability] { return reachability.Available(); };
     if (options.theme >= 0 && Configuration::instance != nullptr) {
         Configuration::instance->forceTheme = options.theme;
     }
@@ -189,6 +198,7 @@ int RunDesktop(const AppOptions& options) {
         dt = pacer.Wait();
     }
     MobileServices::instance().sfxPlayer = nullptr; // the device goes away with this scope
+    MobileServices::instance().internetCheck = nullptr;
     return exitCode;
 }
 

@@ -35,7 +35,9 @@
 #include "engine/ui/text_language.h"
 #include "scenes/shell_scenes.h"
 #include "services/local_config_source.h"
+#include "engine/ui/rect_transform.h"
 #include "shell/back_key.h"
+#include "shell/home_manager.h"
 #include "shell/loading_screen.h"
 #include "shell/scene_fader.h"
 #include "shell/util.h"
@@ -101,6 +103,7 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
 #endif
 
     if (options.skipTutorial) Configuration::SetIntroOff();
+    if (!options.language.empty()) Configuration::SetLanguageID(options.language);
     // Long-lived objects, each on its own object that survives scene changes.
     auto* rv = LongLived<RemoteVariables>("RemoteVariables");
     rv->DefaultDistance_MinMax1 = v.distancePairs[0];
@@ -184,9 +187,19 @@ RunResult RunHeadlessGame(const HeadlessRunOptions& options) {
     go.botPointer = &pointer;
     AutoplayBot* bot = BootGame(hb.engine(), go);
     // Into the run: the play scene is up once the track exists and the ball is placed.
-    bool up = hb.StepUntil(
-        [] { return (GameController::controller && Spawner::Intance && BallController::instance) || !BootError().empty(); },
-        30);
+    auto playUp = [] { return (GameController::controller && Spawner::Intance && BallController::instance) || !BootError().empty(); };
+    bool up = hb.StepUntil([&] { return playUp() || HomeManager::instance; }, 30);
+    if (!playUp() && HomeManager::instance) {
+        // A later launch lands on the home screen: tap Play, as a player would.
+        hb.StepFor(0.5);
+        if (GameObject* play = HomeManager::instance->gameObject()->Find("Panels/HomePanel/Play")) {
+            const Rect r = play->GetComponent<RectTransform>()->ScreenRect();
+            hb.PressAt(r.center().x, r.center().y);
+            hb.Step();
+            hb.Release();
+        }
+        up = hb.StepUntil(playUp, 30);
+    }
     if (!BootError().empty()) {
         r.error = BootError();
         r.unknownSong = true;
