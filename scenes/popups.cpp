@@ -17,6 +17,7 @@
 #include "shell/message_popup.h"
 #include "shell/placeholder_popup.h"
 #include "shell/rate_us.h"
+#include "shell/rtl_mirror.h"
 #include "shell/tips.h"
 
 namespace pj {
@@ -61,20 +62,20 @@ GameObject* BuildMessagePopup() {
 }
 
 GameObject* BuildRateUs() {
-    Skeleton s = Dialog("RateUs", {620, 700});
+    Skeleton s = Dialog("RateUs", {620, 760});
     auto* p = Attach<RateUs>(s, PopupAnimation::SLIDEDOWN);
-    Title(s.window, "RATE_US", 270);
+    Title(s.window, "RATE_US", 310);
     for (int i = 0; i < 5; ++i) {
-        GameObject* star = Node(s.window, "Star" + std::to_string(i), {0.5f, 0.5f}, {-160.0f + 80.0f * i, 170}, {64, 64});
+        GameObject* star = Node(s.window, "Star" + std::to_string(i), {0.5f, 0.5f}, {-160.0f + 80.0f * i, 220}, {64, 64});
         auto* im = star->AddComponent<Image>();
         im->icon = "star";
         im->color = colors::kAccent;
         im->raycastTarget = false;
     }
-    Body(s.window, "RATE_US_DESC", 50, 130);
-    ActionButton(s.window, "Rate", "star", "RATE_NOW", {0, -90})->onClick.AddListener([p] { p->Rate(); });
-    ActionButton(s.window, "Later", "", "LATER", {0, -205}, ButtonStyle::Secondary)->onClick.AddListener([p] { p->Later(); });
-    ActionButton(s.window, "Never", "", "NEVER_ASK", {0, -300}, ButtonStyle::Plain, {sizes::kButtonW, 76})
+    Body(s.window, "RATE_US_DESC", 100, 130);
+    ActionButton(s.window, "Rate", "star", "RATE_NOW", {0, -50})->onClick.AddListener([p] { p->Rate(); });
+    ActionButton(s.window, "Later", "", "LATER", {0, -170}, ButtonStyle::Secondary)->onClick.AddListener([p] { p->Later(); });
+    ActionButton(s.window, "Never", "", "NEVER_ASK", {0, -275}, ButtonStyle::Plain, {sizes::kButtonW, 80})
         ->onClick.AddListener([p] { p->Never(); });
     return s.root;
 }
@@ -102,16 +103,16 @@ GameObject* BuildCredit() {
 }
 
 GameObject* BuildTips() {
-    Skeleton s = Dialog("Tips", {620, 700});
+    Skeleton s = Dialog("Tips", {620, 620});
     auto* p = Attach<Tips>(s, PopupAnimation::SLIDEDOWN);
-    p->title1 = Title(s.window, "TIPS_TITLE_1", 270)->gameObject();
-    Text* second = Label(s.window, "Title2", "TIPS_TITLE_2", sizes::kTitleFont, {0, 270}, {sizes::kPanelW - 140, 80});
+    p->title1 = Title(s.window, "TIPS_TITLE_1", 230)->gameObject();
+    Text* second = Label(s.window, "Title2", "TIPS_TITLE_2", sizes::kTitleFont, {0, 230}, {sizes::kPanelW - 140, 80});
     second->bold = true;
     second->wrap = false;
     p->title2 = second->gameObject();
     const char* tips[][2] = {{"TIP_1", "play"}, {"TIP_2", "music"}, {"TIP_3", "star"}};
     for (int i = 0; i < 3; ++i) {
-        Row r = ListRow(s.window, std::string("Tip") + std::to_string(i + 1), tips[i][1], tips[i][0], -170.0f - 130.0f * i, 560);
+        Row r = ListRow(s.window, std::string("Tip") + std::to_string(i + 1), tips[i][1], tips[i][0], -190.0f - 135.0f * i, 560);
         r.root->GetComponent<Image>()->raycastTarget = false;
         r.label->wrap = true;
     }
@@ -139,6 +140,7 @@ GameObject* BuildLanguageSelection() {
         const float x = (i % 2 == 0 ? -1 : 1) * (w * 0.5f + 6);
         const float y = 360 - static_cast<float>(i / 2) * (h + 10);
         Button* b = ActionButton(grid, names[i], "", "", {x, y}, ButtonStyle::Secondary, {w, h});
+        b->gameObject()->AddComponent<RtlMirror>(); // the first language at the reading start
         Text* label = b->gameObject()->Find("Text")->GetComponent<Text>();
         label->text = LanguageSelection::NativeName(names[i]);
         label->richText = false;

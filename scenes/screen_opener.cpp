@@ -28,7 +28,8 @@ public:
 private:
     Routine Run() {
         if (screen == "Loading") {
-            if (LoadingScreen::instance) LoadingScreen::instance->minLoadingTime = 1e6f;
+            co_await Wait::Until([] { return LoadingScreen::instance != nullptr; });
+            LoadingScreen::instance->minLoadingTime = 1e6f;
             co_return;
         }
         co_await Wait::Until([] { return HomeManager::instance != nullptr; });

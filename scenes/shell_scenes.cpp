@@ -15,6 +15,7 @@
 #include "scenes/ui_kit.h"
 #include "shell/home_manager.h"
 #include "shell/loading_screen.h"
+#include "shell/rtl_mirror.h"
 #include "shell/scene_fader.h"
 #include "shell/setting_list.h"
 #include "shell/top_bar.h"
@@ -61,10 +62,12 @@ Text* SmallLabel(GameObject* parent, const std::string& name, const std::string&
 void BuildTopBar(GameObject* canvas) {
     GameObject* top = Node(canvas, "TopBar", {0.5f, 1}, {0, -70}, {720, 140});
     auto* tb = top->AddComponent<TopBar>();
-    IconButton(top, "LeaderBoard", "trophy", {70, 0}, 84, colors::kSecondary, {0, 0.5f})
-        ->onClick.AddListener([tb] { tb->ShowLeaderBoard(); });
-    IconButton(top, "FreeVideo", "video", {170, 0}, 84, colors::kSecondary, {0, 0.5f})
-        ->onClick.AddListener([tb] { tb->ShowFreeVideo(); });
+    Button* board = IconButton(top, "LeaderBoard", "trophy", {70, 0}, 84, colors::kSecondary, {0, 0.5f});
+    board->onClick.AddListener([tb] { tb->ShowLeaderBoard(); });
+    board->gameObject()->AddComponent<RtlMirror>();
+    Button* video = IconButton(top, "FreeVideo", "video", {170, 0}, 84, colors::kSecondary, {0, 0.5f});
+    video->onClick.AddListener([tb] { tb->ShowFreeVideo(); });
+    video->gameObject()->AddComponent<RtlMirror>();
     GameObject* dia = Node(top, "Diamonds", {1, 0.5f}, {-150, 0}, {240, 80});
     auto* pill = dia->AddComponent<Image>();
     pill->sprite = "round pill";
@@ -83,6 +86,7 @@ void BuildTopBar(GameObject* canvas) {
     tb->diamondPlusText = Label(dia, "Plus", "", 34, {0, -70}, {200, 50}, colors::kAccent);
     tb->diamondPlusText->direction = TextDirection::LeftToRight;
     tb->diamondPlusText->gameObject()->SetActive(false);
+    dia->AddComponent<RtlMirror>();
 }
 
 GameObject* ComingSoonPanel(GameObject* panels, const char* name, const char* titleKey, const char* icon) {
@@ -227,6 +231,7 @@ void BuildHome(const ShellValues& v) {
         case 3: button->onClick.AddListener([home] { home->ShowAchievement(); }); break;
         default: button->onClick.AddListener([home] { home->ShowSettings(); }); break;
         }
+        b->AddComponent<RtlMirror>(); // the tabs read from the start side too
         if (i == 3) {
             GameObject* badge = Node(b, "Badge", {0.5f, 0.5f}, {30, 44}, {22, 22});
             auto* bi = badge->AddComponent<Image>();
@@ -256,7 +261,7 @@ void BuildFaderView(SceneFader& fader, const std::string& assetsFolder) {
     fader.caption = caption;
     GameObject* bar = Node(canvas, "LoadingBar", {0.5f, 0}, {0, 230}, {560, 120});
     auto* card = bar->AddComponent<Image>();
-    card->sprite = "round panel";
+    card->sprite = "card";
     card->color = colors::kPanel;
     Label(bar, "Title", "DOWNLOADING", sizes::kSmallFont, {0, 28}, {520, 44}, colors::kTextDim);
     GameObject* track = Node(bar, "Track", {0.5f, 0.5f}, {-40, -24}, {420, 22});

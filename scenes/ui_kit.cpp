@@ -69,7 +69,7 @@ Image* Backdrop(GameObject* parent, const std::string& name) {
 Image* Panel(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size, Color color) {
     GameObject* o = Node(parent, name, {0.5f, 0.5f}, pos, size);
     auto* im = o->AddComponent<Image>();
-    im->sprite = "round panel";
+    im->sprite = "card";
     im->color = color;
     return im;
 }
@@ -142,7 +142,7 @@ Button* IconButton(GameObject* parent, const std::string& name, const std::strin
 }
 
 Button* CloseButton(GameObject* card) {
-    Button* b = IconButton(card, "Close", "close", {-sizes::kClose * 0.5f - 16, -sizes::kClose * 0.5f - 16},
+    Button* b = IconButton(card, "Close", "close", {-sizes::kClose * 0.5f - 22, -sizes::kClose * 0.5f - 22},
                            sizes::kClose, colors::kSecondary, {1, 1});
     b->gameObject()->AddComponent<RtlMirror>();
     return b;
