@@ -137,6 +137,7 @@ int RunDesktop(const AppOptions& options) {
     bool justBack = false; // the first frame after the background: say where the music is then
     double secondsAway = 0;
     bool sceneShown = false;
+    bool homeShown = false;
     auto awaySince = std::chrono::steady_clock::now();
     while (window.PumpEvents() && !Application::quitRequested()) {
         // Hidden or minimised: held as a phone holds an app in the background (no frames, no
@@ -177,6 +178,10 @@ int RunDesktop(const AppOptions& options) {
         if (!sceneShown && !SceneManager::GetActiveSceneName().empty()) {
             sceneShown = true;
             LogStartMark(("first scene (" + SceneManager::GetActiveSceneName() + ") drawn").c_str());
+        }
+        if (!homeShown && SceneManager::GetActiveSceneName() == "Home") {
+            homeShown = true;
+            LogStartMark("home screen drawn");
         }
         if (!options.screenshot.empty() && elapsed >= options.after) {
             std::error_code ec;

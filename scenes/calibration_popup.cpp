@@ -7,6 +7,7 @@
 #include "engine/ui/rect_transform.h"
 #include "scenes/ui_kit.h"
 #include "shell/audio_calibration.h"
+#include "shell/rtl_mirror.h"
 
 namespace pj {
 
@@ -40,10 +41,12 @@ GameObject* BuildCalibrationPopup() {
     im->icon = "timer";
     im->color = colors::kText;
     im->raycastTarget = false;
-    ActionButton(window, "Start", "play", "START", {-140, -290}, ButtonStyle::Primary, {260, sizes::kButtonH})
-        ->onClick.AddListener([p] { p->StartRun(); });
-    ActionButton(window, "Reset", "refresh", "RESET", {140, -290}, ButtonStyle::Secondary, {260, sizes::kButtonH})
-        ->onClick.AddListener([p] { p->Reset(); });
+    Button* start = ActionButton(window, "Start", "play", "START", {-140, -290}, ButtonStyle::Primary, {260, sizes::kButtonH});
+    start->onClick.AddListener([p] { p->StartRun(); });
+    Button* reset = ActionButton(window, "Reset", "refresh", "RESET", {140, -290}, ButtonStyle::Secondary, {260, sizes::kButtonH});
+    reset->onClick.AddListener([p] { p->Reset(); });
+    start->gameObject()->AddComponent<RtlMirror>();
+    reset->gameObject()->AddComponent<RtlMirror>();
     CloseButton(window)->onClick.AddListener([p] { p->Close(); });
     return root;
 }

@@ -85,10 +85,12 @@ GameObject* BuildExitPopUp() {
     auto* p = Attach<ExitPopUp>(s, PopupAnimation::FADEIN);
     Title(s.window, "EXIT_TITLE", 150);
     Body(s.window, "EXIT_DESC", 50, 100);
-    ActionButton(s.window, "Yes", "", "YES", {-135, -130}, ButtonStyle::Danger, {250, sizes::kButtonH})
-        ->onClick.AddListener([p] { p->Confirm(); });
-    ActionButton(s.window, "No", "", "NO", {135, -130}, ButtonStyle::Secondary, {250, sizes::kButtonH})
-        ->onClick.AddListener([p] { p->Close(); });
+    Button* yes = ActionButton(s.window, "Yes", "", "YES", {-135, -130}, ButtonStyle::Danger, {250, sizes::kButtonH});
+    yes->onClick.AddListener([p] { p->Confirm(); });
+    Button* no = ActionButton(s.window, "No", "", "NO", {135, -130}, ButtonStyle::Secondary, {250, sizes::kButtonH});
+    no->onClick.AddListener([p] { p->Close(); });
+    yes->gameObject()->AddComponent<RtlMirror>();
+    no->gameObject()->AddComponent<RtlMirror>();
     return s.root;
 }
 
@@ -106,15 +108,22 @@ GameObject* BuildTips() {
     Skeleton s = Dialog("Tips", {620, 620});
     auto* p = Attach<Tips>(s, PopupAnimation::SLIDEDOWN);
     p->title1 = Title(s.window, "TIPS_TITLE_1", 230)->gameObject();
-    Text* second = Label(s.window, "Title2", "TIPS_TITLE_2", sizes::kTitleFont, {0, 230}, {sizes::kPanelW - 140, 80});
+    // The second style has no close button: its title may take the whole width.
+    Text* second = Label(s.window, "Title2", "TIPS_TITLE_2", sizes::kTitleFont, {0, 230}, {sizes::kPanelW - 80, 80});
     second->bold = true;
     second->wrap = false;
     p->title2 = second->gameObject();
     const char* tips[][2] = {{"TIP_1", "play"}, {"TIP_2", "music"}, {"TIP_3", "star"}};
     for (int i = 0; i < 3; ++i) {
-        Row r = ListRow(s.window, std::string("Tip") + std::to_string(i + 1), tips[i][1], tips[i][0], -190.0f - 135.0f * i, 560);
+        Row r = ListRow(s.window, std::string("Tip") + std::to_string(i + 1), tips[i][1], tips[i][0], -175.0f - 130.0f * i, 560);
         r.root->GetComponent<Image>()->raycastTarget = false;
+        // A tip is a sentence: it takes the row's whole width, on two lines when it must.
+        r.value->gameObject()->SetActive(false);
+        auto* lr = r.label->GetComponent<RectTransform>();
+        lr->sizeDelta = {430, sizes::kRowH + 6};
+        lr->anchoredPosition.x = 100 + 215;
         r.label->wrap = true;
+        r.label->fontSize = sizes::kSmallFont;
     }
     Button* close = CloseButton(s.window);
     close->onClick.AddListener([p] { p->Close(); });
@@ -126,7 +135,7 @@ GameObject* BuildTips() {
 GameObject* BuildLanguageSelection() {
     Skeleton s = Dialog("LanguageSelection", {660, 1060});
     auto* p = Attach<LanguageSelection>(s, PopupAnimation::SLIDEDOWN);
-    Title(s.window, "SELECT_LANGUAGE", 470);
+    Title(s.window, "SELECT_LANGUAGE", 470, 440);
     p->langText = Label(s.window, "Current", "", sizes::kBodyFont, {0, 400}, {500, 56}, colors::kAccent);
     p->langText->richText = false;
     GameObject* grid = Node(s.window, "Languages", {0.5f, 0.5f}, {0, -60}, {600, 820});
