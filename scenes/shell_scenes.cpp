@@ -32,25 +32,24 @@ void BuildLoading(const ShellValues& v) {
     Backdrop(canvas);
     auto* screen = canvas->AddComponent<LoadingScreen>();
     screen->minLoadingTime = v.minLoadingTime;
-    GameObject* ball = Node(canvas, "Ball", {0.5f, 0.5f}, {0, 140}, {150, 150});
+    // Title and bar where the boot splash has them, so the splash fades into this screen.
+    GameObject* ball = Node(canvas, "Ball", {0.5f, 0.5f}, {0, 250}, {130, 130});
     auto* disc = ball->AddComponent<Image>();
     disc->sprite = "circle";
     disc->color = colors::kAccent;
     disc->raycastTarget = false;
-    Text* name = Label(canvas, "Name", "", 84, {0, -30}, {620, 120}, colors::kText);
+    Text* name = Label(canvas, "Name", "", 96, {0, 90}, {640, 140}, colors::kText);
     name->text = "Pondjump"; // the game's name reads the same in every language
     name->bold = true;
     name->richText = false;
-    GameObject* bar = Node(canvas, "Spinner", {0.5f, 0.5f}, {0, -170}, {360, 14});
+    GameObject* bar = Node(canvas, "Spinner", {0.5f, 0.5f}, {0, -40}, {260, 8});
     auto* track = bar->AddComponent<Image>();
-    track->sprite = "round bar";
-    track->color = colors::kRow;
-    GameObject* fill = Node(bar, "Fill", {0.5f, 0.5f}, {}, {360, 14});
+    track->color = Color(1, 1, 1, 0.18f);
+    GameObject* fill = Node(bar, "Fill", {0.5f, 0.5f}, {}, {260, 8});
     screen->spinner = fill->AddComponent<Image>();
-    screen->spinner->sprite = "round bar";
     screen->spinner->type = ImageType::Filled;
     screen->spinner->color = colors::kPrimary;
-    Label(canvas, "Caption", "LOADING", sizes::kBodyFont, {0, -230}, {500, 60}, colors::kTextDim);
+    Label(canvas, "Caption", "LOADING", sizes::kBodyFont, {0, -110}, {500, 60}, colors::kTextDim);
 }
 
 Text* SmallLabel(GameObject* parent, const std::string& name, const std::string& key, Vector2 pos, Vector2 size) {

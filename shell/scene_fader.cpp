@@ -40,6 +40,12 @@ void SceneFader::OnDestroy() {
     instance = nullptr;
 }
 
+void SceneFader::Start() {
+    // A first frame that took long (or none at all) must not make the fade a flash or a crawl.
+    const float dt = Time::unscaledDeltaTime;
+    if (dt >= 1.0f / 240 && dt <= 1.0f / 15) tSpeed = 3 * dt;
+}
+
 void SceneFader::LateUpdate() {
     if (canvas && canvas->activeSelf() != canvasShown) canvas->SetActive(canvasShown);
     if (img) img->color.a = imgAlpha;

@@ -36,7 +36,7 @@ public:
     std::string percentText;
     // The fade: t runs 0 -> 1 (out) or 1 -> 0 (in) by tSpeed a frame; the image's alpha is curve(t).
     AnimationCurve curve = AnimationCurve::EaseInOut(0, 0, 1, 1);
-    float tSpeed = 0.12f;
+    float tSpeed = 0.05f; // 3 x the frame time when the fader starts (0.05 at 60 fps: a third of a second)
     float t = 0;
     float imgAlpha = 0;
 
@@ -51,6 +51,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void Start() override;
     void LateUpdate() override;
 
     void FadeTo(const std::string& scene, const std::string& song);

@@ -187,10 +187,10 @@ TEST_F(AppRun, TheFirstFrameShowsTheTitle) {
     ASSERT_NE(px, nullptr);
     auto at = [&](int x, int y) { return px + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3; };
     const unsigned char* corner = at(10, 10);
-    // BootSplash::Background(): 0.055, 0.165, 0.2
-    EXPECT_NEAR(corner[0], 14, 3);
-    EXPECT_NEAR(corner[1], 42, 3);
-    EXPECT_NEAR(corner[2], 51, 3);
+    // BootSplash::Background(): #1B1F3B, the top of the shell's backdrop
+    EXPECT_NEAR(corner[0], 0x1B, 3);
+    EXPECT_NEAR(corner[1], 0x1F, 3);
+    EXPECT_NEAR(corner[2], 0x3B, 3);
     int bright = 0; // the white title in the middle band
     for (int x = 0; x < w; ++x) bright += at(x, h / 2 - h / 14)[0] > 200;
     EXPECT_GT(bright, 0) << "the title is drawn";
