@@ -197,6 +197,8 @@ GameObject* BuildPlaceholder(const PlaceholderInfo& info) {
     p->location = info.location;
     p->titleKey = info.titleKey;
     p->title = Title(s.window, "", 200);
+    p->title->wrap = true; // a song's name may be in it: two lines before it shrinks
+    p->title->GetComponent<RectTransform>()->sizeDelta.y = 110;
     GameObject* icon = Node(s.window, "Icon", {0.5f, 0.5f}, {0, 70}, {120, 120});
     auto* im = icon->AddComponent<Image>();
     im->icon = info.icon;

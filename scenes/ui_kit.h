@@ -72,7 +72,7 @@ Image* Panel(GameObject* parent, const std::string& name, Vector2 pos, Vector2 s
 // language changes, without one the builder or its screen fills it. Shrinks to fit by default.
 Text* Label(GameObject* parent, const std::string& name, const std::string& key, int fontSize, Vector2 pos,
             Vector2 size, Color color = colors::kText, Vector2 anchor = {0.5f, 0.5f});
-Text* Title(GameObject* parent, const std::string& key, float y, float width = 390); // clear of the close button
+Text* Title(GameObject* parent, const std::string& key, float y, float width = 360); // clear of the close button
 Text* Body(GameObject* parent, const std::string& key, float y, float height, float width = sizes::kPanelW - 80);
 
 // A rounded button with an optional icon at its start side (mirrored for right-to-left) and a

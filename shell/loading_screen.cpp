@@ -6,7 +6,6 @@
 #include "data/configuration.h"
 #include "data/core_data.h"
 #include "data/remote_files_data.h"
-#include "engine/log.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
 #include "engine/ui/graphic.h"
@@ -75,7 +74,7 @@ void LoadingScreen::Finish() {
         const SongItemModel song = CoreData::instance ? CoreData::instance->GetCurrentSong() : SongItemModel{};
         if (CoreData::instance) CoreData::instance->SetSelectedThemeBySong(song.path, false);
         Util::GoToGamePlay(song.path);
-        Log::Info("StartTheme_" + std::to_string(CoreData::GetSelectedTheme(song.path)));
+        AnalyticHelper::FireString("StartTheme_" + std::to_string(CoreData::GetSelectedTheme(song.path)));
         Configuration::SetIntroOff();
         Configuration::ScheduleNotification();
         return;

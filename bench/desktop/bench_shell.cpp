@@ -86,7 +86,7 @@ void BM_StartToHome(benchmark::State& state) {
         }
         std::ifstream in(log);
         for (std::string line; std::getline(in, line);) {
-            for (const char* mark : {"first visible frame", "first scene (Loading) drawn", "home screen drawn"}) {
+            for (const char* mark : {"first visible frame", "title shown", "first scene (Loading) drawn", "home screen drawn"}) {
                 const auto at = line.find(mark);
                 const auto msAt = line.rfind(" ms after start");
                 if (at == std::string::npos || msAt == std::string::npos) continue;
@@ -96,6 +96,7 @@ void BM_StartToHome(benchmark::State& state) {
         }
     }
     state.counters["first_visible_ms"] = Percentile(marks["first visible frame"], 0.5);
+    state.counters["title_shown_ms"] = Percentile(marks["title shown"], 0.5);
     state.counters["loading_shown_ms"] = Percentile(marks["first scene (Loading) drawn"], 0.5);
     state.counters["home_shown_ms"] = Percentile(marks["home screen drawn"], 0.5);
     state.counters["home_shown_max_ms"] = Percentile(marks["home screen drawn"], 1.0);
