@@ -55,8 +55,13 @@ public:
     void LateUpdate() override;
 
     void FadeTo(const std::string& scene, const std::string& song);
-    void ShowOverlay() { overlayShown = true; }
-    void HideOverlay() { overlayShown = false; }
+    // The blocking overlay (an ad being fetched): canvas and overlay on, and off again; a
+    // scene change under way keeps its canvas.
+    void ShowOverlay() { canvasShown = overlayShown = true; }
+    void HideOverlay() {
+        overlayShown = false;
+        if (!isAnimated) canvasShown = false;
+    }
     void SetError(const std::string& error) { messageError = error; }
     void DownloadFailed(const std::string& song);
     // The bar only moves forward: a progress above the fill becomes the fill, and the text
