@@ -10,7 +10,9 @@
 #include "engine/time.h"
 #include "engine/ui/graphic.h"
 #include "gameplay/game_controller.h"
+#include "data/localization_manager.h"
 #include "services/analytic_helper.h"
+#include "services/mobile_services.h"
 #include "shell/popup_ui.h"
 #include "shell/util.h"
 
@@ -86,7 +88,9 @@ void TopBar::Start() {
 void TopBar::ShowShop() {
     if (PopupUI::FindOpen("Shop")) return;
     if (SoundManager::instance) SoundManager::instance->PlayGameButton();
-    Util::ShowPopUp("Shop");
+    // Without a network the shop cannot open: say why rather than leave the button dead.
+    if (!Util::ShowPopUp("Shop") && !MobileServices::instance().IsInternetAvailable())
+        Util::ShowMessage(LocalizationManager::Text("NO_INTERNET"), 0);
     AnalyticHelper::ButtonClick(FIRE_EVENT::Button_Shop);
 }
 

@@ -82,6 +82,13 @@ TEST_F(Counter, HiddenItCreditsAtOnce) {
 }
 
 TEST_F(Counter, TopButtonsOpenTheirDialogsAndTheLeaderboardGetsTheTotal) {
+    MobileServices::instance().internetAvailable = false;
+    ASSERT_TRUE(g->Tap(tb->gameObject(), "Diamonds/Shop"));
+    EXPECT_FALSE(PopupUI::FindOpen("Shop"));
+    ASSERT_TRUE(MessagePopup::instance) << "offline, the shop button says why";
+    EXPECT_EQ(MessagePopup::instance->text->text, LocalizationManager::Text("NO_INTERNET"));
+    MessagePopup::instance->Close();
+    g->StepFor(0.4);
     MobileServices::instance().internetAvailable = true;
     ASSERT_TRUE(g->Tap(tb->gameObject(), "Diamonds/Shop"));
     EXPECT_TRUE(PopupUI::FindOpen("Shop"));
