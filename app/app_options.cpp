@@ -49,6 +49,10 @@ const char* Usage() {
            "  --theme N             show the play scene in theme N (0 to 7)\n"
            "  --data DIR            data folder (default: the user's data directory)\n"
            "  --assets DIR          assets folder\n"
+           "  --remote URL          song store root (http://, https:// or file://) holding songconfig.json\n"
+           "  --language NAME       interface language (English, Arabic, Japanese, Thai, ...)\n"
+           "  --screen NAME         open a screen or dialog once home is up (Home, Home.Settings, Fader,\n"
+           "                        RateUs, LanguageSelection, ...; --screen list shows them all)\n"
            "  --help                this text\n"
            "Relative folders are taken from where the game was started.\n"
            "Exit codes: 0 done, 1 the run could not play or the screenshot could not be saved,\n"
@@ -117,6 +121,19 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
             if (!value(o.dataFolder) || o.dataFolder.empty()) return fail("--data needs a folder");
         } else if (a == "--assets") {
             if (!value(o.assetsFolder) || o.assetsFolder.empty()) return fail("--assets needs a folder");
+        } else if (a == "--remote") {
+            if (!value(o.remote)) return fail("--remote needs a URL");
+            while (o.remote.size() > 1 && o.remote.back() == '/') o.remote.pop_back();
+            const bool known = o.remote.rfind("http://", 0) == 0 || o.remote.rfind("https://", 0) == 0 ||
+                               o.remote.rfind("file://", 0) == 0;
+            const std::size_t scheme = o.remote.find("://");
+            if (!known || o.remote.size() <= scheme + 3) {
+                return fail("--remote needs an http://, https:// or file:// address of the store, got '" + o.remote + "'");
+            }
+        } else if (a == "--language") {
+            if (!value(o.language) || o.language.empty()) return fail("--language needs a language name");
+        } else if (a == "--screen") {
+            if (!value(o.screen) || o.screen.empty()) return fail("--screen needs a screen name");
         } else {
             return fail("unknown option '" + a + "'");
         }
@@ -126,5 +143,8 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
     }
     return o;
 }
+
+std::string RemoteConfigPath(const std::string& root) { return root.empty() ? root : root + "/songconfig.json"; }
+std::string RemoteDataPath(const std::string& root) { return root; }
 
 } // namespace pj::app

@@ -27,9 +27,15 @@ struct AppOptions {
     int theme = -1;           // force the play scene's theme (0..7); -1 = the song's own
     std::string dataFolder;   // "" = the user's data folder
     std::string assetsFolder; // "" = the assets next to the program's sources
+    std::string remote;       // song store root (http://, https:// or file://); "" = the built-in store
+    std::string language;     // interface language name ("Arabic"); "" = the stored or device one
+    std::string screen;       // open this screen or dialog once home is up (see ScreenNames)
 };
 
 AppOptions ParseOptions(const std::vector<std::string>& args);
+// The catalogue and song-folder addresses of a --remote store root.
+std::string RemoteConfigPath(const std::string& root);
+std::string RemoteDataPath(const std::string& root);
 // Makes --data and --assets absolute against `cwd`, the working directory at start: the game
 // builds file:// addresses from them, which must not depend on where it is later.
 void ResolveFolders(AppOptions& options, const std::filesystem::path& cwd);

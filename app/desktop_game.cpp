@@ -20,6 +20,8 @@
 #include "scenes/boot_splash.h"
 #include "scenes/game_boot.h"
 #include "mobile/mobile_services.h"
+#include "platform/desktop/store_reachability.h"
+#include "scenes/screen_opener.h"
 
 #include <chrono>
 #include <cstdio>
@@ -107,7 +109,14 @@ int RunDesktop(const AppOptions& options) {
     game.autoplay = options.autoplay;
     game.botPointer = options.autoplay ? &botInput : nullptr;
     game.randomSeed = options.seed;
+    game.configPath = RemoteConfigPath(options.remote);
+    game.dataPath = RemoteDataPath(options.remote);
+    game.language = options.language;
     BootGame(engine, game);
+    if (!options.screen.empty()) OpenScreenWhenReady(options.screen);
+    // Network-gated buttons (the shop, ...) ask whether the song store can be reached.
+    StoreReachability reachability(options.remote.empty() ? std::string("file://") : options.remote);
+    MobileServices::instance().internetCheck = [&reachability] { return reachability.Available(); };
     if (options.theme >= 0 && Configuration::instance != nullptr) {
         Configuration::instance->forceTheme = options.theme;
     }
@@ -128,6 +137,7 @@ int RunDesktop(const AppOptions& options) {
     bool justBack = false; // the first frame after the background: say where the music is then
     double secondsAway = 0;
     bool sceneShown = false;
+    bool homeShown = false;
     auto awaySince = std::chrono::steady_clock::now();
     while (window.PumpEvents() && !Application::IsQuitRequested()) {
         // Hidden or minimised: held as a phone holds an app in the background (no frames, no
@@ -169,6 +179,10 @@ int RunDesktop(const AppOptions& options) {
             sceneShown = true;
             LogStartMark(("first scene (" + SceneManager::GetActiveSceneName() + ") drawn").c_str());
         }
+        if (!homeShown && SceneManager::GetActiveSceneName() == "Home") {
+            homeShown = true;
+            LogStartMark("home screen drawn");
+        }
         if (!options.screenshot.empty() && elapsed >= options.after) {
             std::error_code ec;
             const auto parent = std::filesystem::path(options.screenshot).parent_path();
@@ -189,6 +203,7 @@ int RunDesktop(const AppOptions& options) {
         dt = pacer.Wait();
     }
     MobileServices::instance().sfxPlayer = nullptr; // the device goes away with this scope
+    MobileServices::instance().internetCheck = nullptr;
     return exitCode;
 }
 

@@ -2,6 +2,7 @@
 // prints its result (machines without a display). See app_options.cpp for every switch.
 #include "app/app_options.h"
 #include "app/headless_game.h"
+#include "scenes/screen_opener.h"
 #ifdef PONDJUMP_HAS_DESKTOP
 #include "app/desktop_game.h"
 #endif
@@ -28,6 +29,14 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(pj::app::Usage(), stdout);
         return 0;
+    }
+    if (options.screen == "list") {
+        for (const std::string& name : pj::ScreenNames()) std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    if (!options.screen.empty() && !pj::IsScreenName(options.screen)) {
+        std::fprintf(stderr, "pondjump: unknown screen '%s' (--screen list shows them)\n", options.screen.c_str());
+        return 2;
     }
     if (options.headless) {
         return pj::app::RunHeadless(options);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "data/audio_offset.h"
 #include "audio/superpowered_sdk.h"
 #include "data/configuration.h"
 #include "engine/log.h"
@@ -84,7 +85,7 @@ void Spawner::PlayMusic(bool isContinue) {
     if (!music) return;
     bool on = Configuration::instance ? Configuration::instance->musicIsOn : true;
     music->SetVolume(on ? 1.0f : 0.0f);
-    float start = isContinue ? savedMusicTime : delayTime + RemoteVariables::FixLatency();
+    float start = isContinue ? savedMusicTime : delayTime + RemoteVariables::FixLatency() + AudioOffset::Seconds();
     if (delayedPlay_) StopRoutine(delayedPlay_);
     delayedPlay_ = {};
     if (restartingEndless_ && alignEndlessMusic) {
@@ -149,7 +150,8 @@ void Spawner::DecreaseJumpNote() {
 
 float Spawner::GetMusicTime() const {
     float pos = SuperpoweredSDK::instance ? SuperpoweredSDK::instance->GetPosition() : 0.0f;
-    return pos - RemoteVariables::FixLatency();
+    // The remote latency of the build plus the player's own, measured on this device.
+    return pos - RemoteVariables::FixLatency() - AudioOffset::Seconds();
 }
 
 } // namespace pj

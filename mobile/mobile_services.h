@@ -7,6 +7,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,9 +52,17 @@ public:
     // The recorded effects, oldest first (a copy: for inspection, not for play).
     std::vector<std::string> PlayedSounds() const;
 
-    // Core service facts.
+    // Core service facts. The network check asks `internetCheck` when one is set (the desktop's
+    // reachability of the song store), else answers `internetAvailable`.
     bool internetAvailable = false;
-    bool IsInternetAvailable() const { return internetAvailable; }
+    std::function<bool()> internetCheck;
+    bool IsInternetAvailable() const { return internetCheck ? internetCheck() : internetAvailable; }
+
+    // Games-service leaderboard: the last score submitted per board, and how often it was shown.
+    void SetLeaderBoard(const std::string& id, int value) { leaderboardScores[id] = value; }
+    void ShowLeaderBoard() { ++leaderboardShown; }
+    std::map<std::string, int> leaderboardScores;
+    int leaderboardShown = 0;
     std::string deviceCountry = "Unknown";
     std::string deviceModel = "Headless";
 

@@ -15,7 +15,8 @@ class BootSplash : public Component {
 public:
     // The colour of the first frame, before anything else can be drawn (the desktop clears
     // the window to it while the engine starts).
-    static Color Background() { return Color(0.055f, 0.165f, 0.2f, 1); }
+    // The top of the shell's backdrop, so the splash gives way to the loading screen seamlessly.
+    static Color Background() { return Color::FromBytes(0x1B, 0x1F, 0x3B); }
 
     // Builds the splash on its own object that survives scene changes.
     static BootSplash* Create();

@@ -30,7 +30,17 @@
 #include "scenes/scene_values.h"
 #include "scenes/theme_scene.h"
 #include "services/ads_manager.h"
+#include "engine/scene_manager.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text_language.h"
+#include "scenes/shell_scenes.h"
+#include "services/local_config_source.h"
+#include "engine/ui/rect_transform.h"
+#include "shell/back_key.h"
+#include "shell/home_manager.h"
+#include "shell/loading_screen.h"
 #include "shell/scene_fader.h"
+#include "shell/util.h"
 
 #ifndef PONDJUMP_ASSETS_DIR
 #define PONDJUMP_ASSETS_DIR "assets"
@@ -56,38 +66,6 @@ std::string KnownSongs(const RemoteFilesData& files) {
         }
     return out.empty() ? "none" : out;
 }
-
-// Waits for the tuning values and the catalogue, then opens the first song, as the loading
-// screen does: the tutorial run on first launch, else the chosen or current song.
-class GameBoot : public Component {
-public:
-    std::string songId;
-    void Start() override { StartRoutine(Run()); }
-
-private:
-    Routine Run() {
-        co_await Wait::Until([] { return RemoteFilesData::instance && RemoteFilesData::instance->IsReady(); });
-        RemoteFilesData* files = RemoteFilesData::instance;
-        if (!songId.empty() && !files->songList.Contains(songId) && !files->IsLocalSong(songId)) {
-            // Playing some other song instead would hide the typo; the current song stays stored.
-            BootErrorSlot() = "unknown song id '" + songId + "' (known: " + KnownSongs(*files) + ")";
-            Log::Error("Pondjump GameBoot: " + BootErrorSlot());
-            co_return;
-        }
-        if (Configuration::instance) Configuration::instance->gameloaded = true;
-        if (!songId.empty()) CoreData::SetCurrentSong(songId);
-        SongItemModel song = CoreData::instance ? CoreData::instance->GetCurrentSong() : SongItemModel{};
-        if (Configuration::IntroIsOn()) {
-            if (Configuration::instance) Configuration::instance->isTutorial = true;
-            if (CoreData::instance) CoreData::instance->SetSelectedThemeBySong(song.path, false);
-            Log::Info("StartTheme_" + std::to_string(CoreData::GetSelectedTheme(song.path)));
-            Configuration::SetIntroOff();
-            Configuration::ScheduleNotification();
-        }
-        // FIXME(home screen): later launches go to "Home"; until it exists they go straight in.
-        if (SceneFader::instance) SceneFader::instance->FadeTo("Theme" + std::to_string(CoreData::GetSelectedTheme(song.path)), song.path);
-    }
-};
 
 template <class T>
 T* LongLived(const char* name) {
@@ -119,8 +97,13 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
             break;
         }
     RegisterPlayScenes(assets);
+    RegisterShellScenes(assets);
+#ifdef PONDJUMP_VERSION
+    Util::appVersion = PONDJUMP_VERSION;
+#endif
 
     if (options.skipTutorial) Configuration::SetIntroOff();
+    if (!options.language.empty()) Configuration::SetLanguageID(options.language);
     // Long-lived objects, each on its own object that survives scene changes.
     auto* rv = LongLived<RemoteVariables>("RemoteVariables");
     rv->DefaultDistance_MinMax1 = v.distancePairs[0];
@@ -136,9 +119,12 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     rv->DefaultConfigPath = options.configPath.empty() ? address(v.configPath) : options.configPath;
     rv->DefaultDataPath = options.dataPath.empty() ? address(v.dataPath) : options.dataPath;
     DontDestroyOnLoad(rv->gameObject());
+    // The local configuration answers now, so the loading screen never waits for the forced refresh.
+    LocalConfigSource::Answer(assets + "/remote/remote_config.json");
     LongLived<Configuration>("Configuration");
     // The texts: the built-in table (or a newer downloaded one) in the stored or device language.
-    LongLived<LocalizationManager>("LocalizationManager");
+    auto* texts = LongLived<LocalizationManager>("LocalizationManager");
+    Text::interfaceLanguage = std::string(LanguageTag(texts->currentLanguage));
     auto* core = LongLived<CoreData>("CoreData");
     core->ballGradient = v.ballGradients;
     // Every ball gets a character model: the ball's own mesh is hidden while a run plays.
@@ -156,11 +142,20 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     musicObj->AddComponent<AudioSource>();
     musicObj->AddComponent<SuperpoweredSDK>();
     LongLived<SoundManager>("SoundManager");
-    LongLived<SceneFader>("SceneFader");
+    BuildFaderView(*LongLived<SceneFader>("SceneFader"), assets);
+    BackKey::Install();
     LongLived<AdsManager>("AdsManager");
-    auto* boot = LongLived<GameBoot>("GameBoot");
-    boot->songId = options.songId;
-    DontDestroyOnLoad(boot->gameObject());
+    // The loading screen opens the song asked for once the catalogue is in; one it does not
+    // know stops the boot there (playing another would hide the typo).
+    LoadingScreen::songId = options.songId;
+    LoadingScreen::acceptSong = [](const std::string& id) {
+        RemoteFilesData* files = RemoteFilesData::instance;
+        if (files && (files->songList.Contains(id) || files->IsLocalSong(id))) return true;
+        BootErrorSlot() = "unknown song id '" + id + "' (known: " + (files ? KnownSongs(*files) : "none") + ")";
+        Log::Error("Pondjump GameBoot: " + BootErrorSlot());
+        return false;
+    };
+    SceneManager::LoadScene("Loading");
     if (const std::string notice = StorageNotice(storage, Prefs::Current()); !notice.empty()) NoticeBanner::Show(notice);
     // A store that loses its file later (a full disk) says so once, the same way.
     static uint32_t healthListener = 0;
@@ -192,9 +187,19 @@ RunResult RunHeadlessGame(const HeadlessRunOptions& options) {
     go.botPointer = &pointer;
     AutoplayBot* bot = BootGame(hb.engine(), go);
     // Into the run: the play scene is up once the track exists and the ball is placed.
-    bool up = hb.StepUntil(
-        [] { return (GameController::controller && Spawner::Intance && BallController::instance) || !BootError().empty(); },
-        30);
+    auto playUp = [] { return (GameController::controller && Spawner::Intance && BallController::instance) || !BootError().empty(); };
+    bool up = hb.StepUntil([&] { return playUp() || HomeManager::instance; }, 30);
+    if (!playUp() && HomeManager::instance) {
+        // A later launch lands on the home screen: tap Play, as a player would.
+        hb.StepFor(0.5);
+        if (GameObject* play = HomeManager::instance->gameObject()->Find("Panels/HomePanel/Play")) {
+            const Rect r = play->GetComponent<RectTransform>()->ScreenRect();
+            hb.PressAt(r.center().x, r.center().y);
+            hb.Step();
+            hb.Release();
+        }
+        up = hb.StepUntil(playUp, 30);
+    }
     if (!BootError().empty()) {
         r.error = BootError();
         r.unknownSong = true;

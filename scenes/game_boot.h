@@ -30,6 +30,8 @@ struct GameOptions {
     BotPointer* botPointer = nullptr;
     int botStopAfterLandings = 0;   // the bot lets the ball fall after this many (0 = never)
     int botRevivesWithDiamonds = 1; // revive offers the bot takes by paying diamonds
+    // Interface language to choose (stored as the player's choice); "" = the stored or device one.
+    std::string language;
     // Not the first launch: skip the tutorial run (the intro flag is turned off first).
     bool skipTutorial = false;
     // 0 = seed the random source from the OS; any other value makes the run repeatable.

@@ -1,8 +1,8 @@
 // NoticeBanner: a message the player must see that no screen shows yet (settings that cannot be
 // saved this session, a damaged settings file replaced): a strip along the bottom of the screen,
-// over every scene, for some seconds of real time. It also goes through Util::ShowMessage, so
-// the message popup shows it once that exists.
-// FIXME(message popup): the strip goes once Util::ShowMessage opens "Prefabs/MessagePopup".
+// over every scene, for some seconds of real time. It also goes through Util::ShowMessage, which
+// opens the message popup when a home or play screen is there to hold it; the strip stays for
+// the notices of the boot, which come before any screen exists.
 #pragma once
 
 #include <string>

@@ -76,7 +76,6 @@ if ! kill -0 "$PID" 2>/dev/null || ! listening; then
   exit 1
 fi
 echo "Serving $ROOT at http://127.0.0.1:$PORT/ (catalogue: http://127.0.0.1:$PORT/songconfig.json)${RATE:+, $RATE/s per download}"
-# FIXME(--remote arrives with the catalogue change): until it lands the game keeps its file:// store.
 echo "Point the game at it: build/app/pondjump --remote http://127.0.0.1:$PORT"
 echo "Ctrl-C stops the server."
 wait "$PID"

@@ -11,11 +11,13 @@
 #include "data/remote_files_data.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
-#include "data/configuration.h"
+#include "engine/ui/graphic.h"
 #include "data/player_message.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/ui_controller.h"
 #include "services/ads_manager.h"
+#include "shell/home_manager.h"
+#include "shell/message_popup.h"
 #include "shell/util.h"
 
 namespace pj {
@@ -27,10 +29,9 @@ void SceneFader::Awake() {
     }
     instance = this;
     DontDestroyOnLoad(gameObject());
-    // The file store knows no screen: its save failures come here as events.
+    // The file store knows no screen: a song that could not be saved is told after the next
+    // scene arrives; its other failures open the message popup at once.
     songFileErrorHandler_ = RemoteFilesData::OnSongFileError().AddListener([this](const std::string& e) { SetError(e); });
-    textFileErrorHandler_ = RemoteFilesData::OnTextFileError().AddListener([](const std::string& e) { Util::ShowMessage(e, 0); });
-    localSongErrorHandler_ = RemoteFilesData::OnLocalSongError().AddListener([](const std::string& e) { Util::ShowMessage(e, 0); });
     // The layers below the screens show messages and the video wait through the fader.
     messageHandler_ = PlayerMessage::OnShow().AddListener([](const std::string& msg, int func) { Util::ShowMessage(msg, func); });
     overlayHandler_ = AdsManager::OnWaitOverlay().AddListener([this](bool on) { on ? ShowOverlay() : HideOverlay(); });
@@ -42,18 +43,34 @@ void SceneFader::Awake() {
         FadeTo("Home", "");
         return true;
     });
+    MessagePopup::Listen();
 }
 
 void SceneFader::OnDestroy() {
     if (instance != this) return;
     RemoteFilesData::OnSongFileError().RemoveListener(songFileErrorHandler_);
-    RemoteFilesData::OnTextFileError().RemoveListener(textFileErrorHandler_);
-    RemoteFilesData::OnLocalSongError().RemoveListener(localSongErrorHandler_);
     Configuration::BackKeyHandlers().Remove(busyBackKey_);
     Configuration::BackKeyHandlers().Remove(homeBackKey_);
     PlayerMessage::OnShow().RemoveListener(messageHandler_);
     AdsManager::OnWaitOverlay().RemoveListener(overlayHandler_);
+    MessagePopup::StopListening();
     instance = nullptr;
+}
+
+void SceneFader::Start() {
+    // A first frame that took long (or none at all) must not make the fade a flash or a crawl.
+    const float dt = Time::unscaledDeltaTime;
+    if (dt >= 1.0f / 240 && dt <= 1.0f / 15) tSpeed = 3 * dt;
+}
+
+void SceneFader::LateUpdate() {
+    if (canvas && canvas->IsActiveSelf() != canvasShown) canvas->SetActive(canvasShown);
+    if (img) img->color.a = imgAlpha;
+    if (caption && caption->IsActiveSelf() != captionShown) caption->SetActive(captionShown);
+    if (loadingBar && loadingBar->IsActiveSelf() != loadingBarShown) loadingBar->SetActive(loadingBarShown);
+    if (loadingBarFill) loadingBarFill->fillAmount = loadingFill;
+    if (percent && percent->text != percentText) percent->text = percentText;
+    if (overlay && overlay->IsActiveSelf() != overlayShown) overlay->SetActive(overlayShown);
 }
 
 void SceneFader::FadeTo(const std::string& scene, const std::string& song) {
@@ -65,6 +82,7 @@ void SceneFader::FadeTo(const std::string& scene, const std::string& song) {
 
 void SceneFader::DownloadFailed(const std::string& song) {
     canvasShown = false;
+    imgAlpha = 0;
     captionShown = false;
     loadingBarShown = false;
     bool local = RemoteFilesData::instance && RemoteFilesData::instance->IsLocalSong(song);
@@ -88,10 +106,15 @@ void SceneFader::ActivateScene(const std::string& scene) {
 
 Routine SceneFader::FadeIn() {
     co_await Wait::NextFrame();
-    // FIXME(shell screens): the alpha fade along `curve` before the canvas goes.
-    canvasShown = false;
+    imgAlpha = 1;
     captionShown = false;
     loadingBarShown = false;
+    for (t = 1; t > 0; t -= tSpeed) {
+        imgAlpha = curve.Evaluate(t);
+        co_await Wait::NextFrame();
+    }
+    imgAlpha = 0;
+    canvasShown = false;
     if (!messageError.empty()) {
         const std::string message = std::move(messageError);
         messageError.clear();
@@ -104,7 +127,9 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
     RemoteFilesData* files = RemoteFilesData::instance;
     canvasShown = true;
     loadingBarShown = false;
+    t = 0;
     if (song.empty()) {
+        imgAlpha = 1;
         ActivateScene(scene);
         co_return;
     }
@@ -117,7 +142,14 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
         }
         if (files->IsNewData(song)) {
             if (Configuration::instance) Configuration::instance->SetCurrentLocation(LOCATION_NAME::DOWNLOAD_SONG, false);
-            // FIXME(shell screens): the tips popup (home) or the dimmed run-over screen (play).
+            // The player waits on the tips (home) or on the dimmed play field (play).
+            if (HomeManager::instance) {
+                HomeManager::instance->ShowTips(2);
+                imgAlpha = 0;
+            } else {
+                if (UIController::ui && UIController::ui->gameover) UIController::ui->gameover->SetActive(false);
+                imgAlpha = 0.7f;
+            }
             files->PrepareRemoteData(song);
             percentText.clear();
             loadingFill = 0;
@@ -144,6 +176,13 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
             if (RemoteFilesData::instance && RemoteFilesData::instance->currentFileStatus == FILE_DATA_STATUS::READY)
                 ShowProgress(RemoteFilesData::instance->GetProgress()); // the last frame's bytes: 100 %
         } else {
+            // The screen darkens along the curve while the song is made ready.
+            imgAlpha = 1;
+            for (t = 0; t < 1; t += tSpeed) {
+                imgAlpha = curve.Evaluate(t);
+                co_await Wait::NextFrame();
+            }
+            imgAlpha = 1;
             captionShown = true;
             startLoadTime = Time::time;
             while (RemoteFilesData::instance && RemoteFilesData::instance->currentFileStatus != FILE_DATA_STATUS::READY) {
@@ -155,6 +194,7 @@ Routine SceneFader::FadeOut(std::string scene, std::string song) {
             }
         }
     } else {
+        imgAlpha = 1;
         captionShown = true;
     }
     SuperpoweredSDK* music = SuperpoweredSDK::instance;

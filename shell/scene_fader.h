@@ -2,16 +2,20 @@
 // current, gets its files ready (downloading them with a progress bar when needed), loads it
 // into the music player, then lets the play scene activate. Failures end in a message and a
 // return home; a message left pending (a song that could not be saved) shows after the next
-// scene arrives. This cut keeps the bar, canvas and caption as state; drawing them and the
-// fade curve come with the shell screens.
+// scene arrives. The state fields below are the truth; the views (built by the scenes layer
+// and linked here) show them each frame, so a headless test reads the same as the screen.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "engine/animation_curve.h"
 #include "engine/component.h"
 
 namespace pj {
+
+class Image;
+class Text;
 
 class SceneFader : public Component {
 public:
@@ -30,13 +34,34 @@ public:
     bool loadingBarShown = false;
     float loadingFill = 0;
     std::string percentText;
+    // The fade: t runs 0 -> 1 (out) or 1 -> 0 (in) by tSpeed a frame; the image's alpha is curve(t).
+    AnimationCurve curve = AnimationCurve::EaseInOut(0, 0, 1, 1);
+    float tSpeed = 0.05f; // 3 x the frame time when the fader starts (0.05 at 60 fps: a third of a second)
+    float t = 0;
+    float imgAlpha = 0;
+
+    // The views (optional; none headless unless a builder made them).
+    GameObject* canvas = nullptr;
+    Image* img = nullptr;
+    GameObject* caption = nullptr;
+    GameObject* loadingBar = nullptr;
+    Image* loadingBarFill = nullptr;
+    Text* percent = nullptr;
+    GameObject* overlay = nullptr;
 
     void Awake() override;
     void OnDestroy() override;
+    void Start() override;
+    void LateUpdate() override;
 
     void FadeTo(const std::string& scene, const std::string& song);
-    void ShowOverlay() { overlayShown = true; }
-    void HideOverlay() { overlayShown = false; }
+    // The blocking overlay (an ad being fetched): canvas and overlay on, and off again; a
+    // scene change under way keeps its canvas.
+    void ShowOverlay() { canvasShown = overlayShown = true; }
+    void HideOverlay() {
+        overlayShown = false;
+        if (!isAnimated) canvasShown = false;
+    }
     void SetError(const std::string& error) { messageError = error; }
     void DownloadFailed(const std::string& song);
     // The bar only moves forward: a progress above the fill becomes the fill, and the text
@@ -49,8 +74,6 @@ private:
     Routine FadeIn();
     void ActivateScene(const std::string& scene);
     uint32_t songFileErrorHandler_ = 0;
-    uint32_t textFileErrorHandler_ = 0;
-    uint32_t localSongErrorHandler_ = 0;
     uint32_t busyBackKey_ = 0;
     uint32_t homeBackKey_ = 0;
     uint32_t messageHandler_ = 0;

@@ -11,6 +11,10 @@
 #include "engine/ui/graphic.h"
 #include "gameplay/game_controller.h"
 #include "analytics/analytic_helper.h"
+#include "data/localization_manager.h"
+#include "mobile/mobile_services.h"
+#include "shell/popup_ui.h"
+#include "shell/util.h"
 
 namespace pj {
 
@@ -81,6 +85,31 @@ void TopBar::ToggleDiamond(bool on) {
 
 void TopBar::ToggleScore(bool on) {
     if (scoreContainer) scoreContainer->SetActive(on);
+}
+
+void TopBar::Start() {
+    if (diamiondText && CoreData::instance && updateAmount == 0) diamiondText->text = std::to_string(CoreData::instance->GetDiamonds());
+}
+
+void TopBar::ShowShop() {
+    if (PopupUI::FindOpen("Shop")) return;
+    if (SoundManager::instance) SoundManager::instance->PlayGameButton();
+    // Without a network the shop cannot open: say why rather than leave the button dead.
+    if (!Util::ShowPopUp("Shop") && !MobileServices::instance().IsInternetAvailable())
+        Util::ShowMessage(LocalizationManager::Text("NO_INTERNET"), 0);
+    AnalyticHelper::ButtonClick(FIRE_EVENT::Button_Shop);
+}
+
+void TopBar::ShowFreeVideo() {
+    if (SoundManager::instance) SoundManager::instance->PlayGameButton();
+    AnalyticHelper::ButtonClick(FIRE_EVENT::Button_FreeVideo);
+    Util::ShowPopUp("FreeVideo");
+}
+
+void TopBar::ShowLeaderBoard() {
+    if (SoundManager::instance) SoundManager::instance->PlayGameButton();
+    Util::ReportTotalScore();
+    if (!PopupUI::FindOpen("LeaderBoard")) Util::ShowPopUp("LeaderBoard");
 }
 
 void TopBar::GamePrepare() {

@@ -1,4 +1,5 @@
-// TopBar: the diamond counter (animated count, income reports, sounds) and the run's score.
+// TopBar: the diamond counter (animated count, income reports, sounds), the run's score and
+// the buttons along the top (shop, free video, leaderboard).
 #pragma once
 
 #include "analytics/analytic_types.h"
@@ -37,6 +38,11 @@ public:
     void ToggleDiamond(bool on);
     void ToggleScore(bool on);
     void GamePrepare() override;
+    void ShowShop();
+    void ShowFreeVideo();
+    void ShowLeaderBoard();
+    // The counter shows the stored balance (when a scene is built).
+    void Start() override;
 
 private:
     Routine PlusEffect(int change);

@@ -58,7 +58,7 @@ void ApplyLook(const SpriteLook& look, QuadStyle& s, float w, float h) {
     } else if (look.shape == SpriteLook::Shape::Ring) {
         s.shape = QuadStyle::Shape::Ring;
     } else if (look.shape == SpriteLook::Shape::Rounded) {
-        s.cornerRadius = 0.22f * std::min(std::abs(w), std::abs(h));
+        s.cornerRadius = look.cornerFraction * std::min(std::abs(w), std::abs(h));
     }
 }
 

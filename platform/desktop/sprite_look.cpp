@@ -68,6 +68,9 @@ SpriteLook ParseSpriteLook(std::string_view name) {
         look.shape = SpriteLook::Shape::Disc;
     } else if (Contains(lower, "diamond") || Contains(lower, "gem")) {
         look.shape = SpriteLook::Shape::Diamond;
+    } else if (Contains(lower, "card")) {
+        look.shape = SpriteLook::Shape::Rounded;
+        look.cornerFraction = 0.07f;
     } else if (Contains(lower, "round") || Contains(lower, "button") || Contains(lower, "panel") ||
                Contains(lower, "popup")) {
         look.shape = SpriteLook::Shape::Rounded;

@@ -3,6 +3,7 @@
 //   "gradient:#RRGGBB:#RRGGBB" a vertical gradient, top colour then bottom colour
 //   names containing "circle", "disc", "dot", "ball"  a disc
 //   names containing "round", "button", "panel", "popup"  a rectangle with rounded corners
+//   names containing "card"                           the same with gentler corners (dialogs)
 //   names containing "diamond", "gem"                 a square turned 45 degrees
 //   names containing "star"                           a five-pointed star
 //   names containing "ring"                           a ring (a disc with a hole)
@@ -23,6 +24,7 @@ struct SpriteLook {
     bool gradient = false;
     Color top = Color::white();
     Color bottom = Color::white();
+    float cornerFraction = 0.22f; // Rounded: corner radius over the shorter side
 };
 
 SpriteLook ParseSpriteLook(std::string_view name);

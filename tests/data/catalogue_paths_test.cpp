@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/ui/rect_transform.h"
+#include "shell/home_manager.h"
 #include "data/configuration.h"
 #include "data/core_data.h"
 #include "data/remote_files_data.h"
@@ -232,9 +234,19 @@ TEST(CatalogueNames, BootWithAHostileCatalogueChangesNothingOutside) {
             go.skipTutorial = true;
             go.randomSeed = 7;
             BootGame(hb.engine(), go);
-            const bool settled = hb.StepUntil([&] {
+            auto settledNow = [&] {
                 return Spawner::Intance != nullptr || Util::messagesShown > messages || !BootError().empty();
-            }, 20);
+            };
+            bool settled = hb.StepUntil([&] { return settledNow() || HomeManager::instance; }, 20);
+            if (!settledNow() && HomeManager::instance) {
+                // A later launch opens on the home screen: the player taps Play.
+                hb.StepFor(0.5);
+                const Rect r = HomeManager::instance->gameObject()->Find("Panels/HomePanel/Play")->GetComponent<RectTransform>()->ScreenRect();
+                hb.PressAt(r.center().x, r.center().y);
+                hb.Step();
+                hb.Release();
+                settled = hb.StepUntil(settledNow, 20);
+            }
             ASSERT_TRUE(settled);
             ASSERT_TRUE(RemoteFilesData::instance);
             EXPECT_EQ(RemoteFilesData::instance->songList.size(), 2u) << "good.mp3 and broken.mp3";

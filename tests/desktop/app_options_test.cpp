@@ -85,5 +85,43 @@ TEST(AppOptions, RelativeFoldersResolveAgainstTheStartFolder) {
     EXPECT_EQ(none.assetsFolder, "");
 }
 
+TEST(AppOptions, RemotePointsTheCatalogueAndSongFolderAtAStoreRoot) {
+    const struct {
+        const char* arg;
+        bool ok;
+        const char* config; // the catalogue address it gives
+    } cases[] = {
+        {"http://127.0.0.1:8080", true, "http://127.0.0.1:8080/songconfig.json"},
+        {"https://store.example/songs/", true, "https://store.example/songs/songconfig.json"},
+        {"file:///srv/store", true, "file:///srv/store/songconfig.json"},
+        {"ftp://host/store", false, ""},
+        {"127.0.0.1:8080", false, ""},
+        {"http://", false, ""},
+        {"", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        const AppOptions o = ParseOptions({"--remote", c.arg});
+        EXPECT_EQ(o.ok, c.ok) << o.error;
+        if (!c.ok) {
+            EXPECT_NE(o.error.find("--remote"), std::string::npos) << o.error;
+            continue;
+        }
+        EXPECT_EQ(RemoteConfigPath(o.remote), c.config);
+        EXPECT_EQ(RemoteDataPath(o.remote) + "/songconfig.json", c.config) << "songs sit beside the catalogue";
+    }
+    EXPECT_FALSE(ParseOptions({"--remote"}).ok);
+    EXPECT_EQ(RemoteConfigPath(""), "") << "no switch: the scene's own store";
+}
+
+TEST(AppOptions, LanguageAndScreenNeedAName) {
+    const AppOptions o = ParseOptions({"--language", "Arabic", "--screen", "Home.Settings"});
+    ASSERT_TRUE(o.ok) << o.error;
+    EXPECT_EQ(o.language, "Arabic");
+    EXPECT_EQ(o.screen, "Home.Settings");
+    EXPECT_FALSE(ParseOptions({"--language"}).ok);
+    EXPECT_FALSE(ParseOptions({"--screen", ""}).ok);
+}
+
 } // namespace
 } // namespace pj::app

@@ -144,6 +144,34 @@ TEST_F(AppRun, ScreenshotWithoutADisplayIsDrawnOffscreen) {
     std::filesystem::remove_all(data_ + "-shot");
 }
 
+// --screen opens a named screen in a language, in a real window: the settings tab in Arabic is
+// highlighted at the left end of the tab bar, where a right-to-left reader starts.
+TEST_F(AppRun, AScreenOpensByNameAndRightToLeftStartsAtTheRight) {
+    Outcome list = RunApp({"--screen", "list"}, true);
+    ASSERT_EQ(list.code, 0) << list.output;
+    for (const char* name : {"Loading", "Home.Settings", "Fader", "LanguageSelection", "Shop", "AudioCalibration"})
+        EXPECT_NE(list.output.find(std::string(name) + "\n"), std::string::npos) << name;
+    EXPECT_EQ(RunApp({"--screen", "Nowhere"}, true).code, 2);
+    ASSERT_EQ(RunApp({"--headless", "--seed", "1", "--data", data_}, true).code, 0) << "played once: home next";
+    const std::string png = data_ + "-shot/settings.png";
+    const Outcome o = RunApp({"--screen", "Home.Settings", "--language", "Arabic", "--screenshot", png, "--after", "2.5",
+                              "--data", data_},
+                             std::getenv("DISPLAY") == nullptr);
+    ASSERT_EQ(o.code, 0) << o.output;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr);
+    ASSERT_EQ(w, 540);
+    auto at = [&](int x, int y) { return px + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3; };
+    // Beside the icon, mid-height of the tab bar: the highlight's mint over the bar, or the bar.
+    const unsigned char* start = at(14, h - 56);
+    const unsigned char* end = at(w - 14, h - 56);
+    EXPECT_GT(start[1], start[0] + 25) << "the chosen (settings) tab sits at the left end";
+    EXPECT_LT(end[1], end[0] + 15) << "the song tab at the right end is not highlighted";
+    stbi_image_free(px);
+    std::filesystem::remove_all(data_ + "-shot");
+}
+
 TEST_F(AppRun, RelativeFoldersAreTakenFromTheStartFolder) {
     const std::string cwd = data_ + "-cwd";
     std::filesystem::create_directories(cwd);
@@ -187,10 +215,10 @@ TEST_F(AppRun, TheFirstFrameShowsTheTitle) {
     ASSERT_NE(px, nullptr);
     auto at = [&](int x, int y) { return px + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3; };
     const unsigned char* corner = at(10, 10);
-    // BootSplash::Background(): 0.055, 0.165, 0.2
-    EXPECT_NEAR(corner[0], 14, 3);
-    EXPECT_NEAR(corner[1], 42, 3);
-    EXPECT_NEAR(corner[2], 51, 3);
+    // BootSplash::Background(): #1B1F3B, the top of the shell's backdrop
+    EXPECT_NEAR(corner[0], 0x1B, 3);
+    EXPECT_NEAR(corner[1], 0x1F, 3);
+    EXPECT_NEAR(corner[2], 0x3B, 3);
     int bright = 0; // the white title in the middle band
     for (int x = 0; x < w; ++x) bright += at(x, h / 2 - h / 14)[0] > 200;
     EXPECT_GT(bright, 0) << "the title is drawn";

@@ -226,7 +226,7 @@ std::string FullDiskJourney(const std::string& address, const std::string& dataF
 
     // What the message's button does away from the home screen (func 1): go home.
     j.s->fader->FadeTo("Home", "");
-    j.s->hb->StepFrames(3);
+    j.s->hb->StepUntil([&] { return !j.s->fader->canvasShown; }, 2); // the fade-in runs its curve
     check(SceneManager::GetActiveSceneName() == "Home", "home");
     check(Util::lastMessage == pending && Util::lastMessageFunc == 1, "the pending message after the fade-in: " + Util::lastMessage);
     check(j.s->fader->messageError.empty(), "shown once");
