@@ -107,6 +107,7 @@ int RunDesktop(const AppOptions& options) {
     game.autoplay = options.autoplay;
     game.botPointer = options.autoplay ? &botInput : nullptr;
     game.randomSeed = options.seed;
+    game.ball = options.ball;
     BootGame(engine, game);
     if (options.theme >= 0 && Configuration::instance != nullptr) {
         Configuration::instance->forceTheme = options.theme;

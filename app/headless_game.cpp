@@ -26,6 +26,7 @@ int RunHeadless(const AppOptions& options) {
     run.game.songId = options.song;
     run.game.autoplay = true;
     run.game.randomSeed = options.seed;
+    run.game.ball = options.ball;
     run.frameSeconds = 1.0 / options.fps;
     const RunResult r = RunHeadlessGame(run);
     if (r.unknownSong) {
