@@ -1,6 +1,7 @@
 // BallCatalogue: JSON reading of the ball list.
 #include "scenes/ball_catalogue.h"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "engine/file_system.h"
@@ -25,6 +26,15 @@ Color ColorField(const nlohmann::json& j, const std::string& where) {
     return c;
 }
 
+// A whole number in int's range: a float or a huge number is refused, never converted.
+int Id(const nlohmann::json& j) {
+    if (!j.is_number_integer()) throw std::runtime_error("ball id " + j.dump() + " is not a whole number");
+    // Non-negative numbers are read as unsigned, negative ones as signed.
+    if (!j.is_number_unsigned() || j.get<std::uint64_t>() > 100000u)
+        throw std::runtime_error("ball id " + j.dump() + " is out of range");
+    return static_cast<int>(j.get<std::uint64_t>());
+}
+
 } // namespace
 
 BallCatalogue BallCatalogue::BuiltIn() {
@@ -44,7 +54,7 @@ BallCatalogue BallCatalogue::Parse(const std::string& text, std::string* error) 
         BallCatalogue cat;
         for (const auto& e : j.at("balls")) {
             BallInfo b;
-            b.id = e.at("id").get<int>();
+            b.id = Id(e.at("id"));
             const std::string where = "ball " + std::to_string(b.id);
             if (b.id != static_cast<int>(cat.balls.size()))
                 throw std::runtime_error(where + " is listed where ball " + std::to_string(cat.balls.size()) + " belongs");
@@ -57,9 +67,9 @@ BallCatalogue BallCatalogue::Parse(const std::string& text, std::string* error) 
                 for (const auto& [name, value] : e.at("colors").items()) b.colors[name] = ColorField(value, where + " " + name);
             std::vector<GradientColorKey> keys;
             for (const auto& k : e.at("trail")) {
-                const float t = k.at(1).get<float>();
+                const double t = k.at(1).get<double>(); // checked before it becomes a float
                 if (!(t >= 0 && t <= 1)) throw std::runtime_error(where + ": trail key time outside 0..1");
-                keys.push_back({ColorField(k.at(0), where + " trail"), t});
+                keys.push_back({ColorField(k.at(0), where + " trail"), static_cast<float>(t)});
             }
             if (keys.empty()) throw std::runtime_error(where + " has an empty trail");
             b.trail = Gradient(keys, {{1, 0}, {1, 1}});

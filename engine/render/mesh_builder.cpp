@@ -274,7 +274,8 @@ void MeshBuilder::Tube(std::span<const Vector3> path, std::span<const float> rad
     }
     Grid(pts, static_cast<int>(path.size()) - 1, segments, true, paint, pose, false);
     for (std::size_t end : {std::size_t{0}, path.size() - 1})
-        if (radii[end] > 1e-6f) Ellipsoid({radii[end], radii[end], radii[end]}, paint, pose.Then(Pose{path[end]}), 8, segments);
+        if (radii[end] > 1e-6f)
+            Ellipsoid({radii[end], radii[end], radii[end]}, paint, pose.Then(Pose{path[end]}), std::max(3, segments / 2), segments);
 }
 
 void MeshBuilder::Extrude(std::span<const Vector2> outline, float depth, const Paint& paint, const Pose& pose) {

@@ -171,14 +171,17 @@ void GlPictureCache::Prepare(const Engine& engine) {
         Forget(); // something was registered again: look every name up afresh
         generation_ = MeshPictures::Generation();
     }
+    int budget = perFrame;
     for (Component* c : engine.ComponentsOfType<Image>()) {
         const auto* img = static_cast<const Image*>(c);
         if (img->sprite.empty() || !img->isActiveAndEnabled()) continue;
         const std::size_t key = std::hash<std::string>{}(img->sprite);
         if (auto it = entries_.find(key); it != entries_.end() && it->second.name == img->sprite) continue;
+        const MeshPicture* pic = MeshPictures::Find(img->sprite);
+        if (pic != nullptr && budget-- <= 0) continue; // the rest next frame
         Entry e;
         e.name = img->sprite;
-        if (const MeshPicture* pic = MeshPictures::Find(img->sprite)) {
+        if (pic != nullptr) {
             if (Draw(*pic, pic->pixels, small_)) {
                 e.texture = painter_->CreateTexture(pic->pixels, pic->pixels, small_.data());
                 ++drawn_;

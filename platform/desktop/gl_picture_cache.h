@@ -1,7 +1,8 @@
-// GlPictureCache: the textures of mesh pictures (engine MeshPictures). Before a frame, every
-// visible Image whose sprite names a picture not drawn yet gets it drawn: lit like the world,
-// into an offscreen target at twice the size, averaged down with soft edges and kept as a
-// texture. Texture(sprite) then gives it to the UI pass. A new registration redraws on demand.
+// GlPictureCache: the textures of mesh pictures (engine MeshPictures). Before a frame, visible
+// Images whose sprite names a picture not drawn yet get it drawn, a few per frame so a screen
+// full of them fills in over some frames without a stall: lit like the world, into an offscreen
+// target at twice the size, averaged down with soft edges and kept as a texture. Texture(sprite)
+// gives it to the UI pass. A new registration redraws on demand.
 // Deliberately no redrawing while shown: a picture is a still.
 #pragma once
 
@@ -38,6 +39,8 @@ public:
     bool Draw(const MeshPicture& picture, int side, std::vector<std::uint8_t>& rgba);
 
     int Drawn() const { return drawn_; }
+    // Pictures drawn per frame at most (each costs about 3.5 ms on the software rasteriser).
+    int perFrame = 4;
 
 private:
     struct Entry {

@@ -39,18 +39,19 @@ void Frog(ModelKit& k) {
 void Penguin(ModelKit& k) {
     const Color coat = k.C("body", Color(0.17f, 0.22f, 0.36f)), belly = k.C("belly", Color(0.97f, 0.97f, 0.94f));
     const Color beak = k.C("beak", Color(1.0f, 0.62f, 0.16f));
-    const Vector2 outline[] = {{0, 0.02f}, {0.3f, 0.04f}, {0.42f, 0.2f}, {0.44f, 0.38f}, {0.4f, 0.58f},
-                               {0.32f, 0.76f}, {0.2f, 0.9f}, {0, 0.95f}};
+    // Tall and slim, flippers held out: not the owl's round outline.
+    const Vector2 outline[] = {{0, 0.02f}, {0.28f, 0.04f}, {0.38f, 0.2f}, {0.4f, 0.38f}, {0.36f, 0.6f},
+                               {0.29f, 0.8f}, {0.18f, 0.96f}, {0, 1.02f}};
     k.body.Lathe(MeshBuilder::Smooth(outline, 4), 32, coat);
     // The white front is shapes of its own, so its edge stays crisp.
-    k.body.Ellipsoid({0.31f, 0.33f, 0.2f}, belly, Pose{{0, 0.33f, -0.27f}}, 14, 24);
-    const Vector3 face{0, 0.62f, -0.25f}, fr{0.25f, 0.19f, 0.15f};
+    k.body.Ellipsoid({0.28f, 0.33f, 0.2f}, belly, Pose{{0, 0.34f, -0.24f}}, 14, 24);
+    const Vector3 face{0, 0.66f, -0.22f}, fr{0.23f, 0.19f, 0.15f};
     k.body.Ellipsoid(fr, belly, Pose{face}, 12, 22);
     k.Eyes(face, fr, 34, 18, 0.058f);
-    k.body.Cone(0.07f, 0, 0.16f, beak, Pose{{0, 0.57f, -0.38f}, Quaternion::Euler(-95, 0, 0), {1, 0.7f, 1}}, 14);
+    k.body.Cone(0.07f, 0, 0.16f, beak, Pose{{0, 0.61f, -0.35f}, Quaternion::Euler(-95, 0, 0), {1, 0.7f, 1}}, 14);
     k.Cheeks(face, fr, 56, -10, 0.042f);
     for (float s : {-1.0f, 1.0f}) {
-        k.body.Ellipsoid({0.06f, 0.27f, 0.13f}, coat, Pose{{s * 0.43f, 0.38f, 0.02f}, Quaternion::Euler(0, 0, s * 24)}, 10, 16);
+        k.body.Ellipsoid({0.055f, 0.26f, 0.12f}, coat, Pose{{s * 0.44f, 0.38f, 0.02f}, Quaternion::Euler(0, 0, s * 26)}, 10, 16);
         k.body.Ellipsoid({0.12f, 0.04f, 0.16f}, beak, Pose{{s * 0.15f, 0.03f, -0.16f}, Quaternion::Euler(0, s * 15, 0)}, 8, 14);
     }
 }
@@ -86,20 +87,21 @@ void Cat(ModelKit& k) {
 
 void Chick(ModelKit& k) {
     const Color down = k.C("body", Color(1.0f, 0.86f, 0.26f)), beak = k.C("beak", Color(1.0f, 0.55f, 0.12f));
-    const Vector3 c{0, 0.44f, 0}, r{0.42f, 0.44f, 0.4f};
+    // Round and plump (the penguin is the tall one), wings up as if waving.
+    const Vector3 c{0, 0.41f, 0}, r{0.47f, 0.41f, 0.42f};
     k.body.Ellipsoid(r, down, Pose{c}, 16, 28);
     // A tuft of three feathers on top.
     for (int i = -1; i <= 1; ++i)
-        k.body.Ellipsoid({0.05f, 0.13f, 0.04f}, down, Pose{{0.07f * static_cast<float>(i), 0.93f, 0.02f}, Quaternion::Euler(0, 0, -28.0f * static_cast<float>(i))},
+        k.body.Ellipsoid({0.05f, 0.14f, 0.04f}, down, Pose{{0.07f * static_cast<float>(i), 0.88f, 0.02f}, Quaternion::Euler(0, 0, -28.0f * static_cast<float>(i))},
                          8, 12);
     for (float s : {-1.0f, 1.0f}) {
         k.body.Ellipsoid({0.07f, 0.2f, 0.12f}, Mix(down, Color(1, 0.7f, 0.1f), 0.3f),
-                         Pose{{s * 0.44f, 0.48f, 0.0f}, Quaternion::Euler(0, 0, s * 55)}, 10, 16);
+                         Pose{{s * 0.5f, 0.5f, 0.0f}, Quaternion::Euler(0, 0, s * 125)}, 10, 16);
         k.body.Ellipsoid({0.1f, 0.035f, 0.14f}, beak, Pose{{s * 0.13f, 0.03f, -0.12f}}, 8, 12);
     }
     k.Eyes(c, r, 24, 16, 0.07f);
     for (float dir : {1.0f, -1.0f})
-        k.body.Cone(0.07f, 0, 0.13f, beak, Pose{{0, 0.5f, -0.39f}, Quaternion::Euler(-90 + dir * 12, 0, 0), {1, 1, 0.6f}}, 12);
+        k.body.Cone(0.07f, 0, 0.13f, beak, Pose{{0, 0.45f, -0.4f}, Quaternion::Euler(-90 + dir * 12, 0, 0), {1, 1, 0.6f}}, 12);
     k.Cheeks(c, r, 40, 4, 0.055f);
 }
 
@@ -200,41 +202,42 @@ void Ladybird(ModelKit& k) {
 void Owl(ModelKit& k) {
     const Color feather = k.C("body", Color(0.55f, 0.36f, 0.24f)), chest = k.C("belly", Color(0.93f, 0.8f, 0.6f));
     const Color disc = k.C("face", Color(0.98f, 0.9f, 0.76f)), iris = k.C("eye", Color(1.0f, 0.72f, 0.12f));
-    const Vector2 outline[] = {{0, 0.02f}, {0.34f, 0.05f}, {0.46f, 0.28f}, {0.45f, 0.52f}, {0.38f, 0.74f}, {0.22f, 0.88f}, {0, 0.92f}};
+    // Wide and low with tall ear tufts: a round owl, not a penguin.
+    const Vector2 outline[] = {{0, 0.02f}, {0.38f, 0.05f}, {0.5f, 0.24f}, {0.49f, 0.46f}, {0.41f, 0.66f}, {0.24f, 0.8f}, {0, 0.84f}};
     const std::vector<Vector2> shape = MeshBuilder::Smooth(outline, 4);
     k.body.Lathe(shape, 32, feather);
-    k.body.Ellipsoid({0.3f, 0.28f, 0.18f}, chest, Pose{{0, 0.3f, -0.31f}}, 14, 22);
+    k.body.Ellipsoid({0.32f, 0.26f, 0.18f}, chest, Pose{{0, 0.27f, -0.35f}}, 14, 22);
     // Three rows of little chevrons on the chest.
     for (int row = 0; row < 3; ++row)
         for (int i = -1; i <= 1; ++i) {
             if (row == 2 && i != 0) continue;
             const float x = 0.12f * static_cast<float>(i) + (row == 1 ? 0.06f : 0.0f) * (i < 0 ? -1.0f : 1.0f) * (i != 0 ? 1.0f : 0.0f);
-            const SurfacePoint p = OnEllipsoid({0, 0.3f, -0.31f}, {0.3f, 0.28f, 0.18f}, x * 160, 26 - 18.0f * static_cast<float>(row));
+            const SurfacePoint p = OnEllipsoid({0, 0.27f, -0.35f}, {0.32f, 0.26f, 0.18f}, x * 160, 26 - 18.0f * static_cast<float>(row));
             const Vector3 v[] = {p.at + Vector3{-0.035f, 0.02f, 0}, p.at + Vector3{0, -0.01f, -0.005f}, p.at + Vector3{0.035f, 0.02f, 0}};
             const float vr[] = {0.01f, 0.01f, 0.01f};
             k.body.Tube(v, vr, Color::Lerp(feather, chest, 0.3f), {}, 5);
         }
     for (float s : {-1.0f, 1.0f}) {
-        const SurfacePoint face = OnLathe(shape, 0.62f, s * 24);
+        const SurfacePoint face = OnLathe(shape, 0.56f, s * 24);
         k.body.Ellipsoid({0.16f, 0.16f, 0.05f}, disc, Pose{face.at, Facing(face.out)}, 10, 18);
         k.body.Sphere(0.095f, iris, Pose{face.at + face.out * 0.0f}, 10, 16);
         k.Eye({face.at + face.out * 0.085f, face.out}, 0.058f);
-        const Pose tuft{{s * 0.25f, 0.8f, 0}, Quaternion::Euler(0, 0, -s * 30), {1, 1, 0.5f}};
-        k.body.Cone(0.1f, 0.0f, 0.24f, feather, tuft, 10);
-        k.body.Ellipsoid({0.08f, 0.3f, 0.17f}, Color::Lerp(feather, kInk, 0.15f),
-                         Pose{{s * 0.42f, 0.4f, 0.03f}, Quaternion::Euler(0, 0, s * 12)}, 10, 16);
+        const Pose tuft{{s * 0.27f, 0.7f, 0}, Quaternion::Euler(0, 0, -s * 34), {1, 1, 0.5f}};
+        k.body.Cone(0.12f, 0.0f, 0.34f, feather, tuft, 10);
+        k.body.Ellipsoid({0.08f, 0.26f, 0.16f}, Color::Lerp(feather, kInk, 0.15f),
+                         Pose{{s * 0.52f, 0.34f, 0.03f}, Quaternion::Euler(0, 0, s * 40)}, 10, 16);
         k.body.Ellipsoid({0.09f, 0.035f, 0.1f}, iris, Pose{{s * 0.14f, 0.03f, -0.24f}}, 6, 10);
     }
-    const SurfacePoint beak = OnLathe(shape, 0.54f, 0);
+    const SurfacePoint beak = OnLathe(shape, 0.48f, 0);
     k.body.Cone(0.045f, 0, 0.11f, iris, Pose{beak.at, Quaternion::Euler(-150, 0, 0)}, 10);
     // A little golden crown: this owl is one of the video balls.
-    k.body.Torus(0.13f, 0.025f, kGold, Pose{{0, 0.92f, 0}}, 20, 8);
+    k.body.Torus(0.13f, 0.025f, kGold, Pose{{0, 0.84f, 0}}, 20, 8);
     for (int i = 0; i < 5; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / 5 + kPi / 2;
-        k.body.Cone(0.035f, 0.0f, 0.1f, kGold, Pose{{0.13f * std::cos(a), 0.93f, -0.13f * std::sin(a)}}, 8);
-        k.body.Sphere(0.022f, kGold, Pose{{0.13f * std::cos(a), 1.04f, -0.13f * std::sin(a)}}, 6, 8);
+        k.body.Cone(0.035f, 0.0f, 0.1f, kGold, Pose{{0.13f * std::cos(a), 0.85f, -0.13f * std::sin(a)}}, 8);
+        k.body.Sphere(0.022f, kGold, Pose{{0.13f * std::cos(a), 0.96f, -0.13f * std::sin(a)}}, 6, 8);
     }
-    k.Sparkle({0.5f, 0.95f, -0.2f}, 0.11f);
+    k.Sparkle({0.52f, 0.92f, -0.2f}, 0.11f);
 }
 
 void Bee(ModelKit& k) {

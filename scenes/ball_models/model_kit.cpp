@@ -40,9 +40,9 @@ SurfacePoint OnLathe(std::span<const Vector2> profile, float height, float yawDe
 
 void ModelKit::Eye(const SurfacePoint& p, float size, Color ink) {
     const Quaternion turn = Facing(p.out);
-    body.Ellipsoid({0.78f * size, size, 0.5f * size}, ink, Pose{p.at - p.out * (0.12f * size), turn}, 10, 16);
+    body.Ellipsoid({0.78f * size, size, 0.5f * size}, ink, Pose{p.at - p.out * (0.12f * size), turn}, 8, 14);
     // The highlight sits up and to the left on every eye, as from one light.
-    body.Sphere(0.3f * size, Color(1, 1, 1), Pose{p.at + turn * Vector3{-0.28f * size, 0.38f * size, -0.36f * size}}, 6, 10);
+    body.Sphere(0.3f * size, Color(1, 1, 1), Pose{p.at + turn * Vector3{-0.28f * size, 0.38f * size, -0.36f * size}}, 4, 8);
 }
 
 void ModelKit::Eyes(Vector3 centre, Vector3 radii, float yawDeg, float pitchDeg, float size, Color ink) {

@@ -23,7 +23,7 @@ void Sprinkles(ModelKit& k, Vector3 centre, Vector3 radii, float minPitch, int c
     Dice d{seed};
     for (int i = 0; i < count; ++i) {
         const SurfacePoint p = OnEllipsoid(centre, radii, -180 + 360 * d.Next(), minPitch + (88 - minPitch) * d.Next());
-        const Quaternion along = Facing(p.out) * Quaternion::Euler(0, 0, 180 * d.Next()) * Quaternion::Euler(90, 0, 0);
+        const Quaternion along = Facing(p.out) * Quaternion::Euler(0, 0, 180 * d.Next()); // lying on the surface
         k.body.Capsule(0.014f, 0.04f, colours[i % 5], Pose{p.at, along}, 6);
     }
 }
@@ -111,8 +111,8 @@ void Rocket(ModelKit& k) {
     const float sr[] = {0.01f, 0.01f, 0.01f};
     k.body.Tube(smile, sr, kInk, {}, 6);
     MeshBuilder flame;
-    flame.Cone(0.15f, 0.0f, 0.2f, Color(1.0f, 0.6f, 0.15f), Pose{{0, 0.13f, 0}, Quaternion::Euler(180, 0, 0)}, 16);
-    flame.Cone(0.09f, 0.0f, 0.13f, Color(1.0f, 0.95f, 0.5f), Pose{{0, 0.12f, -0.02f}, Quaternion::Euler(180, 0, 0)}, 12);
+    flame.Cone(0.14f, 0.0f, 0.13f, Color(1.0f, 0.6f, 0.15f), Pose{{0, 0.13f, 0}, Quaternion::Euler(180, 0, 0)}, 16);
+    flame.Cone(0.085f, 0.0f, 0.09f, Color(1.0f, 0.95f, 0.5f), Pose{{0, 0.12f, -0.02f}, Quaternion::Euler(180, 0, 0)}, 12);
     k.Glow("Flame", flame, Color(1, 1, 1), Color(0.55f, 0.3f, 0.05f));
     k.Sparkle({0.4f, 1.0f, -0.1f}, 0.1f);
 }
@@ -120,7 +120,7 @@ void Rocket(ModelKit& k) {
 void Donut(ModelKit& k) {
     const Color dough = k.C("body", Color(0.88f, 0.62f, 0.34f)), icing = k.C("icing", Color(1.0f, 0.55f, 0.72f));
     // Stood on its edge facing the viewer, so the hole shows. Its local -y is the front.
-    const Pose stand{{0, 0.48f, 0}, Quaternion::Euler(90, 0, 0)};
+    const Pose stand{{0, 0.5f, 0}, Quaternion::Euler(90, 0, 0)};
     k.body.Torus(0.3f, 0.18f, Paint([=](Vector3 p, Vector3) {
                      const float wave = 0.035f * std::sin(std::atan2(p.z, p.x) * 9);
                      return p.y > 0.02f + wave ? dough : icing;
@@ -129,15 +129,16 @@ void Donut(ModelKit& k) {
     // Sprinkles on the icing (the front half of the ring).
     static constexpr Color colours[] = {{1, 1, 1}, {0.4f, 0.8f, 1}, {1, 0.9f, 0.3f}, {0.5f, 0.9f, 0.4f}, {0.6f, 0.4f, 1}};
     Dice d{7};
-    for (int i = 0; i < 26; ++i) {
-        const float th = 2 * kPi * d.Next(), ph = kPi * (0.1f + 0.8f * d.Next());
-        const float dist = 0.3f + 0.18f * std::cos(ph + kPi / 2) * -1;
-        const Vector3 local{dist * std::cos(th), -0.18f * std::sin(ph), dist * std::sin(th)};
-        const Vector3 at = stand.Point(local * 1.01f);
-        if (std::abs(at.x) < 0.2f && at.y > 0.58f && at.y < 0.9f) continue; // keep the face clear
-        k.body.Capsule(0.013f, 0.045f, colours[i % 5], Pose{at, Quaternion::Euler(0, 0, 360 * d.Next())}, 6);
+    for (int i = 0; i < 30; ++i) {
+        const float th = 2 * kPi * d.Next(), ph = kPi * (0.12f + 0.76f * d.Next());
+        const Vector3 ring{0.3f * std::cos(th), 0, 0.3f * std::sin(th)};
+        const Vector3 out{std::cos(ph) * std::cos(th), -std::sin(ph), std::cos(ph) * std::sin(th)};
+        const Vector3 at = stand.Point(ring + out * 0.185f);
+        if (std::abs(at.x) < 0.2f && at.y > 0.6f && at.y < 0.94f) continue; // keep the face clear
+        k.body.Capsule(0.013f, 0.045f, colours[i % 5],
+                       Pose{at, Facing(stand.rotation * out) * Quaternion::Euler(0, 0, 360 * d.Next())}, 6);
     }
-    const Vector3 face{0, 0.78f, 0};
+    const Vector3 face{0, 0.8f, 0};
     k.Eyes(face, {0.2f, 0.18f, 0.18f}, 30, 10, 0.05f);
     k.Smile(face, {0.2f, 0.18f, 0.18f}, -22, 20, 8, 0.011f);
 }
@@ -170,10 +171,9 @@ void Robot(ModelKit& k) {
         const float p = 5;
         return 1.0f / std::pow(std::pow(std::abs(d.x), p) + std::pow(std::abs(d.y), p) + std::pow(std::abs(d.z), p), 1.0f / p);
     };
-    k.body.DeformedSphere(1, cube, Paint([=](Vector3 p, Vector3) {
-                              return p.z < -0.8f && std::abs(p.x) < 0.72f && std::abs(p.y) < 0.62f ? screen : metal;
-                          }),
-                          Pose{{0, 0.42f, 0}, {}, {0.46f, 0.4f, 0.4f}}, 22, 32);
+    k.body.DeformedSphere(1, cube, metal, Pose{{0, 0.42f, 0}, {}, {0.46f, 0.4f, 0.4f}}, 28, 40);
+    // The screen is a flat rounded box of its own on the front, so its edge stays straight.
+    k.body.DeformedSphere(1, cube, screen, Pose{{0, 0.42f, -0.375f}, {}, {0.34f, 0.26f, 0.03f}}, 16, 28);
     for (float s : {-1.0f, 1.0f}) {
         k.body.Cone(0.11f, 0.11f, 0.08f, Color::Lerp(metal, kInk, 0.3f), Pose{{s * 0.44f, 0.42f, 0}, Quaternion::Euler(0, 0, -s * 90)}, 16);
         k.body.Sphere(0.05f, bolt, Pose{{s * 0.54f, 0.42f, 0}}, 8, 12);
@@ -181,8 +181,8 @@ void Robot(ModelKit& k) {
     const Vector3 stick[] = {{0, 0.8f, 0}, {0, 0.95f, 0}, {0.03f, 1.04f, 0}};
     const float sr[] = {0.022f, 0.02f, 0.018f};
     k.body.Tube(stick, sr, Color::Lerp(metal, kInk, 0.3f), {}, 8);
-    for (int i = -1; i <= 1; ++i)
-        k.body.Capsule(0.016f, 0.1f, lamp, Pose{{0.07f * static_cast<float>(i), 0.3f, -0.405f}, Quaternion::Euler(0, 0, 90)}, 6);
+    for (int i = -2; i <= 2; ++i) // a grille for a mouth
+        k.body.Capsule(0.014f, 0.035f, lamp, Pose{{0.05f * static_cast<float>(i), 0.3f, -0.405f}}, 6);
     MeshBuilder lamps;
     for (float s : {-1.0f, 1.0f}) lamps.Ellipsoid({0.075f, 0.09f, 0.03f}, Color(1, 1, 1), Pose{{s * 0.15f, 0.5f, -0.405f}}, 8, 14);
     lamps.Sphere(0.06f, Color(1, 0.5f, 0.45f), Pose{{0.03f, 1.08f, 0}}, 8, 12);
@@ -216,25 +216,27 @@ void Ufo(ModelKit& k) {
 void Pumpkin(ModelKit& k) {
     const Color skin = k.C("body", Color(1.0f, 0.55f, 0.12f)), groove = k.C("groove", Color(0.86f, 0.4f, 0.08f));
     const Color stem = k.C("stem", Color(0.4f, 0.55f, 0.2f)), glow = k.C("glow", Color(1.0f, 0.86f, 0.3f));
+    // Wide and low, with a tall curled stem: its outline is no ball's.
+    const Vector3 c{0, 0.35f, 0}, r{0.58f, 0.35f, 0.52f};
     auto ribs = [](Vector3 d) { return 1 + 0.07f * std::cos(8 * std::atan2(d.z, d.x)) * (1 - d.y * d.y); };
     k.body.DeformedSphere(1, ribs, Paint([=](Vector3 p, Vector3) {
                               return std::cos(8 * std::atan2(p.z, p.x)) < -0.7f ? groove : skin;
                           }),
-                          Pose{{0, 0.4f, 0}, {}, {0.52f, 0.4f, 0.5f}}, 20, 48);
-    const Vector3 s[] = {{0, 0.74f, 0}, {0.01f, 0.86f, 0}, {0.06f, 0.96f, 0.02f}};
-    const float sr[] = {0.06f, 0.05f, 0.04f};
+                          Pose{c, {}, r}, 20, 48);
+    const Vector3 s[] = {{0, 0.62f, 0}, {0.01f, 0.78f, 0}, {0.06f, 0.92f, 0.02f}, {0.16f, 0.98f, 0.02f}, {0.22f, 0.92f, 0.02f}};
+    const float sr[] = {0.065f, 0.055f, 0.045f, 0.035f, 0.03f};
     k.body.Tube(s, sr, stem, {}, 8);
     std::vector<Vector2> leaf;
     for (int i = 0; i < 12; ++i) {
         const float t = 2 * kPi * static_cast<float>(i) / 12;
-        leaf.push_back({0.16f * (1 - std::cos(t)), 0.07f * std::sin(t)});
+        leaf.push_back({0.18f * (1 - std::cos(t)), 0.08f * std::sin(t)});
     }
-    k.body.Extrude(leaf, 0.02f, Color(0.45f, 0.75f, 0.3f), Pose{{0.04f, 0.8f, 0.02f}, Quaternion::Euler(-20, 0, 18)});
+    k.body.Extrude(leaf, 0.02f, Color(0.45f, 0.75f, 0.3f), Pose{{-0.02f, 0.7f, 0.02f}, Quaternion::Euler(-20, 0, 160)});
     // A carved face that glows from inside.
     MeshBuilder face;
     const Vector2 tri[] = {{-0.06f, -0.04f}, {0.06f, -0.04f}, {0, 0.06f}};
     for (float side : {-1.0f, 1.0f}) {
-        const SurfacePoint p = OnEllipsoid({0, 0.4f, 0}, {0.52f, 0.4f, 0.5f}, side * 24, 16);
+        const SurfacePoint p = OnEllipsoid(c, r, side * 24, 16);
         face.Extrude(tri, 0.04f, Color(1, 1, 1), Pose{p.at, Facing(p.out)});
     }
     std::vector<Vector2> grin;
@@ -246,8 +248,8 @@ void Pumpkin(ModelKit& k) {
         const float x = -0.2f + 0.05f * static_cast<float>(i);
         grin.push_back({x, 0.035f + 0.2f * x * x});
     }
-    const SurfacePoint m = OnEllipsoid({0, 0.4f, 0}, {0.52f, 0.4f, 0.5f}, 0, -8);
-    face.Extrude(grin, 0.04f, Color(1, 1, 1), Pose{m.at, Facing(m.out)});
+    const SurfacePoint m = OnEllipsoid(c, r, 0, -10);
+    face.Extrude(grin, 0.16f, Color(1, 1, 1), Pose{m.at - m.out * 0.04f, Facing(m.out)}); // deep enough to meet the curve
     k.Glow("Face", face, glow, glow * 0.75f);
 }
 

@@ -88,6 +88,8 @@ float Disagreeing(const Mesh& m) {
 }
 
 TEST(MeshBuilderShapes, EncloseTheirVolumeWithFacesAndNormalsPointingOut) {
+    // Away from the origin, so that a missing cap changes the measured volume.
+    static const Pose kAside{{0.3f, 0.7f, -0.2f}};
     const Vector2 cupProfile[] = {{0.3f, 0}, {0.3f, 0}, {0.45f, 0.6f}}; // a crease, then a flat top cap
     const Vector2 star[] = {{0, 1},   {0.22f, 0.3f}, {0.95f, 0.31f}, {0.36f, -0.12f}, {0.59f, -0.81f},
                             {0, -0.38f}, {-0.59f, -0.81f}, {-0.36f, -0.12f}, {-0.95f, 0.31f}, {-0.22f, 0.3f}};
@@ -112,21 +114,21 @@ TEST(MeshBuilderShapes, EncloseTheirVolumeWithFacesAndNormalsPointingOut) {
          4.0f / 3 * kPi * 0.125f, 0.02f},
         {"capsule", [](MeshBuilder& b) { b.Capsule(0.2f, 0.6f, Color::white(), {}, 32); },
          kPi * 0.04f * 0.6f + 4.0f / 3 * kPi * 0.008f, 0.02f},
-        {"cone", [](MeshBuilder& b) { b.Cone(0.5f, 0, 1, Color::white(), {}, 64); }, kPi * 0.25f / 3, 0.01f},
-        {"cylinder (a cone with two caps)", [](MeshBuilder& b) { b.Cone(0.5f, 0.5f, 2, Color::white(), {}, 64); },
+        {"cone", [](MeshBuilder& b) { b.Cone(0.5f, 0, 1, Color::white(), kAside, 64); }, kPi * 0.25f / 3, 0.01f},
+        {"cylinder (a cone with two caps)", [](MeshBuilder& b) { b.Cone(0.5f, 0.5f, 2, Color::white(), kAside, 64); },
          kPi * 0.25f * 2, 0.01f},
-        {"creased lathe with a cap", [&](MeshBuilder& b) { b.Lathe(cupProfile, 64, Color::white()); },
+        {"creased lathe with a cap", [&](MeshBuilder& b) { b.Lathe(cupProfile, 64, Color::white(), kAside); },
          kPi * 0.6f / 3 * (0.09f + 0.3f * 0.45f + 0.2025f), 0.01f},
         {"faceted lathe", [](MeshBuilder& b) {
              const Vector2 gem[] = {{0, 0}, {0.5f, 0.6f}, {0.3f, 0.8f}};
-             b.Lathe(gem, 8, Color::white(), {}, true);
+             b.Lathe(gem, 8, Color::white(), kAside, true);
          },
          // eight-sided: the polygon's area, not the circle's
          0.5f * 8 * std::sin(2 * kPi / 8) * (0.25f * 0.6f / 3 + 0.2f / 3 * (0.25f + 0.5f * 0.3f + 0.09f)), 0.01f},
         {"torus", [](MeshBuilder& b) { b.Torus(0.4f, 0.1f, Color::white(), {}, 64, 24); }, 2 * kPi * kPi * 0.4f * 0.01f, 0.02f},
         {"deformed sphere", [](MeshBuilder& b) { b.DeformedSphere(0.5f, [](Vector3) { return 1.2f; }, Color::white(), {}, 24, 40); },
          4.0f / 3 * kPi * 0.125f * 1.728f, 0.02f},
-        {"extruded star (concave)", [&](MeshBuilder& b) { b.Extrude(star, 0.2f, Color::white()); }, starArea * 0.2f, 0.001f},
+        {"extruded star (concave)", [&](MeshBuilder& b) { b.Extrude(star, 0.2f, Color::white(), kAside); }, starArea * 0.2f, 0.001f},
         {"extruded star, mirrored", [&](MeshBuilder& b) { b.Extrude(star, 0.2f, Color::white(), Pose{{}, {}, {1, -1, 1}}); },
          starArea * 0.2f, 0.001f},
     };

@@ -110,8 +110,10 @@ int main(int argc, char** argv) {
         text->fontSize = 24;
         text->color = Color(0.15f, 0.16f, 0.22f);
     }
-    window.PumpEvents();
-    engine.Step(1.0 / 60);
+    for (int frame = 0; frame < 8; ++frame) { // pictures are drawn a few per frame
+        window.PumpEvents();
+        engine.Step(1.0 / 60);
+    }
     const std::string sheet = out + "/balls_sheet.png";
     if (!renderer.SavePng(sheet)) return 1;
     std::printf("%s (%d pictures drawn)\n", sheet.c_str(), renderer.Pictures().Drawn());
@@ -122,6 +124,13 @@ int main(int argc, char** argv) {
         if (pic == nullptr || !renderer.Pictures().Draw(*pic, size, rgba)) return 1;
         const std::string path = out + "/ball_" + std::to_string(ball.id) + "_" + ball.model + ".png";
         if (!stbi_write_png(path.c_str(), size, size, 4, rgba.data(), size * 4)) return 1;
+        int vertices = 0, triangles = 0;
+        for (const MeshPart& part : pic->parts) {
+            vertices += part.mesh->VertexCount();
+            triangles += part.mesh->TriangleCount();
+        }
+        std::printf("%2d %-9s %zu parts, %5d vertices, %5d triangles%s\n", ball.id, ball.model.c_str(), pic->parts.size(),
+                    vertices, triangles, ball.video ? ", video" : "");
     }
     std::printf("%zu pictures of %d pixels in %s\n", catalogue.balls.size(), size, out.c_str());
     return 0;
