@@ -47,6 +47,7 @@ const char* Usage() {
            "  --song ID             play this song id\n"
            "  --seed N              fix the random seed (repeatable runs)\n"
            "  --theme N             show the play scene in theme N (0 to 7)\n"
+           "  --ball N              play with ball N (chosen as the ball list would; nothing is unlocked)\n"
            "  --data DIR            data folder (default: the user's data directory)\n"
            "  --assets DIR          assets folder\n"
            "  --remote URL          song store root (http://, https:// or file://) holding songconfig.json\n"
@@ -117,6 +118,8 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
             o.seed = static_cast<std::uint32_t>(s);
         } else if (a == "--theme") {
             if (!value(v) || !ToInt(v, 0, 7, o.theme)) return fail("--theme needs a number from 0 to 7, got '" + v + "'");
+        } else if (a == "--ball") {
+            if (!value(v) || !ToInt(v, 0, 9999, o.ball)) return fail("--ball needs a ball number, got '" + v + "'");
         } else if (a == "--data") {
             if (!value(o.dataFolder) || o.dataFolder.empty()) return fail("--data needs a folder");
         } else if (a == "--assets") {

@@ -25,6 +25,7 @@ struct AppOptions {
     std::string song;         // song id to play instead of the current one
     std::uint32_t seed = 0;
     int theme = -1;           // force the play scene's theme (0..7); -1 = the song's own
+    int ball = -1;            // choose this ball (stored, as the ball list does); -1 = the stored choice
     std::string dataFolder;   // "" = the user's data folder
     std::string assetsFolder; // "" = the assets next to the program's sources
     std::string remote;       // song store root (http://, https:// or file://); "" = the built-in store

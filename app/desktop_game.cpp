@@ -112,6 +112,7 @@ int RunDesktop(const AppOptions& options) {
     game.configPath = RemoteConfigPath(options.remote);
     game.dataPath = RemoteDataPath(options.remote);
     game.language = options.language;
+    game.ball = options.ball;
     BootGame(engine, game);
     if (!options.screen.empty()) OpenScreenWhenReady(options.screen);
     // Network-gated buttons (the shop, ...) ask whether the song store can be reached.

@@ -29,6 +29,7 @@ int RunHeadless(const AppOptions& options) {
     run.game.configPath = RemoteConfigPath(options.remote);
     run.game.dataPath = RemoteDataPath(options.remote);
     run.game.language = options.language;
+    run.game.ball = options.ball;
     run.frameSeconds = 1.0 / options.fps;
     const RunResult r = RunHeadlessGame(run);
     if (r.unknownSong) {

@@ -49,9 +49,10 @@ set(PJ_LAYER_USES_tools/notebin content)
 set(PJ_LAYER_USES_tools/songbuilder "")
 set(PJ_LAYER_USES_tools/loadtool "")
 set(PJ_LAYER_USES_tools/textdemo engine platform/desktop tests/desktop)
+set(PJ_LAYER_USES_tools/ballsheet ${PJ_LAYER_USES_app})  # builds the scenes to draw every ball
 
 set(PJ_PRODUCT_LAYERS ${PJ_BASE_LAYERS} ${PJ_GAME_LAYERS} scenes app server tools/notebin tools/songbuilder
-  tools/loadtool tools/textdemo)
+  tools/loadtool tools/textdemo tools/ballsheet)
 
 # Tests, benchmarks and fuzz targets (every folder under tests/, bench/ and fuzz/) may use
 # every product layer and tests/support; one that uses another's helpers is listed here.

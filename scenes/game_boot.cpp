@@ -2,6 +2,7 @@
 // headless runner that plays one whole run with the bot.
 #include "scenes/game_boot.h"
 #include "scenes/boot_storage.h"
+#include "scenes/ball_characters.h"
 #include "scenes/headless_bot_pointer.h"
 #include "scenes/notice_banner.h"
 
@@ -126,13 +127,14 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     auto* texts = LongLived<LocalizationManager>("LocalizationManager");
     Text::interfaceLanguage = std::string(LanguageTag(texts->currentLanguage));
     auto* core = LongLived<CoreData>("CoreData");
-    core->ballGradient = v.ballGradients;
     // Every ball gets a character model: the ball's own mesh is hidden while a run plays.
-    core->ballCharacterPrefabs.clear();
-    for (size_t i = 0; i < v.ballGradients.size(); ++i) {
-        std::string path = "Prefabs/BallCharacter" + std::to_string(i);
-        RegisterBallCharacter(path, v.ballGradients[i]);
-        core->ballCharacterPrefabs.push_back(path);
+    RegisterBallCharacters(BallCatalogue::Get(assets), *core);
+    if (const int balls = static_cast<int>(core->ballCharacterPrefabs.size()); options.ball >= balls) {
+        BootErrorSlot() = "unknown ball " + std::to_string(options.ball) + " (there are " + std::to_string(balls) +
+                          ": 0 to " + std::to_string(balls - 1) + ")";
+        Log::Error("Pondjump GameBoot: " + BootErrorSlot());
+    } else if (options.ball >= 0) {
+        CoreData::SetSelectedBall(options.ball);
     }
     auto* files = LongLived<RemoteFilesData>("RemoteFilesData");
     // The songs shipped in the package (copied into the data folder on first play).

@@ -36,6 +36,9 @@ struct GameOptions {
     bool skipTutorial = false;
     // 0 = seed the random source from the OS; any other value makes the run repeatable.
     std::uint32_t randomSeed = 0;
+    // Choose this ball before the first run, stored as the ball list stores a choice (nothing is
+    // unlocked); -1 keeps the stored choice. A number with no ball is a boot error.
+    int ball = -1;
 };
 
 // Registers everything and enters the current song's play scene on first launch (the tutorial

@@ -49,7 +49,6 @@ static SceneValues BuiltIn() {
         t.objColor = i == 7;
         v.themes.push_back(t);
     }
-    v.ballGradients.push_back(Gradient({{Color::white(), 0}, {Color(0.5f, 0.86f, 1), 1}}, {{1, 0}, {1, 1}}));
     return v;
 }
 
@@ -69,15 +68,6 @@ SceneValues SceneValues::Parse(const std::string& text, std::string* error) {
         v.sagCurve = Curve(c.at("sagCurve"));
         v.movingCurve = Curve(c.at("movingCurve"));
         v.defaultCurve = Curve(c.at("defaultCurve"));
-        for (const auto& g : c.at("ballGradients")) {
-            std::vector<GradientColorKey> keys;
-            for (const auto& k : g) {
-                Color col;
-                if (!ParseColor(k.at(0).get<std::string>(), col)) throw std::runtime_error("bad gradient colour");
-                keys.push_back({col, k.at(1).get<float>()});
-            }
-            v.ballGradients.emplace_back(keys, std::vector<GradientAlphaKey>{{1, 0}, {1, 1}});
-        }
         v.groundParts = c.value("groundParts", 4);
         v.configPath = c.value("configPath", "");
         v.dataPath = c.value("dataPath", "");

@@ -31,7 +31,6 @@ struct SceneValues {
     std::vector<std::string> distancePairs{"1:2", "1:3", "2:3", "2:4"};
     float cameraFollowSpeed = 0.25f;
     AnimationCurve sagCurve, movingCurve, defaultCurve;
-    std::vector<Gradient> ballGradients;
     int groundParts = 4;
     std::string configPath, dataPath;
 

@@ -502,18 +502,6 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     BuildPanels(rig);
 }
 
-void RegisterBallCharacter(const std::string& path, const Gradient& gradient) {
-    const Color tint = gradient.colorKeys.empty() ? Color::white() : gradient.colorKeys.back().color;
-    Prefabs::Register(path, [tint] {
-        // The root is the model's foot point; the ball parents it half a ball below its centre.
-        GameObject* root = GameObject::Create("BallCharacter");
-        GameObject* body = Child("Body", root, Vector3(0, 0.5f, 0));
-        MeshRenderer* mr = Mesh(body, PrimitiveMesh::Sphere, Color::Lerp(Color::white(), tint, 0.35f));
-        mr->GetMaterial()->emissionColor = Color::Lerp(Color::black(), tint, 0.45f);
-        return root;
-    });
-}
-
 void RegisterPlayScenes(const std::string& assetsFolder) {
     for (int theme = 0; theme < 8; ++theme) {
         std::string n = std::to_string(theme);

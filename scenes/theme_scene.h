@@ -3,16 +3,12 @@
 // ("Prefabs/Tile<n>", "Prefabs/Trees<n>"). Deliberately no logic: components do the work.
 #pragma once
 
-#include "engine/gradient.h"
-
 #include <string>
 
 namespace pj {
 
 // Registers the eight scenes and their prefabs; values come from `assetsFolder`.
 void RegisterPlayScenes(const std::string& assetsFolder);
-// Registers the character model of one ball (what the player sees of the ball) under `path`.
-void RegisterBallCharacter(const std::string& path, const Gradient& gradient);
 // Builds one play scene now (inside a scene build).
 void BuildThemeScene(int theme, const std::string& assetsFolder);
 

@@ -15,6 +15,7 @@
 #include "platform/desktop/sdl_window.h"
 #include "gameplay/autoplay_bot.h"
 #include "platform/desktop/frame_pacer.h"
+#include "scenes/ball_characters.h"
 #include "scenes/game_boot.h"
 #include "shell/util.h"
 
@@ -199,6 +200,77 @@ void BM_GameRunFrame(benchmark::State& state) {
     state.counters["rss_after_all_songs_MB"] = static_cast<double>(ResidentKb()) / 1024.0;
 }
 BENCHMARK(BM_GameRunFrame)->Iterations(1800)->Unit(benchmark::kMillisecond);
+
+// The same run with a chosen ball: 0 is the plain ball, 15 the owl (the most triangles, about
+// 6900), 10 the rocket (the most parts: body, flame and sparkle, three draws).
+void BM_GameRunBall(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    DesktopAudioDevice audio;
+    Stage stage(&audio);
+    if (!stage.ok) {
+        state.SkipWithError(("no display: " + stage.error).c_str());
+        return;
+    }
+    AutoplayInput bot(stage.input.get());
+    stage.engine.reset();
+    stage.engine = std::make_unique<Engine>(EnginePlatform{&audio, &stage.timed, &bot, nullptr, nullptr});
+    GameOptions game;
+    game.assetsFolder = std::string(PONDJUMP_SOURCE_DIR) + "/assets";
+    game.dataFolder = (std::filesystem::temp_directory_path() / "pj-bench-desktop-ball").string();
+    std::filesystem::remove_all(game.dataFolder);
+    game.autoplay = true;
+    game.botPointer = &bot;
+    game.randomSeed = 7;
+    game.ball = static_cast<int>(state.range(0));
+    BootGame(*stage.engine, game);
+    FramePacer pacer(60);
+    for (int i = 0; i < 60; ++i) {
+        stage.Frame(1.0 / 60);
+        pacer.Wait();
+    }
+    std::vector<double> ms, render;
+    for (auto _ : state) {
+        ms.push_back(stage.Frame(1.0 / 60));
+        render.push_back(stage.timed.lastMs);
+        pacer.Wait();
+    }
+    Report(state, ms, render);
+    state.counters["draw_calls"] = stage.renderer.DrawCalls();
+    state.counters["meshes_uploaded"] = stage.renderer.Meshes().Uploads();
+}
+BENCHMARK(BM_GameRunBall)->Arg(0)->Arg(15)->Arg(10)->Iterations(1200)->Unit(benchmark::kMillisecond);
+
+// What the ball list pays the first time it shows: every ball's model built, then every
+// picture drawn (160 pixels, drawn at twice that and averaged down).
+void BM_BallModelsAndPictures(benchmark::State& state) {
+    Stage stage;
+    if (!stage.ok) {
+        state.SkipWithError(("no display: " + stage.error).c_str());
+        return;
+    }
+    const BallCatalogue& catalogue = BallCatalogue::Get(std::string(PONDJUMP_SOURCE_DIR) + "/assets");
+    std::vector<double> build, draw;
+    std::vector<std::uint8_t> rgba;
+    for (auto _ : state) {
+        double b = 0, d = 0;
+        for (const BallInfo& ball : catalogue.balls) {
+            const auto t0 = Clock::now();
+            const BallModel model = BuildBallModel(ball);
+            const auto t1 = Clock::now();
+            const MeshPicture pic = BallPicture(model);
+            stage.renderer.Pictures().Draw(pic, pic.pixels, rgba);
+            stage.renderer.Meshes().Collect(); // the model goes at the end of the loop; so do its copies
+            b += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            d += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+        }
+        build.push_back(b);
+        draw.push_back(d);
+    }
+    state.counters["build_all_ms"] = Percentile(build, 0.5);
+    state.counters["draw_all_ms"] = Percentile(draw, 0.5);
+    state.counters["balls"] = static_cast<double>(catalogue.balls.size());
+}
+BENCHMARK(BM_BallModelsAndPictures)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The audio callback's work for one 512-frame block: two streaming voices (a song and a
 // preview) and eight effects, loud enough that the master limiter works on every sample.

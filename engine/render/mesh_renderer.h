@@ -1,5 +1,6 @@
-// MeshRenderer: draws a primitive mesh (cube, sphere, quad, cylinder) with one or more
-// materials. `IsEnabled()` is visibility. Materials are shared until GetMaterial() copies them.
+// MeshRenderer: draws a primitive mesh (cube, sphere, quad, cylinder) or a Mesh of our own
+// with one or more materials. `IsEnabled()` is visibility. Materials are shared until
+// GetMaterial() copies them; meshes are always shared (they never change).
 #pragma once
 
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "engine/component.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 
 namespace pj {
 
@@ -15,11 +17,18 @@ enum class PrimitiveMesh { Cube, Sphere, Quad, Cylinder };
 class MeshRenderer : public Component {
 public:
     PrimitiveMesh mesh = PrimitiveMesh::Cube;
+    // When set, drawn instead of `mesh`, lit the same way; its vertex colours multiply the
+    // material colour.
+    std::shared_ptr<const Mesh> sharedMesh;
     std::vector<std::shared_ptr<Material>> sharedMaterials;
     int sortingOrder = 0; // transparent draw order tiebreak
 
     MeshRenderer() = default;
     explicit MeshRenderer(PrimitiveMesh m, std::shared_ptr<Material> mat = nullptr) : mesh(m) {
+        if (mat) sharedMaterials.push_back(std::move(mat));
+    }
+    explicit MeshRenderer(std::shared_ptr<const Mesh> m, std::shared_ptr<Material> mat = nullptr)
+        : sharedMesh(std::move(m)) {
         if (mat) sharedMaterials.push_back(std::move(mat));
     }
 

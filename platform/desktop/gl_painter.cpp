@@ -123,7 +123,7 @@ GlPainter::~GlPainter() {
     if (gl_ == nullptr) {
         return;
     }
-    for (Mesh& m : meshes_) {
+    for (GpuMesh& m : meshes_) {
         gl_->DeleteVertexArrays(1, &m.vao);
         gl_->DeleteBuffers(1, &m.vbo);
         gl_->DeleteBuffers(1, &m.ebo);
@@ -216,7 +216,7 @@ const GlPainter::FlatProgram* GlPainter::Shaped(int shape, bool textured, bool f
     return f.program != 0 ? &f : nullptr;
 }
 
-void GlPainter::Upload(Mesh& mesh, const std::vector<float>& verts, const std::vector<std::uint16_t>& idx) {
+void GlPainter::Upload(GpuMesh& mesh, const std::vector<float>& verts, const std::vector<std::uint16_t>& idx) {
     gl_->GenVertexArrays(1, &mesh.vao);
     gl_->BindVertexArray(mesh.vao);
     gl_->GenBuffers(1, &mesh.vbo);
@@ -245,9 +245,11 @@ bool GlPainter::Init(const GlApi& gl, std::string& error) {
     for (int i = 0; i < 4; ++i) {
         Upload(meshes_[i], meshes[i].verts, meshes[i].idx);
     }
+    meshes_[3].boxHalf = {0.5f, 1, 0.5f}; // the cylinder is two units tall
     SetUpParticleStream();
     gl_->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_->PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_->VertexAttrib4f(3, 1, 1, 1, 1); // the vertex colour of meshes without one
     return true;
 }
 
@@ -321,15 +323,20 @@ void GlPainter::SetCamera(const Mat4& view, const Mat4& projection, Vector3 eye,
 
 namespace {
 
-// Whether a point light's sphere reaches the mesh's oriented box (the unit mesh's bounds under
+// Whether a point light's sphere reaches the mesh's oriented box (the mesh's own box under
 // `model`, which is translation * rotation * scale, so its columns are orthogonal).
-bool Reaches(const PointLight& light, const Mat4& model, float halfHeight) {
-    const Vector3 d = light.position - Vector3{model.at(0, 3), model.at(1, 3), model.at(2, 3)};
+bool Reaches(const PointLight& light, const Mat4& model, const GpuMesh& mesh) {
+    const Vector3 k = mesh.boxCentre;
+    Vector3 centre;
+    for (int r = 0; r < 3; ++r) {
+        centre[r] = model.at(r, 0) * k.x + model.at(r, 1) * k.y + model.at(r, 2) * k.z + model.at(r, 3);
+    }
+    const Vector3 d = light.position - centre;
     float outside = 0;
     for (int axis = 0; axis < 3; ++axis) {
         const Vector3 c{model.at(0, axis), model.at(1, axis), model.at(2, axis)};
         const float len = c.Magnitude();
-        const float half = 0.5f * len * (axis == 1 ? halfHeight : 1.0f);
+        const float half = len * mesh.boxHalf[axis];
         const float along = len > 1e-6f ? std::abs(Vector3::Dot(d, c)) / len : 0.0f;
         const float excess = std::max(along - half, 0.0f);
         outside += excess * excess;
@@ -339,15 +346,14 @@ bool Reaches(const PointLight& light, const Mat4& model, float halfHeight) {
 
 } // namespace
 
-void GlPainter::DrawMesh(MeshKind kind, const Mat4& model, Color color, Color emission) {
-    const Mesh& mesh = meshes_[static_cast<int>(kind)];
+void GlPainter::DrawMesh(const GpuMesh& mesh, const Mat4& model, Color color, Color emission) {
     const Lighting& L = lighting_;
     // Only the lights that reach this mesh; most meshes get none and the cheap program.
     float pos[16] = {}, col[16] = {};
     int points = 0;
     for (int i = 0; i < L.pointCount && i < 4; ++i) {
         const PointLight& p = L.points[i];
-        if (p.range <= 0 || !Reaches(p, model, kind == MeshKind::Cylinder ? 2.0f : 1.0f)) {
+        if (p.range <= 0 || !Reaches(p, model, mesh)) {
             continue;
         }
         pos[4 * points] = p.position.x;
@@ -388,7 +394,7 @@ void GlPainter::DrawMesh(MeshKind kind, const Mat4& model, Color color, Color em
     }
     gl_->DepthMask(opaque ? GL_TRUE : GL_FALSE);
     gl_->BindVertexArray(mesh.vao);
-    gl_->DrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
+    gl_->DrawElements(GL_TRIANGLES, mesh.count, mesh.indexType, nullptr);
     gl_->DepthMask(GL_TRUE);
     if (opaque) {
         gl_->Enable(GL_BLEND);

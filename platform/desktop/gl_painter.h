@@ -20,6 +20,16 @@ namespace pj::desktop {
 
 enum class MeshKind { Cube, Sphere, Quad, Cylinder };
 
+// A mesh on the GPU: positions and normals (and, for meshes of our own, colours), with the box
+// of its own coordinates that the lights are tested against.
+struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ebo = 0;
+    int count = 0;
+    unsigned indexType = GL_UNSIGNED_SHORT;
+    Vector3 boxCentre;
+    Vector3 boxHalf{0.5f, 0.5f, 0.5f};
+};
+
 struct PointLight {
     Vector3 position;
     float range = 2;
@@ -72,7 +82,11 @@ public:
     void SetCamera(const Mat4& view, const Mat4& projection, Vector3 eye, Vector3 right, Vector3 up);
     void SetLighting(const Lighting& lighting) { lighting_ = lighting; }
 
-    void DrawMesh(MeshKind kind, const Mat4& model, Color color, Color emission);
+    void DrawMesh(MeshKind kind, const Mat4& model, Color color, Color emission) {
+        DrawMesh(meshes_[static_cast<int>(kind)], model, color, emission);
+    }
+    void DrawMesh(const GpuMesh& mesh, const Mat4& model, Color color, Color emission);
+    const GpuMesh& Primitive(MeshKind kind) const { return meshes_[static_cast<int>(kind)]; }
     // A quad in the world (captions, sprites) or, after Begin2D, on the screen.
     void DrawQuad(const Mat4& model, const QuadStyle& style);
     void DrawBillboards(std::span<const Billboard> items, bool additive);
@@ -93,10 +107,6 @@ public:
     int DrawCalls() const { return drawCalls_; }
 
 private:
-    struct Mesh {
-        unsigned vao = 0, vbo = 0, ebo = 0;
-        int count = 0;
-    };
     struct FlatUniforms {
         int mvp, color, color2, tex, uv, corner, size, fill;
     };
@@ -111,14 +121,14 @@ private:
     FlatUniforms FlatUniformsOf(unsigned program) const;
     // The shaped-quad program for one combination, compiled on first use; null if it failed.
     const FlatProgram* Shaped(int shape, bool textured, bool fill);
-    void Upload(Mesh& mesh, const std::vector<float>& verts, const std::vector<std::uint16_t>& idx);
+    void Upload(GpuMesh& mesh, const std::vector<float>& verts, const std::vector<std::uint16_t>& idx);
     int U(unsigned program, const char* name) const;
 
     const GlApi* gl_ = nullptr;
     unsigned lit_ = 0, litPoints_ = 0, particle_ = 0;
     FlatProgram solid_, textured_;
     FlatProgram shaped_[6][2][2]; // shape (plain, rounded, disc, star, triangle, ring) x texture x fill
-    Mesh meshes_[4];
+    GpuMesh meshes_[4];
     unsigned quadVao_ = 0, quadVbo_ = 0;
     unsigned partVao_ = 0, partQuad_ = 0, partInst_ = 0;
     std::size_t partCapacity_ = 0;

@@ -23,15 +23,6 @@ namespace pj::desktop {
 
 namespace {
 
-MeshKind KindOf(PrimitiveMesh m) {
-    switch (m) {
-    case PrimitiveMesh::Sphere: return MeshKind::Sphere;
-    case PrimitiveMesh::Quad: return MeshKind::Quad;
-    case PrimitiveMesh::Cylinder: return MeshKind::Cylinder;
-    default: return MeshKind::Cube;
-    }
-}
-
 // The whole chain of local matrices: a child turned under a parent scaled unevenly (a flat
 // quad on a tile's top) takes the parent's scale along the right axes, which a world position,
 // rotation and lossy scale cannot express.
@@ -81,6 +72,8 @@ bool GlRenderer::Init(const GlApi& gl, std::string& error) {
     ready_ = painter_.Init(gl, error);
     if (ready_) {
         text_.Init(painter_);
+        meshes_.Init(gl);
+        pictures_.Init(gl, painter_, meshes_);
     }
     if (ready_ && !text_.Fonts().HasAnyFont()) {
         Log::Warn("Text: no usable font; the game runs without texts");
@@ -102,6 +95,8 @@ void GlRenderer::Render(const Engine& engine) {
         return;
     }
     ++frame_;
+    meshes_.Collect();
+    pictures_.Prepare(engine); // offscreen, so before the frame's first draw
     text_.BeginFrame(Time::unscaledTimeAsDouble);
     const Camera* cam = nullptr;
     for (Component* c : engine.ComponentsOfType<Camera>()) {
@@ -171,7 +166,7 @@ void GlRenderer::DrawWorld(const Engine& engine) {
     for (std::size_t i = 0; i < opaque_.size(); ++i) {
         const auto* mr = static_cast<const MeshRenderer*>(opaque_[i].component);
         const Material* mat = mr->SharedMaterial();
-        painter_.DrawMesh(KindOf(mr->mesh), models_[i], mat ? mat->color : Color::white(),
+        painter_.DrawMesh(meshes_.For(*mr, painter_), models_[i], mat ? mat->color : Color::white(),
                           mat ? mat->emissionColor : Color::black());
     }
     DrawTransparent(engine, eye);
@@ -242,12 +237,14 @@ void GlRenderer::BoxOpaqueMeshes() {
     for (const Item& item : opaque_) {
         const auto* mr = static_cast<const MeshRenderer*>(item.component);
         const Mat4 m = WorldMatrix(mr->transform());
-        const float tall = mr->mesh == PrimitiveMesh::Cylinder ? 2.0f : 1.0f; // the cylinder is 2 high
+        const GpuMesh& g = meshes_.For(*mr, painter_);
+        const Vector3 c = m.TransformPoint(g.boxCentre);
         Box b;
         for (int axis = 0; axis < 3; ++axis) {
-            const float half = 0.5f * (std::abs(m.at(axis, 0)) + tall * std::abs(m.at(axis, 1)) + std::abs(m.at(axis, 2)));
-            b.lo[axis] = m.at(axis, 3) - half;
-            b.hi[axis] = m.at(axis, 3) + half;
+            const float half = std::abs(m.at(axis, 0)) * g.boxHalf.x + std::abs(m.at(axis, 1)) * g.boxHalf.y +
+                               std::abs(m.at(axis, 2)) * g.boxHalf.z;
+            b.lo[axis] = c[axis] - half;
+            b.hi[axis] = c[axis] + half;
         }
         models_.push_back(m);
         boxes_.push_back(b);
@@ -304,7 +301,7 @@ void GlRenderer::DrawTransparent(const Engine& engine, Vector3 eye) {
             const auto* mr = static_cast<const MeshRenderer*>(item.component);
             const Material* mat = mr->SharedMaterial();
             const Transform& t = mr->transform();
-            painter_.DrawMesh(KindOf(mr->mesh), WorldMatrix(t),
+            painter_.DrawMesh(meshes_.For(*mr, painter_), WorldMatrix(t),
                               mat ? mat->color : Color::white(), mat ? mat->emissionColor : Color::black());
         } else if (item.kind == 1) {
             DrawSprite(*static_cast<const SpriteRenderer*>(item.component));
@@ -453,6 +450,12 @@ void GlRenderer::DrawUiNode(const Transform& node, float scale) {
                 s.texture = q.texture;
                 painter_.DrawRect(q.x, q.y, q.width, q.height, s);
             }
+        } else if (const unsigned picture = img != nullptr ? pictures_.Texture(img->sprite) : 0; picture != 0) {
+            QuadStyle s; // a mesh picture: square, as large as fits the rect
+            s.color = img->color.WithAlpha(alpha);
+            s.texture = picture;
+            const float side = std::min(w, h);
+            painter_.DrawRect(x + 0.5f * (w - side), yTop + 0.5f * (h - side), side, side, s);
         } else if (img != nullptr) {
             QuadStyle s;
             s.color = img->color.WithAlpha(alpha);

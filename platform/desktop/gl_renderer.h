@@ -8,7 +8,9 @@
 #pragma once
 
 #include "engine/platform/renderer.h"
+#include "platform/desktop/gl_mesh_cache.h"
 #include "platform/desktop/gl_painter.h"
+#include "platform/desktop/gl_picture_cache.h"
 #include "platform/desktop/sprite_look.h"
 #include "platform/desktop/text_textures.h"
 
@@ -50,6 +52,8 @@ public:
     int Billboards() const { return static_cast<int>(billboards_.size()); }
     FontLibrary& Fonts() { return text_.Fonts(); }
     TextTextures& Texts() { return text_; }
+    GlMeshCache& Meshes() { return meshes_; }
+    GlPictureCache& Pictures() { return pictures_; }
 
 private:
     struct Item { // a transparent world item, sorted by distance
@@ -77,6 +81,8 @@ private:
     Options options_;
     GlPainter painter_;
     TextTextures text_; // after the painter: gives its textures back through it
+    GlMeshCache meshes_;      // after the painter too: freed while GL is still there
+    GlPictureCache pictures_;
     bool ready_ = false;
     int width_ = 540, height_ = 960;
     std::uint64_t frame_ = 0;

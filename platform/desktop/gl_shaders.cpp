@@ -8,9 +8,11 @@ namespace pj::desktop::shaders {
 // pixel. Fog takes the interpolated eye vector, so it stays radial and exact on the long
 // ground slabs. Point lights are the only per-pixel lighting and get their own program,
 // used just for meshes a light actually reaches (the CPU checks the mesh's box).
+// Meshes of our own carry a colour per vertex that multiplies the material's.
 const char* const kLitVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
+layout(location = 3) in vec4 a_color; // meshes of our own; white for the primitives
 uniform mat4 u_model;
 uniform mat4 u_normal;
 uniform mat4 u_viewProj;
@@ -23,12 +25,14 @@ uniform vec3 u_eye;
 out vec3 v_toEye;
 out vec3 v_normal;
 out vec3 v_base;
+out vec3 v_albedo;
 void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
     vec3 n = normalize(mat3(u_normal) * a_normal);
     v_toEye = w.xyz - u_eye;
     v_normal = n;
-    v_base = u_color.rgb * (u_ambient + u_sun * max(dot(n, -u_sunDir), 0.0)) + u_emission;
+    v_albedo = u_color.rgb * a_color.rgb;
+    v_base = v_albedo * (u_ambient + u_sun * max(dot(n, -u_sunDir), 0.0)) + u_emission;
     gl_Position = u_viewProj * w;
 }
 )";
@@ -50,7 +54,7 @@ const char* const kLitPointsFs = R"(
 in vec3 v_toEye;
 in vec3 v_normal;
 in vec3 v_base;
-uniform vec4 u_color;
+in vec3 v_albedo;
 uniform float u_alpha;
 uniform vec4 u_pointPos[4];
 uniform vec4 u_pointColor[4];
@@ -70,7 +74,7 @@ void main() {
         float att = clamp(1.0 - dist / u_pointPos[i].w, 0.0, 1.0);
         light += u_pointColor[i].rgb * att * att * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-4)), 0.0));
     }
-    vec3 c = v_base + u_color.rgb * light;
+    vec3 c = v_base + v_albedo * light;
     float f = clamp(length(v_toEye) * u_fogRange.x + u_fogRange.y, 0.0, 1.0);
     o_color = vec4(mix(c, u_fog.rgb, f * u_fog.a), u_alpha);
 }

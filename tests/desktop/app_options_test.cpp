@@ -9,7 +9,7 @@ namespace {
 TEST(AppOptions, SwitchesAreRead) {
     const AppOptions o = ParseOptions({"--screenshot", "out/a.png", "--after", "2.5", "--frames", "90", "--fps", "30",
                                        "--fullscreen", "--size", "720x1280", "--autoplay", "--song", "s1.mp3",
-                                       "--seed", "42", "--theme", "5", "--data", "/tmp/d", "--assets", "/tmp/a"});
+                                       "--seed", "42", "--theme", "5", "--ball", "7", "--data", "/tmp/d", "--assets", "/tmp/a"});
     ASSERT_TRUE(o.ok) << o.error;
     EXPECT_EQ(o.screenshot, "out/a.png");
     EXPECT_DOUBLE_EQ(o.after, 2.5);
@@ -22,6 +22,7 @@ TEST(AppOptions, SwitchesAreRead) {
     EXPECT_EQ(o.song, "s1.mp3");
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.theme, 5);
+    EXPECT_EQ(o.ball, 7);
     EXPECT_EQ(o.dataFolder, "/tmp/d");
     EXPECT_EQ(o.assetsFolder, "/tmp/a");
     EXPECT_FALSE(o.headless);
@@ -49,6 +50,8 @@ TEST(AppOptions, BadInputSaysWhat) {
         {{"--screenshot"}, "--screenshot"},
         {{"--seed", "-1"}, "--seed"},
         {{"--theme", "8"}, "--theme"},
+        {{"--ball", "-1"}, "--ball"},
+        {{"--ball", "frog"}, "--ball"},
         {{"--warp"}, "unknown option '--warp'"},
         {{"--headless", "--screenshot", "a.png"}, "cannot be combined"},
     };

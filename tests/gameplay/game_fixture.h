@@ -66,7 +66,7 @@ struct Game {
     AutoplayBot* bot = nullptr;
 
     explicit Game(const std::string& song, double frame = 1.0 / 60, bool withNotes = true, bool withAudio = true,
-                  const std::string& type = "OPEN", bool autoplay = true, std::uint32_t seed = 777)
+                  const std::string& type = "OPEN", bool autoplay = true, std::uint32_t seed = 777, int ball = -1)
         : folder(song, withNotes, withAudio, type) {
         ResetProcessState();
         HeadlessOptions ho;
@@ -83,6 +83,7 @@ struct Game {
         go.autoplay = autoplay;
         go.botPointer = pointer.get();
         go.randomSeed = seed;
+        go.ball = ball;
         bot = BootGame(hb->engine(), go);
     }
     ~Game() {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "data/configuration.h"
+#include "data/core_data.h"
+#include "engine/render/mesh_picture.h"
 #include "engine/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -29,6 +31,7 @@
 #include "gameplay/spawner.h"
 #include "gameplay/touch_tip.h"
 #include "gameplay/ui_controller.h"
+#include "scenes/ball_catalogue.h"
 #include "tests/gameplay/game_fixture.h"
 #include "audio/superpowered_sdk.h"
 #include "data/core_data.h"
@@ -48,8 +51,8 @@ bool RunEndShown() {
 
 // A prepared scene of `theme` (-1: the drawn one), no bot.
 struct Field : Game {
-    explicit Field(int theme = -1, const std::string& type = "OPEN", bool decoys = false)
-        : Game("short", 1.0 / 60, true, true, type, false) {
+    explicit Field(int theme = -1, const std::string& type = "OPEN", bool decoys = false, int ball = -1)
+        : Game("short", 1.0 / 60, true, true, type, false, 777, ball) {
         if (decoys) StoreNewChallenge();
         if (theme >= 0) {
             EXPECT_TRUE(hb->StepUntil([] { return Configuration::instance != nullptr; }, 1));
@@ -133,28 +136,57 @@ TEST(DeathVolume, AMissedHopOverTheLanesBouncesOffTheSolidPartAndAFallBesideThem
     }
 }
 
+// Every visible part of the character glows: the plain ball's one body, and the rocket's body,
+// flame and sparkle, which each have a material (and the flame a glow) of their own.
 TEST(BallGlow, TheCharacterThePlayerSeesGlowsAndAPreparationDimsItBack) {
-    Field f;
-    BallController* bc = BallController::instance;
-    std::vector<MeshRenderer*> meshes;
-    bc->gameObject()->GetComponentsInChildren<MeshRenderer>(meshes);
-    std::erase_if(meshes, [bc](MeshRenderer* m) { return m == bc->mr || !m->IsVisible(); });
-    ASSERT_FALSE(meshes.empty()) << "the ball shows a character";
-    Material* seen = meshes[0]->GetMaterial();
-    const Color base = seen->emissionColor;
-    const auto& keys = bc->ph->trailGradient.colorKeys;
-    ASSERT_FALSE(keys.empty());
-    const Color full = keys.back().color;
-    bc->ph->UpTrailerEffect(1);
-    EXPECT_NEAR(seen->emissionColor.r, std::fmax(base.r, full.r), 1e-4f);
-    EXPECT_NEAR(seen->emissionColor.g, std::fmax(base.g, full.g), 1e-4f);
-    EXPECT_NEAR(seen->emissionColor.b, std::fmax(base.b, full.b), 1e-4f);
-    const float gain = seen->emissionColor.r + seen->emissionColor.g + seen->emissionColor.b - base.r - base.g - base.b;
-    EXPECT_GT(gain, 0.1f) << "the end-of-song glow must show on what the player sees";
-    GameController::controller->GamePrepare();
-    EXPECT_EQ(seen->emissionColor.r, base.r);
-    EXPECT_EQ(seen->emissionColor.g, base.g);
-    EXPECT_EQ(seen->emissionColor.b, base.b);
+    for (int ball : {0, 10}) {
+        Field f(-1, "OPEN", false, ball);
+        BallController* bc = BallController::instance;
+        std::vector<MeshRenderer*> meshes;
+        bc->gameObject()->GetComponentsInChildren<MeshRenderer>(meshes);
+        std::erase_if(meshes, [bc](MeshRenderer* m) { return m == bc->mr || !m->IsVisible(); });
+        ASSERT_EQ(meshes.size(), ball == 0 ? 1u : 3u) << "ball " << ball << ": the character's parts";
+        std::vector<Color> base;
+        for (MeshRenderer* m : meshes) base.push_back(m->SharedMaterial()->emissionColor);
+        const auto& keys = bc->ph->trailGradient.colorKeys;
+        ASSERT_FALSE(keys.empty());
+        const Color full = keys.back().color;
+        bc->ph->UpTrailerEffect(1);
+        for (std::size_t i = 0; i < meshes.size(); ++i) {
+            const Color seen = meshes[i]->SharedMaterial()->emissionColor, b = base[i];
+            const std::string part = meshes[i]->gameObject()->name;
+            EXPECT_NEAR(seen.r, std::fmax(b.r, full.r), 1e-4f) << ball << " " << part;
+            EXPECT_NEAR(seen.g, std::fmax(b.g, full.g), 1e-4f) << ball << " " << part;
+            EXPECT_NEAR(seen.b, std::fmax(b.b, full.b), 1e-4f) << ball << " " << part;
+            if (part == "Body") {
+                EXPECT_GT(seen.r + seen.g + seen.b - b.r - b.g - b.b, 0.1f) << "the end-of-song glow must show on what the player sees";
+            }
+        }
+        GameController::controller->GamePrepare();
+        for (std::size_t i = 0; i < meshes.size(); ++i) EXPECT_EQ(meshes[i]->SharedMaterial()->emissionColor, base[i]) << ball;
+    }
+}
+
+// The run shows the chosen ball's own character (its own mesh, shared with its picture), hung
+// half a ball below the ball's centre so that its middle is the ball's.
+TEST(BallCharacter, TheRunShowsTheChosenBall) {
+    for (int ball : {3, 19}) {
+        Field f(-1, "OPEN", false, ball);
+        EXPECT_EQ(CoreData::GetSelectedBall(), ball);
+        BallController* bc = BallController::instance;
+        GameObject* character = bc->gameObject()->Find("BallCharacter");
+        ASSERT_TRUE(character) << ball;
+        EXPECT_TRUE(character->IsActiveInHierarchy());
+        EXPECT_EQ(character->transform.localPosition, Vector3(0, -0.5f, 0));
+        auto* body = character->Find("Body") ? character->Find("Body")->GetComponent<MeshRenderer>() : nullptr;
+        ASSERT_TRUE(body && body->sharedMesh) << ball;
+        const MeshPicture* pic = MeshPictures::Find(BallPictureName(ball));
+        ASSERT_TRUE(pic);
+        EXPECT_EQ(body->sharedMesh, pic->parts[0].mesh) << "the character is the ball's own model";
+        f.Start();
+        f.hb->StepFor(0.5);
+        EXPECT_TRUE(body->IsVisible()) << "still shown once the run is under way";
+    }
 }
 
 TEST(DecoyRows, AShatteredCopyBurstsInItsOwnColourInEveryLook) {
