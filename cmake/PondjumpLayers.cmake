@@ -21,10 +21,12 @@ set(PJ_LAYER_USES_platform/headless engine)
 set(PJ_LAYER_USES_platform/desktop engine)
 
 # The game, lowest first: each may use content, engine and beat and every game layer before it.
-# economy and social are to come above shell (their dialogs derive from the shell's popups and
-# pay through the top bar); they are added here with their folders. A layer's library is
+# economy and social sit above shell: their dialogs derive from the shell's popups and pay
+# through the top bar; social is above economy, as a login completes a challenge. The shell
+# opens their dialogs by name only (Util::ShowPopUp). A layer's library is
 # pj_<folder> unless PJ_LAYER_LIBRARY_<folder> names another.
-set(PJ_GAME_LAYERS model tuning services/cloud mobile analytics data services audio gameplay shell)
+set(PJ_GAME_LAYERS model tuning services/cloud mobile analytics data services audio gameplay shell economy
+  social)
 set(_pj_below content engine beat)
 foreach(layer IN LISTS PJ_GAME_LAYERS)
   set(PJ_LAYER_USES_${layer} ${_pj_below})

@@ -11,7 +11,7 @@ put(gameplay/run.h "#pragma once\n#include \"data/store.h\"\n#include \"content_
 put(engine/object.h "#pragma once\n#include \"../data/store.h\"")
 put(platform/desktop/window.cpp "#include \"platform/headless/backend.h\"\n#include \"engine/object.h\"")
 put(platform/headless/backend.h "#pragma once")
-put(economy/shop.cpp "#include \"data/store.h\"")
+put(toys/shop.cpp "#include \"data/store.h\"")
 put(tests/data/store_test.cpp "#include \"data/store.h\"\n#include \"tests/support/server.h\"\n#include \"tests/gameplay/fixture.h\"")
 put(tests/support/server.h "#pragma once")
 put(tests/gameplay/fixture.h "#pragma once\n#include \"missing/nowhere.h\"")
@@ -26,7 +26,7 @@ foreach(expected
     "data/store.cpp: includes \"gameplay/run.h\": data may not use gameplay"
     "engine/object.h: includes \"../data/store.h\": write includes from the tree's root"
     "platform/desktop/window.cpp: includes \"platform/headless/backend.h\": platform/desktop may not use platform/headless"
-    "economy/shop.cpp: folder 'economy' is not in the layer table"
+    "toys/shop.cpp: folder 'toys' is not in the layer table"
     "tests/data/store_test.cpp: includes \"tests/gameplay/fixture.h\": tests/data may not use tests/gameplay"
     "tests/gameplay/fixture.h: includes \"missing/nowhere.h\", which names no file of the tree"
     "6 fault\\(s\\)")
