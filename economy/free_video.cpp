@@ -62,6 +62,12 @@ void FreeVideoItem::SetValues(FREEVIDEO_TYPE t, Color background, const std::str
     if (bg) bg->color = background;
     if (text) text->text = LocalizationManager::Text("FREE");
     if (ballPreview) ballPreview->gameObject()->SetActive(false);
+    // The entry's own picture: a ball shows the ball instead.
+    if (GameObject* im = gameObject()->Find("Image")) {
+        im->SetActive(t != FREEVIDEO_TYPE::BALL);
+        if (auto* pic = im->GetComponent<Image>())
+            pic->icon = t == FREEVIDEO_TYPE::SONG ? "music" : t == FREEVIDEO_TYPE::DIAMOND ? "diamond" : t == FREEVIDEO_TYPE::THEME ? "palette" : "gift";
+    }
     std::string name;
     switch (t) {
     case FREEVIDEO_TYPE::BALL: {

@@ -77,9 +77,12 @@ void ThemeItem::Active() {
     ButtonSound();
 }
 
+bool ThemeItem::IsCentred() const { return list && list->minButtonNum >= 0 && list->minButtonNum < static_cast<int>(list->bttn.size()) && list->bttn[static_cast<size_t>(list->minButtonNum)] == this; }
+
 void ThemeItem::PayDiamonds() {
     ButtonSound();
     if (status != THEME_STATUS::LOCKED) return; // bought already: nothing to pay twice
+    if (list && !IsCentred()) return;           // a faded card's buttons sell nothing
     if (!DiamondWallet::Pay(RemoteVariables::ThemePrice())) return;
     Unlock();
     SelectTheme(true);
@@ -87,6 +90,7 @@ void ThemeItem::PayDiamonds() {
 
 void ThemeItem::PlayVideo() {
     ButtonSound();
+    if (list && !IsCentred()) return;
     if (AdsManager::instance) AdsManager::instance->ShowRewardAds(VIDEOREWARD::UNLOCKTHEME, nullptr, true);
 }
 

@@ -35,6 +35,8 @@ public:
     void PlayVideo();
     void Unlock();
     void SelectTheme(bool sound);
+    // The card in the centre of its strip (the only one whose buttons act).
+    bool IsCentred() const;
 };
 
 class UIThemeList : public Component {

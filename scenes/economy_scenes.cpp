@@ -2,6 +2,7 @@
 #include "scenes/economy_scenes.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "data/localization_manager.h"
 #include "economy/daily_gift.h"
@@ -345,6 +346,15 @@ GameObject* BuildThemeListTab(GameObject* panels, const std::string& assetsFolde
         item->texts.push_back(chosen);
         check->gameObject()->SetActive(false);
         chosen->gameObject()->SetActive(false);
+        // Every picture and text of the card fades with its distance from the centre.
+        item->texts.clear();
+        item->images.clear();
+        std::vector<Text*> texts;
+        std::vector<Image*> images;
+        c->GetComponentsInChildren<Text>(texts, true);
+        c->GetComponentsInChildren<Image>(images, true);
+        item->texts = texts;
+        item->images = images;
         auto* tap = c->AddComponent<Button>();
         tap->onClick.AddListener([list, item] { list->CardTapped(list->IndexOfTheme(item->id)); });
         list->bttn.push_back(item);
@@ -353,7 +363,6 @@ GameObject* BuildThemeListTab(GameObject* panels, const std::string& assetsFolde
     prev->onClick.AddListener([list] { list->PrevBtn(); });
     Button* next = IconButton(p, "Next", "play", {300, 40}, 76);
     next->onClick.AddListener([list] { list->NextBtn(); });
-    Body(p, "THEME", -300, 50);
     p->SetActive(false);
     return p;
 }
