@@ -67,8 +67,9 @@ void UIBallList::ShowName(int id) {
 void UIBallList::Refresh() {
     SetButtonColor(_idSelected, normal);
     _idSelected = CoreData::GetSelectedBall();
-    // A stored choice beyond the list (a broken store) shows the first ball; nothing is lost.
-    if (_idSelected < 0 || _idSelected >= static_cast<int>(balls.size())) _idSelected = 0;
+    // A stored choice beyond the list (a broken store) shows the nearest end, as the carousel
+    // starts there; nothing is stored until the player picks.
+    if (!balls.empty()) _idSelected = std::clamp(_idSelected, 0, static_cast<int>(balls.size()) - 1);
     for (int id = 0; id < static_cast<int>(balls.size()); ++id) {
         if (!balls[id]) continue;
         GameObject* lock = balls[id]->Find("Lock");
