@@ -129,6 +129,7 @@ TEST(DailyGiftJourney, FiveDaysPayTheirTilesThenABallAndTheNextDayStartsAgain) {
         d->Claim();
         g.shop.Settle();
         EXPECT_EQ(g.shop.Diamonds(), before);
+        EXPECT_EQ(Prefs::Current().GetString("balls", ""), balls) << "no second ball";
         ASSERT_TRUE(g.shop.TapIn("DailyGift", "Window/Buttons/Close"));
         g.shop.Settle();
         // Reopened the same day: nothing to claim, every step taken, the countdown runs.

@@ -86,19 +86,28 @@ TEST(BallTab, ABoughtBallIsPaidOnceChosenAndWornInTheRun) {
 }
 
 TEST(BallTab, ABalanceBelowThePriceOpensTheShopWithTheMissingAmount) {
-    BallTab t(WithDiamonds(5));
-    ASSERT_TRUE(t.Open());
-    ASSERT_TRUE(t.s.Tap(kGrid + "3"));
-    ASSERT_TRUE(t.s.Tap("Panels/BallList/Actions/Purchase"));
-    t.s.Settle();
-    EXPECT_EQ(test::Shop::Diamonds(), 5);
-    EXPECT_FALSE(CoreData::IsOpenBall(3));
-    EXPECT_EQ(CoreData::GetSelectedBall(), 0);
-    PopupUI* shop = PopupUI::FindOpen("Shop");
-    ASSERT_TRUE(shop);
-    EXPECT_EQ(shop->gameObject()->Find("Window/NeedMore")->GetComponent<Text>()->text, "You need 15 more diamonds");
-    EXPECT_TRUE(shop->gameObject()->Find("Window/NeedDiamond")->IsActiveSelf());
-    EXPECT_EQ(shop->gameObject()->Find("Window/NeedDiamond/Bonus")->GetComponent<Text>()->text, "20 Diamonds");
+    const struct {
+        int balance;
+        bool buys;
+        const char* needMore;
+    } cases[] = {{5, false, "You need 15 more diamonds"}, {19, false, "You need 1 more diamonds"}, {20, true, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.balance);
+        BallTab t(WithDiamonds(c.balance));
+        ASSERT_TRUE(t.Open());
+        ASSERT_TRUE(t.s.Tap(kGrid + "3"));
+        ASSERT_TRUE(t.s.Tap("Panels/BallList/Actions/Purchase"));
+        t.s.Settle();
+        EXPECT_EQ(test::Shop::Diamonds(), c.buys ? 0 : c.balance);
+        EXPECT_EQ(CoreData::IsOpenBall(3), c.buys);
+        EXPECT_EQ(CoreData::GetSelectedBall(), c.buys ? 3 : 0);
+        PopupUI* shop = PopupUI::FindOpen("Shop");
+        ASSERT_EQ(shop != nullptr, !c.buys);
+        if (c.buys) continue;
+        EXPECT_EQ(shop->gameObject()->Find("Window/NeedMore")->GetComponent<Text>()->text, c.needMore);
+        EXPECT_TRUE(shop->gameObject()->Find("Window/NeedDiamond")->IsActiveSelf());
+        EXPECT_EQ(shop->gameObject()->Find("Window/NeedDiamond/Bonus")->GetComponent<Text>()->text, "20 Diamonds");
+    }
 }
 
 TEST(BallTab, TwoQuickBuysOnABalanceForOneBuyOne) {

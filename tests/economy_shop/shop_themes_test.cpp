@@ -107,26 +107,21 @@ TEST(ThemeTab, NextAndPreviousMoveOneCardAndTheEndsOvershootAQuarterAndComeBack)
     EXPECT_NEAR(ThemeTab::StripX(), -7 * 260.0f, 0.1f);
 }
 
-TEST(ThemeTab, AQuickShortFlickMovesOneCardAndTheSameDragDoneSlowlyOnlyRecentres) {
+TEST(ThemeTab, AQuickShortFlickMovesOneCardAndOtherDragsLandOnTheNearestCard) {
     const struct {
-        int frames; // at 60 frames a second
-        int moved;
-    } cases[] = {{6, 1}, {24, 0}};
+        float units; // strip units dragged to the left (a card is 260)
+        int frames;  // at 60 frames a second
+        int centred;
+    } cases[] = {{100, 6, 1}, {100, 24, 0}, {300, 6, 1}, {400, 30, 2}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.frames);
+        SCOPED_TRACE(std::to_string(c.units) + " in " + std::to_string(c.frames) + " frames");
         ThemeTab t([] { Prefs::Current().SetInt("selected_theme", kDefaultTheme); });
         ASSERT_TRUE(t.Open());
-        const float px = 100 * static_cast<float>(Screen::height) / 1280; // 100 strip units, under half a card
-        t.Drag(-px, c.frames);
+        t.Drag(-c.units * static_cast<float>(Screen::height) / 1280, c.frames);
         t.s.Settle(1.0);
-        EXPECT_EQ(ThemeTab::Centred(), c.moved);
-        EXPECT_NEAR(ThemeTab::StripX(), -260.0f * static_cast<float>(c.moved), 0.1f);
+        EXPECT_EQ(ThemeTab::Centred(), c.centred);
+        EXPECT_NEAR(ThemeTab::StripX(), -260.0f * static_cast<float>(c.centred), 0.1f);
     }
-    ThemeTab t([] { Prefs::Current().SetInt("selected_theme", kDefaultTheme); });
-    ASSERT_TRUE(t.Open());
-    t.Drag(-400 * static_cast<float>(Screen::height) / 1280, 30); // a long drag lands on the nearest
-    t.s.Settle(1.0);
-    EXPECT_EQ(ThemeTab::Centred(), 2);
 }
 
 TEST(ThemeTab, ABoughtThemeIsChosenAndTheSongPlaysInIt) {
