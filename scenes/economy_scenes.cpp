@@ -2,6 +2,7 @@
 #include "scenes/economy_scenes.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "data/localization_manager.h"
@@ -100,6 +101,7 @@ GameObject* BuildDailyGift() {
         Image* tile = Panel(s.window, "Day" + std::to_string(i + 1), places[i], {190, 240}, colors::kRow);
         tile->raycastTarget = false;
         GameObject* t = tile->gameObject();
+        t->AddComponent<RtlMirror>(); // day 1 at the reading start
         Text* day = Label(t, "Label", "", sizes::kSmallFont, {0, 88}, {170, 44}, colors::kTextDim);
         day->text = Format("DAY_X", std::to_string(i + 1));
         day->wrap = false;
@@ -359,10 +361,18 @@ GameObject* BuildThemeListTab(GameObject* panels, const std::string& assetsFolde
         tap->onClick.AddListener([list, item] { list->CardTapped(list->IndexOfTheme(item->id)); });
         list->bttn.push_back(item);
     }
-    Button* prev = IconButton(p, "Prev", "back", {-300, 40}, 76);
+    // The arrows point where the strip moves, in every reading direction.
+    Button* prev = IconButton(p, "Prev", "", {-300, 40}, 76);
     prev->onClick.AddListener([list] { list->PrevBtn(); });
-    Button* next = IconButton(p, "Next", "play", {300, 40}, 76);
+    Button* next = IconButton(p, "Next", "", {300, 40}, 76);
     next->onClick.AddListener([list] { list->NextBtn(); });
+    for (auto [b, glyph] : {std::pair{prev, "<"}, std::pair{next, ">"}}) {
+        b->gameObject()->Find("Icon")->SetActive(false);
+        Text* arrow = Label(b->gameObject(), "Arrow", "", 46, {0, 4}, {70, 70}, colors::kText);
+        arrow->text = glyph;
+        arrow->bold = true;
+        arrow->direction = TextDirection::LeftToRight;
+    }
     p->SetActive(false);
     return p;
 }
