@@ -191,3 +191,50 @@ TEST(ThemeTab, AWatchedVideoUnlocksTheCentredThemeAndTooFewDiamondsOpenTheShop) 
 
 } // namespace
 } // namespace pj
+
+namespace pj {
+namespace {
+
+// A new player earns what a ball and a theme cost from the gifts, buys both and plays with them.
+TEST(EconomyJourney, GiftsPayForABallAndAThemeThatTheNextRunShows) {
+    TempDir data;
+    test::Shop s(data.path, {false, [] { Prefs::Current().SetInt("selected_theme", kDefaultTheme); }});
+    ASSERT_TRUE(s.Home());
+    ASSERT_EQ(test::Shop::Diamonds(), 15) << "a fresh balance";
+    ASSERT_TRUE(s.TapIn("DailyGift", "Window/Buttons/Claim")); // day 1: 10
+    s.Settle();
+    MobileServices::instance().rewardAdsReady = true;
+    ASSERT_TRUE(s.Tap("TopBar/Diamonds/Shop"));
+    s.Settle(0.5);
+    ASSERT_TRUE(s.TapIn("Shop", "Window/Watch")); // the video gift: 20
+    s.Settle(1.2);
+    ASSERT_TRUE(s.TapIn("Shop", "Window/Close"));
+    s.Settle(0.5);
+    ASSERT_EQ(test::Shop::Diamonds(), 45);
+    ASSERT_TRUE(s.Tap("TabBar/TabBalls"));
+    s.Settle(0.5);
+    ASSERT_TRUE(s.Tap("Panels/BallList/Grid/Balls/Ball8"));
+    ASSERT_TRUE(s.Tap("Panels/BallList/Actions/Purchase"));
+    s.Settle();
+    ASSERT_TRUE(s.Tap("TabBar/TabThemes"));
+    s.Settle(0.6);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(s.Tap("Panels/ThemeList/Next"));
+        s.Settle(0.6);
+    }
+    ThemeItem* card = UIThemeList::instance->bttn[3];
+    ASSERT_TRUE(s.Tap(card->gameObject()->Find("Buy")));
+    s.Settle();
+    EXPECT_EQ(test::Shop::Diamonds(), 5);
+    const int theme = card->id;
+    ASSERT_TRUE(s.Tap(card->gameObject())); // the chosen card: home
+    s.Settle(0.6);
+    ASSERT_TRUE(s.Tap("Panels/HomePanel/Play"));
+    ASSERT_TRUE(s.InRun());
+    EXPECT_EQ(SceneManager::GetActiveSceneName(), "Theme" + std::to_string(theme));
+    EXPECT_EQ(test::Shop::RunCharacter(), "Prefabs/BallCharacter8");
+    EXPECT_EQ(Prefs::Current().GetInt("diamonds", 0), 5) << "the store agrees";
+}
+
+} // namespace
+} // namespace pj
