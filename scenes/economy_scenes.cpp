@@ -116,7 +116,7 @@ GameObject* BuildDailyGift() {
             Text* ball = Label(t, "Ball", "NEW_BALL", sizes::kSmallFont, {0, -76}, {170, 50}, colors::kAccent);
             ball->wrap = false;
         }
-        Image* check = Picture(t, "Received", {60, 80}, {48, 48}, colors::kPrimary, "", "check");
+        Image* check = Picture(t, "Received", {56, -22}, {56, 56}, colors::kPrimary, "", "check");
         check->gameObject()->SetActive(false);
         p->days[static_cast<size_t>(i)] = t;
     }
@@ -124,7 +124,7 @@ GameObject* BuildDailyGift() {
     glow->gameObject()->SetActive(false);
     p->diamonEffect = glow->gameObject();
     p->ballPreview = [](Transform* parent) {
-        GameObject* o = Node(parent->gameObject(), "BallPreview", {0.5f, 0.5f}, {0, 10}, {130, 130});
+        GameObject* o = Node(parent->gameObject(), "BallPreview", {0.5f, 0.5f}, {0, 22}, {112, 112});
         auto* im = o->AddComponent<Image>();
         im->raycastTarget = false;
         Picture(o, "Shine", {}, {150, 150}, colors::kAccent.WithAlpha(0.0f), "circle");
