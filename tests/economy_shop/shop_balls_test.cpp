@@ -124,6 +124,27 @@ TEST(BallTab, TwoQuickBuysOnABalanceForOneBuyOne) {
     EXPECT_TRUE(PopupUI::FindOpen("Shop")) << "the second asks for the missing diamonds";
 }
 
+TEST(BallTab, AVideoBallUnlocksOnlyWhenTheVideoIsWatched) {
+    BallTab t(WithDiamonds(500));
+    ASSERT_TRUE(t.Open());
+    ASSERT_TRUE(t.s.Tap(kGrid + "15"));
+    ASSERT_TRUE(t.Shows("Video"));
+    MobileServices::instance().rewardAdsReady = true;
+    MobileServices::instance().rewardOutcome = MobileServices::RewardOutcome::Skipped;
+    ASSERT_TRUE(t.s.Tap("Panels/BallList/Actions/Video"));
+    t.s.Settle(0.3);
+    EXPECT_FALSE(CoreData::IsOpenBall(15)) << "a skipped video unlocks nothing";
+    if (PopupUI* m = PopupUI::FindOpen("MessagePopup")) m->Close();
+    t.s.Settle(0.5);
+    MobileServices::instance().rewardOutcome = MobileServices::RewardOutcome::Completed;
+    ASSERT_TRUE(t.s.Tap("Panels/BallList/Actions/Video"));
+    t.s.Settle(0.3);
+    EXPECT_TRUE(CoreData::IsOpenBall(15));
+    EXPECT_EQ(CoreData::GetSelectedBall(), 15);
+    EXPECT_TRUE(t.Shows("Selected"));
+    EXPECT_EQ(test::Shop::Diamonds(), 500) << "no diamonds for a video ball";
+}
+
 TEST(BallCarousel, ASwipeSnapsTheNearestCharacterToTheCentreAndTheListShowsIt) {
     BallTab t;
     ASSERT_TRUE(t.Open());

@@ -78,6 +78,29 @@ TEST(ThemeTab, CardsRunFromTheDefaultThemeAndTheChosenOneIsCentred) {
     }
 }
 
+TEST(ThemeTab, StoredChoicesOutOfRangeShowAThemeThatExistsAndBreakNothing) {
+    for (const char* owned : {"", ",42,,-3,,x,", ",99999999999999,"}) {
+        for (int stored : {42, -1}) {
+            SCOPED_TRACE(std::string(owned) + " / " + std::to_string(stored));
+            ThemeTab t([&] {
+                Prefs::Current().SetInt("selected_theme", stored);
+                Prefs::Current().SetString("themes", owned);
+                Prefs::Current().SetString("ThemeArray", "3,x,,9");
+            });
+            ASSERT_TRUE(t.Open());
+            const int shown = t.Card(ThemeTab::Centred())->id;
+            EXPECT_GE(shown, 0);
+            EXPECT_LT(shown, 8);
+            for (ThemeItem* c : ThemeTab::L()->bttn)
+                EXPECT_EQ(c->status == THEME_STATUS::LOCKED, !(c->id == 0 || c->id == kDefaultTheme)) << c->id;
+            ASSERT_TRUE(t.s.Tap("TabBar/TabHome"));
+            t.s.Settle(0.5);
+            ASSERT_TRUE(t.s.Tap("Panels/HomePanel/Play"));
+            ASSERT_TRUE(t.s.InRun());
+        }
+    }
+}
+
 TEST(ThemeTab, NextAndPreviousMoveOneCardAndTheEndsOvershootAQuarterAndComeBack) {
     ThemeTab t([] { Prefs::Current().SetInt("selected_theme", kDefaultTheme); });
     ASSERT_TRUE(t.Open());
