@@ -85,10 +85,10 @@ void DailyGift::Claim() {
             rewardedBall = id;
             if (ballPreview && days[step]) {
                 if (GameObject* copy = ballPreview(&days[step]->transform)) {
-                copy->SetActive(true);
-                if (auto* im = copy->GetComponent<Image>()) im->sprite = UIBallList::PictureOf(id);
-                if (copy->transform.ChildCount() > 0)
-                    if (auto* ps = copy->transform.GetChild(0)->gameObject()->GetComponent<ParticleSystem>()) ps->Play();
+                    copy->SetActive(true);
+                    if (auto* im = copy->GetComponent<Image>()) im->sprite = UIBallList::PictureOf(id);
+                    if (copy->transform.ChildCount() > 0)
+                        if (auto* ps = copy->transform.GetChild(0)->gameObject()->GetComponent<ParticleSystem>()) ps->Play();
                 }
             }
             CoreData::SetOpenBall(id, true);

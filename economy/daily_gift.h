@@ -26,7 +26,7 @@ public:
     std::array<GameObject*, kSteps> days{};
     Color receivedColor = Color(0.3f, 0.34f, 0.5f, 1); // a taken step's tile
     GameObject* diamonEffect = nullptr; // highlight of the claimable tile
-    GameObject* claimBtn = nullptr;     // its sibling "Close" shows after step 5
+    GameObject* claimBtn = nullptr; // its sibling "Close" shows after step 5
     // Makes the ball picture shown on step 5's tile (an Image; its first child's particles play).
     std::function<GameObject*(Transform* parent)> ballPreview;
     Text* countDownText = nullptr;

@@ -34,11 +34,11 @@ std::string CurrentSongId() { return CoreData::instance ? CoreData::instance->Ge
 
 const char* FreeVideoTypeName(FREEVIDEO_TYPE t) {
     switch (t) {
-    case FREEVIDEO_TYPE::SONG: return "SONG";
-    case FREEVIDEO_TYPE::BALL: return "BALL";
-    case FREEVIDEO_TYPE::THEME: return "THEME";
-    case FREEVIDEO_TYPE::DIAMOND: return "DIAMOND";
-    case FREEVIDEO_TYPE::HOURLY: return "HOURLY";
+        case FREEVIDEO_TYPE::SONG: return "SONG";
+        case FREEVIDEO_TYPE::BALL: return "BALL";
+        case FREEVIDEO_TYPE::THEME: return "THEME";
+        case FREEVIDEO_TYPE::DIAMOND: return "DIAMOND";
+        case FREEVIDEO_TYPE::HOURLY: return "HOURLY";
     }
     return "DIAMOND";
 }
@@ -66,39 +66,42 @@ void FreeVideoItem::SetValues(FREEVIDEO_TYPE t, Color background, const std::str
     if (GameObject* im = gameObject()->Find("Image")) {
         im->SetActive(t != FREEVIDEO_TYPE::BALL);
         if (auto* pic = im->GetComponent<Image>())
-            pic->icon = t == FREEVIDEO_TYPE::SONG ? "music" : t == FREEVIDEO_TYPE::DIAMOND ? "diamond" : t == FREEVIDEO_TYPE::THEME ? "palette" : "gift";
+            pic->icon = t == FREEVIDEO_TYPE::SONG      ? "music"
+                        : t == FREEVIDEO_TYPE::DIAMOND ? "diamond"
+                        : t == FREEVIDEO_TYPE::THEME   ? "palette"
+                                                       : "gift";
     }
     std::string name;
     switch (t) {
-    case FREEVIDEO_TYPE::BALL: {
-        name = LocalizationManager::Text("BALL_X");
-        const size_t at0 = name.find("{0}");
-        if (at0 != std::string::npos) name.replace(at0, 3, std::to_string(id));
-        if (ballPreview) {
-            ballPreview->gameObject()->SetActive(true);
-            ballPreview->sprite = UIBallList::PictureOf(id);
+        case FREEVIDEO_TYPE::BALL: {
+            name = LocalizationManager::Text("BALL_X");
+            const size_t at0 = name.find("{0}");
+            if (at0 != std::string::npos) name.replace(at0, 3, std::to_string(id));
+            if (ballPreview) {
+                ballPreview->gameObject()->SetActive(true);
+                ballPreview->sprite = UIBallList::PictureOf(id);
+            }
+            break;
         }
-        break;
-    }
-    case FREEVIDEO_TYPE::DIAMOND:
-        name = UINeedDiamond::BonusText(DiamondWallet::VideoGift());
-        if (FreeVideo::instance) FreeVideo::instance->diamondBonusText = title;
-        break;
-    case FREEVIDEO_TYPE::THEME:
-        name = LocalizationManager::Text("THEME2_NAME") + " " + LocalizationManager::Text("THEME");
-        break;
-    case FREEVIDEO_TYPE::SONG:
-        if (RemoteFilesData::instance)
-            if (const SongItemModel* s = RemoteFilesData::instance->songList.Find(song)) name = s->name;
-        if (name.empty()) name = Util::FileNameToTitle(song);
-        break;
-    case FREEVIDEO_TYPE::HOURLY:
-        name = UINeedDiamond::BonusText(5);
-        if (GameObject* im = gameObject()->Find("Image")) {
-            giftImg = im->GetComponent<Image>();
-            if (giftImg) giftColor = giftImg->color;
-        }
-        break;
+        case FREEVIDEO_TYPE::DIAMOND:
+            name = UINeedDiamond::BonusText(DiamondWallet::VideoGift());
+            if (FreeVideo::instance) FreeVideo::instance->diamondBonusText = title;
+            break;
+        case FREEVIDEO_TYPE::THEME:
+            name = LocalizationManager::Text("THEME2_NAME") + " " + LocalizationManager::Text("THEME");
+            break;
+        case FREEVIDEO_TYPE::SONG:
+            if (RemoteFilesData::instance)
+                if (const SongItemModel* s = RemoteFilesData::instance->songList.Find(song)) name = s->name;
+            if (name.empty()) name = Util::FileNameToTitle(song);
+            break;
+        case FREEVIDEO_TYPE::HOURLY:
+            name = UINeedDiamond::BonusText(5);
+            if (GameObject* im = gameObject()->Find("Image")) {
+                giftImg = im->GetComponent<Image>();
+                if (giftImg) giftColor = giftImg->color;
+            }
+            break;
     }
     if (title) title->text = name;
 }
@@ -134,61 +137,59 @@ void FreeVideoItem::Button_Click() {
     AnalyticHelper::FireEvent(forced ? FIRE_EVENT::FreeVideo_Click_Force : FIRE_EVENT::FreeVideo_Click_Normal, &data);
     AdsManager* ads = AdsManager::instance;
     switch (type) {
-    case FREEVIDEO_TYPE::SONG:
-        if (IsUnlocked()) {
-            Util::GoToGamePlay(idString);
-            if (auto* music = Engine::FindObjectOfType<GroundMusic>()) music->StopMusic(false);
-        } else if (ads) {
-            ads->ShowRewardAds(VIDEOREWARD::UNLOCKSONG, nullptr, true);
-        }
-        break;
-    case FREEVIDEO_TYPE::BALL:
-        if (IsUnlocked()) {
-            CoreData::SetSelectedBall(idInt);
-            Util::GoToGamePlay(CurrentSongId());
-        } else if (ads) {
-            ads->ShowRewardAds(VIDEOREWARD::UNLOCKBALL, nullptr, true);
-        }
-        break;
-    case FREEVIDEO_TYPE::THEME:
-        if (IsUnlocked()) {
-            if (CoreData::instance) CoreData::instance->SetSelectedTheme(idInt);
-            Util::GoToGamePlay(CurrentSongId());
-        } else if (ads) {
-            ads->ShowRewardAds(VIDEOREWARD::UNLOCKTHEME, nullptr, true);
-        }
-        break;
-    case FREEVIDEO_TYPE::DIAMOND:
-        if (ads) ads->ShowRewardAds(VIDEOREWARD::GETDIAMOND, nullptr, true);
-        break;
-    case FREEVIDEO_TYPE::HOURLY:
-        if (GiftClock::HourlyWaiting()) {
-            Configuration::SetGiftTime("hourlygift_time", Configuration::DateTimeText(GiftClock::Now()));
-            DiamondWallet::Credit(5, Income_Type::HOURLY_GIFT);
-        }
-        break;
+        case FREEVIDEO_TYPE::SONG:
+            if (IsUnlocked()) {
+                Util::GoToGamePlay(idString);
+                if (auto* music = Engine::FindObjectOfType<GroundMusic>()) music->StopMusic(false);
+            } else if (ads) {
+                ads->ShowRewardAds(VIDEOREWARD::UNLOCKSONG, nullptr, true);
+            }
+            break;
+        case FREEVIDEO_TYPE::BALL:
+            if (IsUnlocked()) {
+                CoreData::SetSelectedBall(idInt);
+                Util::GoToGamePlay(CurrentSongId());
+            } else if (ads) {
+                ads->ShowRewardAds(VIDEOREWARD::UNLOCKBALL, nullptr, true);
+            }
+            break;
+        case FREEVIDEO_TYPE::THEME:
+            if (IsUnlocked()) {
+                if (CoreData::instance) CoreData::instance->SetSelectedTheme(idInt);
+                Util::GoToGamePlay(CurrentSongId());
+            } else if (ads) {
+                ads->ShowRewardAds(VIDEOREWARD::UNLOCKTHEME, nullptr, true);
+            }
+            break;
+        case FREEVIDEO_TYPE::DIAMOND:
+            if (ads) ads->ShowRewardAds(VIDEOREWARD::GETDIAMOND, nullptr, true);
+            break;
+        case FREEVIDEO_TYPE::HOURLY:
+            if (GiftClock::HourlyWaiting()) {
+                Configuration::SetGiftTime("hourlygift_time", Configuration::DateTimeText(GiftClock::Now()));
+                DiamondWallet::Credit(5, Income_Type::HOURLY_GIFT);
+            }
+            break;
     }
 }
 
 void FreeVideoItem::Completed() {
     switch (type) {
-    case FREEVIDEO_TYPE::SONG:
-        ShowPlay();
-        if (FreeVideo::openSongByID) FreeVideo::openSongByID(idString);
-        else if (CoreData::instance) CoreData::instance->SetOpenSong(idString, true);
-        break;
-    case FREEVIDEO_TYPE::BALL:
-        ShowPlay();
-        CoreData::SetOpenBall(idInt, true);
-        break;
-    case FREEVIDEO_TYPE::THEME:
-        ShowPlay();
-        CoreData::SetOpenTheme(idInt, true);
-        break;
-    case FREEVIDEO_TYPE::DIAMOND:
-        DiamondWallet::Credit(20, Income_Type::VIDEO);
-        break;
-    case FREEVIDEO_TYPE::HOURLY: break;
+        case FREEVIDEO_TYPE::SONG:
+            ShowPlay();
+            if (FreeVideo::openSongByID) FreeVideo::openSongByID(idString);
+            else if (CoreData::instance) CoreData::instance->SetOpenSong(idString, true);
+            break;
+        case FREEVIDEO_TYPE::BALL:
+            ShowPlay();
+            CoreData::SetOpenBall(idInt, true);
+            break;
+        case FREEVIDEO_TYPE::THEME:
+            ShowPlay();
+            CoreData::SetOpenTheme(idInt, true);
+            break;
+        case FREEVIDEO_TYPE::DIAMOND: DiamondWallet::Credit(20, Income_Type::VIDEO); break;
+        case FREEVIDEO_TYPE::HOURLY: break;
     }
 }
 
@@ -281,7 +282,8 @@ void FreeVideo::ShowVideoStep(DiamondWallet::Step step) {
 Routine FreeVideo::CountBonus(DiamondWallet::Step step) {
     for (float t = 0; t < 1; t += Time::unscaledDeltaTime) {
         if (diamondBonusText)
-            diamondBonusText->text = UINeedDiamond::BonusText(static_cast<int>(Mathf::Lerp(static_cast<float>(step.from), static_cast<float>(step.to), t)));
+            diamondBonusText->text = UINeedDiamond::BonusText(
+                static_cast<int>(Mathf::Lerp(static_cast<float>(step.from), static_cast<float>(step.to), t)));
         co_await Wait::NextFrame();
     }
     if (diamondBonusText) diamondBonusText->text = UINeedDiamond::BonusText(step.to);

@@ -30,8 +30,8 @@ public:
     Image* ballPreview = nullptr;
     FREEVIDEO_TYPE type = FREEVIDEO_TYPE::DIAMOND;
     std::string idString; // song id
-    int idInt = 0;        // ball or theme id
-    int index = 0;        // place in the dialog's list
+    int idInt = 0; // ball or theme id
+    int index = 0; // place in the dialog's list
     Color giftColorInactive = Color(0.5f, 0.5f, 0.6f, 1);
     Color giftColor = Color(1, 0.78f, 0.24f, 1);
     Image* giftImg = nullptr;

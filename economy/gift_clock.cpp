@@ -36,9 +36,7 @@ std::time_t GiftClock::Stored(const std::string& key) {
     return Now() - kDay;
 }
 
-int GiftClock::CalendarDaysBetween(std::time_t last, std::time_t now) {
-    return static_cast<int>(LocalDay(now) - LocalDay(last));
-}
+int GiftClock::CalendarDaysBetween(std::time_t last, std::time_t now) { return static_cast<int>(LocalDay(now) - LocalDay(last)); }
 
 int GiftClock::DailyGiftActiveDay() {
     const std::time_t now = Now();

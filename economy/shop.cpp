@@ -86,7 +86,9 @@ void Shop::ShowVideoStep(DiamondWallet::Step step) {
 Routine Shop::CountBonus(DiamondWallet::Step step) {
     for (float t = 0; t < 1; t += Time::unscaledDeltaTime) {
         if (diamondBonusText)
-            diamondBonusText->text = "+" + std::to_string(static_cast<int>(Mathf::Lerp(static_cast<float>(step.from), static_cast<float>(step.to), t)));
+            diamondBonusText->text =
+                "+" +
+                std::to_string(static_cast<int>(Mathf::Lerp(static_cast<float>(step.from), static_cast<float>(step.to), t)));
         co_await Wait::NextFrame();
     }
     if (diamondBonusText) diamondBonusText->text = "+" + std::to_string(step.to);

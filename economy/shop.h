@@ -22,9 +22,9 @@ public:
 class Shop : public PopupUI {
 public:
     static inline Shop* instance = nullptr;
-    Text* title = nullptr;            // the need-more line ("Window/NeedMore")
+    Text* title = nullptr; // the need-more line ("Window/NeedMore")
     Text* diamondBonusText = nullptr; // "+" and the current gift
-    Text* _diamondText = nullptr;     // the balance
+    Text* _diamondText = nullptr; // the balance
     GameObject* needMorePanel = nullptr;
 
     void Awake() override;

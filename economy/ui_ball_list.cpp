@@ -143,7 +143,7 @@ void UIBallList::ShowInfoBall(int id) {
 void UIBallList::PayDiamonds() {
     Sound(false);
     if (CoreData::IsOpenBall(_idSelected)) return; // bought already: nothing to pay twice
-    if (IsVideoBall(_idSelected)) return;          // a video ball is not sold
+    if (IsVideoBall(_idSelected)) return; // a video ball is not sold
     if (!DiamondWallet::Pay(RemoteVariables::BallPrice())) return;
     UnlockBall();
 }

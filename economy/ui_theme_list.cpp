@@ -77,12 +77,15 @@ void ThemeItem::Active() {
     ButtonSound();
 }
 
-bool ThemeItem::IsCentred() const { return list && list->minButtonNum >= 0 && list->minButtonNum < static_cast<int>(list->bttn.size()) && list->bttn[static_cast<size_t>(list->minButtonNum)] == this; }
+bool ThemeItem::IsCentred() const {
+    return list && list->minButtonNum >= 0 && list->minButtonNum < static_cast<int>(list->bttn.size()) &&
+           list->bttn[static_cast<size_t>(list->minButtonNum)] == this;
+}
 
 void ThemeItem::PayDiamonds() {
     ButtonSound();
     if (status != THEME_STATUS::LOCKED) return; // bought already: nothing to pay twice
-    if (list && !IsCentred()) return;           // a faded card's buttons sell nothing
+    if (list && !IsCentred()) return; // a faded card's buttons sell nothing
     if (!DiamondWallet::Pay(RemoteVariables::ThemePrice())) return;
     Unlock();
     SelectTheme(true);
@@ -132,7 +135,8 @@ void UIThemeList::Layout() {
 
 void UIThemeList::MeasureRealDistance() {
     if (bttn.size() >= 2)
-        realDistance = std::fabs(ScreenX(bttn[1]->GetComponent<RectTransform>()) - ScreenX(bttn[0]->GetComponent<RectTransform>()));
+        realDistance =
+            std::fabs(ScreenX(bttn[1]->GetComponent<RectTransform>()) - ScreenX(bttn[0]->GetComponent<RectTransform>()));
 }
 
 int UIThemeList::IndexOfTheme(int themeId) const {

@@ -42,7 +42,7 @@ public:
 class UIThemeList : public Component {
 public:
     static inline UIThemeList* instance = nullptr;
-    RectTransform* panel = nullptr;    // the strip
+    RectTransform* panel = nullptr; // the strip
     RectTransform* dragArea = nullptr; // where a drag starts
     RectTransform* center = nullptr;
     std::vector<ThemeItem*> bttn;

@@ -122,7 +122,8 @@ void ZibbetListController::Update() {
             hasMoved = true;
             StopIdleTurn();
             const float direction = startPos.x - endPos.x < 0 ? 1.0f : -1.0f;
-            const float move = direction * (std::fabs(delta.x) / (endTime - startTime) / 10) * scrollSpeedFactor * Time::deltaTime;
+            const float move =
+                direction * (std::fabs(delta.x) / (endTime - startTime) / 10) * scrollSpeedFactor * Time::deltaTime;
             for (GameObject* c : listCharacter) MoveAndScale(c, {move, 0, 0});
             startPos = endPos;
             startTime = endTime;
@@ -180,7 +181,8 @@ Routine ZibbetListController::IdleTurn(GameObject* character) {
     isCurrentCharacterRotating = true;
     rotating_ = character;
     for (;;) {
-        character->transform.localRotation = Quaternion::AngleAxis(rotateSpeed * Time::deltaTime, Vector3::up()) * character->transform.localRotation;
+        character->transform.localRotation =
+            Quaternion::AngleAxis(rotateSpeed * Time::deltaTime, Vector3::up()) * character->transform.localRotation;
         co_await Wait::NextFrame();
     }
 }

@@ -22,9 +22,9 @@ public:
     float maxScale = 1.5f;
     float characterSpace = 3;
     float moveForwardAmount = 2; // along z; negative comes towards a camera looking along +z
-    float swipeThresholdX = 5;   // screen pixels
+    float swipeThresholdX = 5; // screen pixels
     float swipeThresholdY = 30;
-    float rotateSpeed = 30;      // degrees per second
+    float rotateSpeed = 30; // degrees per second
     float snapTime = 0.3f;
     float resetRotateSpeed = 180;
     float scrollSpeedFactor = 0.25f;

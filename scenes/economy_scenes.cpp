@@ -321,7 +321,8 @@ GameObject* BuildThemeListTab(GameObject* panels, const std::string& assetsFolde
         const Vector2 tiles[] = {{-50, -95}, {30, -30}, {-20, 40}, {45, 100}};
         for (int k = 0; k < 4; ++k) {
             const Color tc = tv.tiles.empty() ? colors::kText : tv.tiles[static_cast<size_t>(k) % tv.tiles.size()];
-            item->images.push_back(Picture(preview->gameObject(), "Tile" + std::to_string(k), tiles[k], {86 - 8.0f * k, 22}, tc, "round bar"));
+            item->images.push_back(
+                Picture(preview->gameObject(), "Tile" + std::to_string(k), tiles[k], {86 - 8.0f * k, 22}, tc, "round bar"));
         }
         const Color sub = tv.sub.empty() ? colors::kAccent : tv.sub[0];
         item->images.push_back(Picture(preview->gameObject(), "Ball", {45, 128}, {26, 26}, sub, "circle"));

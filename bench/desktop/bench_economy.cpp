@@ -122,7 +122,11 @@ void BM_TabFrame(benchmark::State& state) {
     HomeManager::instance->ChangeContentTo(static_cast<int>(state.range(0)));
     std::vector<double> first;
     for (int i = 0; i < 40; ++i) first.push_back(g.Frame()); // the switch, the pictures drawn
-    state.counters["first_40_frames_ms"] = [&] { double s = 0; for (double v : first) s += v; return s; }();
+    state.counters["first_40_frames_ms"] = [&] {
+        double s = 0;
+        for (double v : first) s += v;
+        return s;
+    }();
     state.counters["first_frames_max_ms"] = Percentile(first, 1.0);
     std::vector<double> ms;
     for (auto _ : state) ms.push_back(g.Frame());

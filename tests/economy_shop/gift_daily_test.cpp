@@ -33,8 +33,10 @@ TEST(DailyGiftDay, TheClaimableStepFollowsTheCalendar) {
     } cases[] = {
         {"fresh install", false, 0, "", kNoon, 0, false},
         {"step 3 taken this morning", true, 2, Configuration::DateTimeText(Local(2026, 3, 10, 8)), kNoon, -1, false},
-        {"taken at 23:59, open at 00:01", true, 2, Configuration::DateTimeText(Local(2026, 3, 9, 23, 59)), Local(2026, 3, 10, 0, 1), 3, false},
-        {"taken at 00:01, open at 23:59 the same day", true, 2, Configuration::DateTimeText(Local(2026, 3, 10, 0, 1)), Local(2026, 3, 10, 23, 59), -1, false},
+        {"taken at 23:59, open at 00:01", true, 2, Configuration::DateTimeText(Local(2026, 3, 9, 23, 59)),
+         Local(2026, 3, 10, 0, 1), 3, false},
+        {"taken at 00:01, open at 23:59 the same day", true, 2, Configuration::DateTimeText(Local(2026, 3, 10, 0, 1)),
+         Local(2026, 3, 10, 23, 59), -1, false},
         {"two calendar days without a claim", true, 2, Configuration::DateTimeText(Local(2026, 3, 8, 22)), kNoon, 0, true},
         {"the day after step 5", true, 4, Configuration::DateTimeText(Local(2026, 3, 9, 12)), kNoon, 0, true},
         {"after a reset the same day", true, -2, Configuration::DateTimeText(Local(2026, 3, 9, 12)), kNoon, 0, false},
@@ -99,11 +101,13 @@ TEST(DailyGiftJourney, FiveDaysPayTheirTilesThenABallAndTheNextDayStartsAgain) {
         ASSERT_TRUE(d) << "home opens the day's gift";
         EXPECT_EQ(Configuration::instance->GetCurrentLocation(), "DAILY_GIFT");
         EXPECT_EQ(d->activedDay, day);
-        EXPECT_EQ(d->diamonEffect->transform.Parent(), &d->days[static_cast<size_t>(day)]->transform) << "the highlight sits on today";
+        EXPECT_EQ(d->diamonEffect->transform.Parent(), &d->days[static_cast<size_t>(day)]->transform)
+            << "the highlight sits on today";
         for (int i = 0; i < 5; ++i) EXPECT_EQ(Received(d, i), i < day) << i;
         const int before = g.shop.Diamonds();
         const int ownedBefore = static_cast<int>(std::count(Prefs::Current().GetString("balls", "").begin(),
-                                                            Prefs::Current().GetString("balls", "").end(), ',')) / 2;
+                                                            Prefs::Current().GetString("balls", "").end(), ',')) /
+                                2;
         ASSERT_TRUE(g.shop.TapIn("DailyGift", "Window/Buttons/Claim"));
         g.shop.Settle();
         EXPECT_EQ(Configuration::GetDailyGiftNumber(), day);

@@ -137,7 +137,8 @@ TEST(FreeGifts, AVideoBallUnlocksThroughAWatchedVideoAndPlaysInTheRun) {
     EXPECT_EQ(ballIds, (std::vector<int>{6, 7, 10, 15, 19}));
     for (size_t i = 0; i < f->buttonList.size(); ++i) {
         EXPECT_EQ(f->buttonList[i]->index, static_cast<int>(i));
-        EXPECT_FLOAT_EQ(f->buttonList[i]->GetComponent<RectTransform>()->anchoredPosition.y, -60.0f - 100.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(f->buttonList[i]->GetComponent<RectTransform>()->anchoredPosition.y,
+                        -60.0f - 100.0f * static_cast<float>(i));
     }
     FreeVideoItem* ball = Entry(f, FREEVIDEO_TYPE::BALL, 10);
     ASSERT_TRUE(ball);

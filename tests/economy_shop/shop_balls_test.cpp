@@ -180,7 +180,8 @@ TEST(BallCarousel, ASwipeSnapsTheNearestCharacterToTheCentreAndTheListShowsIt) {
     EXPECT_NEAR(x(now), z->centerPoint.x, 1e-3) << "snapped to the centre";
     for (int i = 0; i < 20; ++i) EXPECT_NEAR(x(i) - x(now), z->characterSpace * static_cast<float>(i - now), 1e-3) << i;
     EXPECT_EQ(UIBallList::Instance->_idSelected, now) << "the list shows the centred ball";
-    EXPECT_EQ(UIBallList::Instance->nameText->text, LocalizationManager::Text(UIBallList::Instance->nameKeys[static_cast<size_t>(now)]));
+    EXPECT_EQ(UIBallList::Instance->nameText->text,
+              LocalizationManager::Text(UIBallList::Instance->nameKeys[static_cast<size_t>(now)]));
     EXPECT_FALSE(t.Shows("Selected")) << "a locked ball";
     // The one that left the centre has turned back to its rest pose.
     EXPECT_NEAR(Quaternion::Angle(z->listCharacter[0]->transform.localRotation, Quaternion::Euler(z->originalRotation)), 0, 0.5);

@@ -80,7 +80,9 @@ struct Shop {
         PopupUI* p = PopupUI::FindOpen(dialog);
         return p && g->Tap(p->gameObject(), path);
     }
-    GameObject* At(const std::string& path) { return HomeManager::instance ? HomeManager::instance->gameObject()->Find(path) : nullptr; }
+    GameObject* At(const std::string& path) {
+        return HomeManager::instance ? HomeManager::instance->gameObject()->Find(path) : nullptr;
+    }
     // Lets the top bar's counter credit what it was asked (it waits 0.4 s).
     void Settle(double seconds = 0.8) { g->StepFor(seconds); }
     static int Diamonds() { return CoreData::instance->GetDiamonds(); }

@@ -73,7 +73,7 @@ TEST(ThemeTab, CardsRunFromTheDefaultThemeAndTheChosenOneIsCentred) {
     for (ThemeItem* c : l->bttn) {
         SCOPED_TRACE(c->id);
         const bool owned = c->id == 0 || c->id == RemoteVariables::DefaultTheme() || c->id == 2;
-        EXPECT_EQ(c->status == THEME_STATUS::LOCKED, !(c->id == 0 || c->id == RemoteVariables::DefaultTheme())) ;
+        EXPECT_EQ(c->status == THEME_STATUS::LOCKED, !(c->id == 0 || c->id == RemoteVariables::DefaultTheme()));
         EXPECT_EQ(c->selectedIcons[0]->IsActiveSelf(), c->id == 2 && owned && c->status != THEME_STATUS::LOCKED);
     }
 }
@@ -133,7 +133,7 @@ TEST(ThemeTab, NextAndPreviousMoveOneCardAndTheEndsOvershootAQuarterAndComeBack)
 TEST(ThemeTab, AQuickShortFlickMovesOneCardAndOtherDragsLandOnTheNearestCard) {
     const struct {
         float units; // strip units dragged to the left (a card is 260)
-        int frames;  // at 60 frames a second
+        int frames; // at 60 frames a second
         int centred;
     } cases[] = {{100, 6, 1}, {100, 24, 0}, {300, 6, 1}, {400, 30, 2}};
     for (const auto& c : cases) {
