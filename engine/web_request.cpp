@@ -40,8 +40,10 @@ struct WebRequest::Transfer {
     bool plainHttp = false;  // not TLS: what waits on the socket is the server's own bytes
     long long declared = -1; // this answer's Content-Length (GET), -1 when none
     bool excess = false;     // more body came than the Content-Length curl stopped at
+    curl_slist* headers = nullptr;
     ~Transfer() {
         if (easy != nullptr) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
     }
 };
 
@@ -235,12 +237,26 @@ struct WebRequestPump {
         if (req.onDone_) callbacks.push_back(req.shared_from_this());
     }
 
-    std::shared_ptr<WebRequest> Start(std::shared_ptr<WebRequest> req, WebRequest::Options options) {
+    std::shared_ptr<WebRequest> Start(std::shared_ptr<WebRequest> req, WebRequest::Options options, const std::string& body) {
         const net::Target target = net::Resolve(req->url, WebRequest::AssetsRoot());
         if (target.scheme == net::Scheme::Invalid) {
             Log::Warn("WebRequest: " + target.error);
             Fail(*req, target.error);
             return req;
+        }
+        const bool fetch = req->method == WebRequest::Method::Get || req->method == WebRequest::Method::Head;
+        if (!fetch && target.scheme != net::Scheme::Http) {
+            Fail(*req, "Only http(s) addresses take this method: " + req->url);
+            return req;
+        }
+        for (const auto& [name, value] : options.headers) {
+            // A line break would start a header (or a request) of the caller's text's choosing.
+            const auto bad = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
+            if (name.empty() || std::any_of(name.begin(), name.end(), [&](char c) { return bad(c) || c == ':'; }) ||
+                std::any_of(value.begin(), value.end(), bad)) {
+                Fail(*req, "Request header with a line break or a bad name refused: " + req->url);
+                return req;
+            }
         }
         auto t = std::make_unique<WebRequest::Transfer>();
         t->easy = curl_easy_init();
@@ -271,7 +287,8 @@ struct WebRequestPump {
         curl_easy_setopt(e, CURLOPT_XFERINFODATA, req.get());
         if (req->method == WebRequest::Method::Head) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
         if (http) {
-            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+            // Only fetches follow redirects: a write goes where it was sent or nowhere.
+            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, fetch ? 1L : 0L);
             curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
             curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, cfg.connectMs);
@@ -287,6 +304,7 @@ struct WebRequestPump {
             }
             curl_easy_setopt(e, CURLOPT_USERAGENT, "Pondjump/0.1");
             if (!cfg.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, cfg.caFile.c_str());
+            SetMethod(*req, *t, body, options);
         }
         if (options.timeoutSeconds > 0)
             curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(options.timeoutSeconds * 1000)));
@@ -297,6 +315,27 @@ struct WebRequestPump {
         req->transfer_ = std::move(t);
         active.push_back(req);
         return req;
+    }
+
+    static void SetMethod(const WebRequest& req, WebRequest::Transfer& t, const std::string& body, const WebRequest::Options& options) {
+        using M = WebRequest::Method;
+        CURL* e = t.easy;
+        for (const auto& [name, value] : options.headers) t.headers = curl_slist_append(t.headers, (name + ": " + value).c_str());
+        if (req.method != M::Get && req.method != M::Head) {
+            // No "Expect: 100-continue" wait before a larger body.
+            t.headers = curl_slist_append(t.headers, "Expect:");
+            // curl would call a body a form; without a type of the caller's it is plain bytes.
+            const bool typed = std::any_of(options.headers.begin(), options.headers.end(),
+                                           [](const auto& h) { return Lower(h.first) == "content-type"; });
+            if (!typed) t.headers = curl_slist_append(t.headers, "Content-Type: application/octet-stream");
+            static constexpr const char* kNames[] = {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE"};
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, kNames[static_cast<int>(req.method)]);
+            if (!body.empty() || req.method != M::Delete) {
+                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+                curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body.c_str());
+            }
+        }
+        if (t.headers != nullptr) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
     }
 
     std::string Describe(const WebRequest& req, CURLcode code, long osErrno) const {
@@ -451,12 +490,16 @@ void HookIntoEngine() {
 
 } // namespace
 
-std::shared_ptr<WebRequest> WebRequest::Start(std::string url, Method method, Options options) {
+std::shared_ptr<WebRequest> WebRequest::Start(std::string url, Method method, Options options, std::string body) {
     HookIntoEngine();
     std::shared_ptr<WebRequest> req(new WebRequest()); // private constructor: make_shared cannot reach it
     req->url = std::move(url);
     req->method = method;
-    return WebRequestPump::Get().Start(std::move(req), options);
+    return WebRequestPump::Get().Start(std::move(req), std::move(options), body);
+}
+
+std::shared_ptr<WebRequest> WebRequest::Send(Method method, std::string url, std::string body, Options options) {
+    return Start(std::move(url), method, std::move(options), std::move(body));
 }
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Options options) {

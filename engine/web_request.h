@@ -1,7 +1,8 @@
 // WebRequest: GET and HEAD of http(s)://, file:// and package ("jar:file://...!/assets/<file>")
 // addresses on libcurl's multi interface, pumped once per frame on the main thread; results
 // and completion callbacks therefore only change on the main thread, inside Pump().
-// Deliberately no uploads, cookies or custom headers: the game only fetches files.
+// Send() adds the other methods with a body and request headers (analytics batches).
+// Deliberately no cookies, multipart forms or streaming uploads: bodies are small texts.
 //
 //   auto req = pj::WebRequest::Get(pj::WebRequest::PackageUrl() + "song.mp3");
 //   co_await req;                          // in a routine: resumes once IsDone()
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pj {
@@ -26,17 +28,22 @@ struct WebRequestOptions {
     // How long the request may receive no byte at all (headers or body) before it fails;
     // 0 = the process-wide limit of SetTimeouts. Any positive value holds to a pump.
     double stallSeconds = 0;
+    // Sent as given. Never logged: they may hold a token.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
 public:
-    enum class Method { Get, Head };
+    enum class Method { Get, Head, Post, Put, Patch, Delete };
     using Options = WebRequestOptions;
 
     // Start the request at once. Never null; an address that cannot be fetched gives a request
     // that is already done with isNetworkError and an error text.
     static std::shared_ptr<WebRequest> Get(std::string url, Options options = {});
     static std::shared_ptr<WebRequest> Head(std::string url, Options options = {});
+    // Any method on http(s) addresses, with `body` sent as is (application/octet-stream unless
+    // a Content-Type header is given).
+    static std::shared_ptr<WebRequest> Send(Method method, std::string url, std::string body, Options options = {});
 
     // Results: written only by Pump() (and Abort), read-only for callers.
     std::string url;
@@ -92,7 +99,7 @@ public:
 
 private:
     WebRequest() = default;
-    static std::shared_ptr<WebRequest> Start(std::string url, Method method, Options options);
+    static std::shared_ptr<WebRequest> Start(std::string url, Method method, Options options, std::string body = {});
     friend struct WebRequestPump;
 
     bool done_ = false;

@@ -36,6 +36,16 @@ void ContinueUI::Start() {
 }
 
 void ContinueUI::OnEnable() {
+    AdsManager::RemoveRewardRoute(rewardRoute_);
+    rewardRoute_ = AdsManager::AddRewardRoute(VIDEOREWARD::CONTINUE, AdsManager::RewardRank::Screen, [this](Transform*) {
+        if (GameController::controller) GameController::controller->GameContinue(SONG_PLAY_COST::RewardVideo);
+        gameObject()->SetActive(false);
+        return true;
+    });
+    AdsManager::OnRewardedVideoSkipped().RemoveListener(skipListener_);
+    skipListener_ = AdsManager::OnRewardedVideoSkipped().AddListener([this] {
+        if (gameObject()->activeInHierarchy()) Cancel();
+    });
     if (Configuration::instance) Configuration::instance->SetCurrentLocation(LOCATION_NAME::CONTINUE_GAME, false);
     int balance = CoreData::instance ? CoreData::instance->GetDiamonds() : 0;
     if (continueButtonDiamond) continueButtonDiamond->gameObject()->SetActive(balance >= priceContinue);
@@ -55,6 +65,13 @@ void ContinueUI::OnEnable() {
             continueText->text = t;
         }
     }
+}
+
+void ContinueUI::OnDisable() {
+    AdsManager::RemoveRewardRoute(rewardRoute_);
+    AdsManager::OnRewardedVideoSkipped().RemoveListener(skipListener_);
+    rewardRoute_ = 0;
+    skipListener_ = 0;
 }
 
 Routine ContinueUI::CountDown() {

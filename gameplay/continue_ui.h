@@ -2,6 +2,7 @@
 // video, within a 3-2-1-0 countdown that declines on its own.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/component.h"
@@ -26,6 +27,8 @@ public:
     void Awake() override;
     void Start() override;
     void OnEnable() override;
+    // While the offer shows, a watched CONTINUE video revives the run and a skipped one declines.
+    void OnDisable() override;
 
     void Cancel();
     void ContinueVideo();
@@ -34,6 +37,8 @@ public:
 private:
     Routine CountDown();
     bool bound_ = false;
+    uint32_t rewardRoute_ = 0;
+    uint32_t skipListener_ = 0;
 };
 
 } // namespace pj

@@ -29,8 +29,14 @@
 #include "platform/headless/headless_backend.h"
 #include "scenes/scene_values.h"
 #include "scenes/theme_scene.h"
+#include "audio/ground_music.h"
 #include "services/ads_manager.h"
+#include "services/analytic_helper.h"
+#include "services/mobile/services_setup.h"
+#include "shell/home_manager.h"
 #include "shell/scene_fader.h"
+#include "shell/top_bar.h"
+#include "shell/util.h"
 
 #ifndef PONDJUMP_ASSETS_DIR
 #define PONDJUMP_ASSETS_DIR "assets"
@@ -88,6 +94,37 @@ private:
         if (SceneFader::instance) SceneFader::instance->FadeTo("Theme" + std::to_string(CoreData::GetSelectedTheme(song.path)), song.path);
     }
 };
+
+// The ads reach the shell through these: messages, the blocking overlay, the diamond counter,
+// and the home preview music that stops under an ad.
+void ConnectAdsToScreens() {
+    AdsManager::Screens& hooks = AdsManager::ScreenHooks();
+    hooks.showMessage = [](const std::string& text) { Util::ShowMessage(text, 0); };
+    hooks.showOverlay = [] {
+        if (SceneFader::instance) SceneFader::instance->ShowOverlay();
+    };
+    hooks.hideOverlay = [] {
+        if (SceneFader::instance) SceneFader::instance->HideOverlay();
+    };
+    hooks.updateDiamond = [](int amount, Income_Type type) {
+        if (TopBar::instance) {
+            TopBar::instance->UpdateDiamond(amount, type);
+            return;
+        }
+        if (type != Income_Type::NONE) AnalyticHelper::Currency_Income(type, static_cast<float>(amount));
+        if (CoreData::instance) CoreData::instance->IncreaseDiamonds(amount);
+    };
+    static uint32_t music = 0;
+    AdsManager::OnGameActivities().RemoveListener(music);
+    music = AdsManager::OnGameActivities().AddListener([](bool paused) {
+        if (!HomeManager::instance) return;
+        GroundMusic* preview = HomeManager::instance->GetComponentInChildren<GroundMusic>(true);
+        if (!preview) preview = Engine::FindObjectOfType<GroundMusic>();
+        if (!preview) return;
+        if (paused) preview->StopMusic(false);
+        else preview->ResumeMusic();
+    });
+}
 
 template <class T>
 T* LongLived(const char* name) {
@@ -157,6 +194,9 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     musicObj->AddComponent<SuperpoweredSDK>();
     LongLived<SoundManager>("SoundManager");
     LongLived<SceneFader>("SceneFader");
+    // The mobile services: chosen by the caller, else by the settings store.
+    InstallServices(options.services ? *options.services : ReadServicesSettings());
+    ConnectAdsToScreens();
     LongLived<AdsManager>("AdsManager");
     auto* boot = LongLived<GameBoot>("GameBoot");
     boot->songId = options.songId;

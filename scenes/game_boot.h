@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "services/mobile/services_setup.h"
 
 namespace pj {
 
@@ -34,6 +37,9 @@ struct GameOptions {
     bool skipTutorial = false;
     // 0 = seed the random source from the OS; any other value makes the run repeatable.
     std::uint32_t randomSeed = 0;
+    // The mobile-services providers; unset = what the settings store says (local ads that
+    // play to the end, no banner, analytics files in the data folder).
+    std::optional<ServicesConfig> services;
 };
 
 // Registers everything and enters the current song's play scene on first launch (the tutorial

@@ -78,6 +78,8 @@ const char* Name(Buy_Type v) {
     return "";
 }
 
+const char* Name(LOGIN_TYPE v) { return v == LOGIN_TYPE::Existing_User ? "Existing_User" : "New_User"; }
+
 const char* Name(FIRE_EVENT v) {
     switch (v) {
     case FIRE_EVENT::Start: return "Start";

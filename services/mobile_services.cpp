@@ -1,27 +1,58 @@
-// MobileServices stand-in: records what the game asks of the services layer.
+// MobileServices: providers, posted answers, effects.
 #include "services/mobile_services.h"
 
+#include "services/mobile/local_services.h"
+
 namespace pj {
+
+namespace {
+// Do-nothing providers: offline, nothing shared, logged out, no leaderboard, no push.
+struct OfflineNetwork : NetworkCheck {
+    bool IsInternetAvailable() const override { return false; }
+};
+struct NoShare : ShareService, MicroblogService {
+    void ShareNative(const std::string&, const std::string&) override {}
+    void ShareTwitter(const std::string&, const std::string&) override {}
+};
+struct NoGames : GamesService {
+    void SetLeaderBoard(const std::string&, int) override {}
+    void ShowLeaderBoard() override {}
+};
+struct NoPush : PushService {
+    void Subscribe(std::function<void(const std::string&)>, std::function<void(const std::string&)>) override {}
+};
+} // namespace
+
+MobileServices::MobileServices() { ResetForTests(); }
 
 MobileServices& MobileServices::instance() {
     static MobileServices services;
     return services;
 }
 
-void MobileServices::ShowRewardAds() {
-    ++rewardAdsShown;
-    switch (rewardOutcome) {
-    case RewardOutcome::Completed: OnRewardedAdCompleted("standin"); break;
-    case RewardOutcome::Skipped: OnRewardedAdSkiped("standin"); break;
-    case RewardOutcome::Failed: OnRewardedAdFailed("standin"); break;
-    case RewardOutcome::None: break;
-    }
+template <class T, class D>
+static void Put(std::shared_ptr<T>& slot, std::shared_ptr<T> p) {
+    slot = p ? std::move(p) : std::make_shared<D>();
 }
 
-template <class T>
-static void Keep(std::deque<T>& list, T item, size_t keep) {
-    list.push_back(std::move(item));
-    if (list.size() > keep) list.pop_front();
+void MobileServices::SetAds(std::shared_ptr<AdService> p) {
+    Put<AdService, NullAdService>(ads_, std::move(p));
+    adsChanged_.Invoke();
+}
+void MobileServices::SetNetwork(std::shared_ptr<NetworkCheck> p) { Put<NetworkCheck, OfflineNetwork>(network_, std::move(p)); }
+void MobileServices::SetShare(std::shared_ptr<ShareService> p) { Put<ShareService, NoShare>(share_, std::move(p)); }
+void MobileServices::SetMicroblog(std::shared_ptr<MicroblogService> p) { Put<MicroblogService, NoShare>(microblog_, std::move(p)); }
+// Logged out is what the local social network already is.
+void MobileServices::SetSocial(std::shared_ptr<SocialService> p) { Put<SocialService, LocalSocial>(social_, std::move(p)); }
+void MobileServices::SetGames(std::shared_ptr<GamesService> p) { Put<GamesService, NoGames>(games_, std::move(p)); }
+void MobileServices::SetPush(std::shared_ptr<PushService> p) { Put<PushService, NoPush>(push_, std::move(p)); }
+
+void MobileServices::Tick() {
+    if (posted_.empty()) return;
+    // An answer may post another: that one runs next frame.
+    running_.swap(posted_);
+    for (auto& fn : running_) fn();
+    running_.clear();
 }
 
 void MobileServices::PlaySfx(const std::string& name, bool) {
@@ -37,16 +68,22 @@ std::vector<std::string> MobileServices::PlayedSounds() const {
     return out;
 }
 
-void MobileServices::EngineEvent(const std::string& name, const EventParams* params) {
-    Keep(engineEvents_, RecordedEvent{name, params ? *params : EventParams{}, params != nullptr}, kKeep);
-}
-
-void MobileServices::CloudEvent(const std::string& name, const EventParams& params) {
-    Keep(cloudEvents_, RecordedEvent{name, params, true}, kKeep);
-}
-
 void MobileServices::ResetForTests() {
-    *this = MobileServices{};
+    SetAds(nullptr);
+    SetNetwork(nullptr);
+    SetShare(nullptr);
+    SetMicroblog(nullptr);
+    SetSocial(nullptr);
+    SetGames(nullptr);
+    SetPush(nullptr);
+    posted_.clear();
+    sfxPlayer = nullptr;
+    for (auto& s : sounds_) s.clear();
+    soundsPlayed_ = 0;
+    deviceCountry = "Unknown";
+    deviceModel = "Headless";
+    AnalyticsBackends::instance().RemoveSinks();
+    AnalyticsBackends::instance().ClearRecord();
 }
 
 } // namespace pj

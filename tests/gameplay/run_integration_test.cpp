@@ -40,7 +40,7 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
     // Land every tile of the song and a lap of endless play, then let the ball fall.
     g.bot->stopAfterLandings = N + 12;
     g.bot->revivesWithDiamonds = 1;
-    MobileServices::instance().rewardAdsReady = true; // 15 diamonds < price 20: the video pays
+    // 15 diamonds < price 20: the video pays (the local ad network plays it; the bot closes it)
     float lastLandZ = 0;
     BallController::instance->onLanded = [&](const Block& b, bool, float, float, double) { lastLandZ = b.obj->transform.Position().z; };
 
