@@ -4,6 +4,7 @@
 // an answer from a server can never make us read a local file. Two checks are our own:
 // the stall watchdog (curl's low-speed check averages over seconds and rounds to whole ones)
 // and a body longer than its Content-Length (curl stops at the length and reports success).
+// Request headers and bodies are handed to curl and never logged: they may carry a token.
 #include "engine/web_request.h"
 
 #include "engine/log.h"
@@ -40,6 +41,7 @@ struct WebRequest::Transfer {
     bool plainHttp = false;  // not TLS: what waits on the socket is the server's own bytes
     long long declared = -1; // this answer's Content-Length (GET), -1 when none
     bool excess = false;     // more body came than the Content-Length curl stopped at
+    std::size_t maxBody = 0;
     curl_slist* headers = nullptr;
     ~Transfer() {
         if (easy != nullptr) curl_easy_cleanup(easy);
@@ -127,7 +129,7 @@ struct WebRequestPump {
         const std::size_t len = size * n;
         WebRequest::Transfer& t = *req->transfer_;
         t.lastByte = std::chrono::steady_clock::now();
-        if (req->bytes.size() + len > Config().maxBody) return 0; // curl fails with a write error
+        if (req->bytes.size() + len > t.maxBody) return 0; // curl fails with a write error
         req->bytes.insert(req->bytes.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + len);
         // curl reads a body no further than its Content-Length, so with the last declared byte
         // in hand anything still on the connection is more body than the server declared. Looked
@@ -158,7 +160,7 @@ struct WebRequestPump {
         if (name == "content-length" && req->method == WebRequest::Method::Get) {
             std::size_t expect = 0;
             if (std::from_chars(value.data(), value.data() + value.size(), expect).ec == std::errc{}) {
-                req->bytes.reserve(std::min(expect, Config().maxBody));
+                req->bytes.reserve(std::min(expect, req->transfer_->maxBody));
                 req->transfer_->declared = static_cast<long long>(expect);
             }
         }
@@ -226,8 +228,9 @@ struct WebRequestPump {
         return 0;
     }
 
-    void Fail(WebRequest& req, std::string text) {
+    void Fail(WebRequest& req, std::string text, WebRequest::Failure failure = WebRequest::Failure::Other) {
         req.isNetworkError = true;
+        req.failure = failure;
         req.error = std::move(text);
         Finish(req);
     }
@@ -237,7 +240,7 @@ struct WebRequestPump {
         if (req.onDone_) callbacks.push_back(req.shared_from_this());
     }
 
-    std::shared_ptr<WebRequest> Start(std::shared_ptr<WebRequest> req, WebRequest::Options options, const std::string& body) {
+    std::shared_ptr<WebRequest> Start(std::shared_ptr<WebRequest> req, WebRequest::Options options, std::string body) {
         const net::Target target = net::Resolve(req->url, WebRequest::AssetsRoot());
         if (target.scheme == net::Scheme::Invalid) {
             Log::Warn("WebRequest: " + target.error);
@@ -264,6 +267,7 @@ struct WebRequestPump {
         t->timeoutSeconds = options.timeoutSeconds;
         t->stallSeconds = options.stallSeconds > 0 ? options.stallSeconds : Config().stallSeconds;
         t->lastByte = std::chrono::steady_clock::now();
+        t->maxBody = options.maxBodyBytes > 0 ? options.maxBodyBytes : Config().maxBody;
         if (t->easy == nullptr) {
             Fail(*req, "Cannot start request: out of memory");
             return req;
@@ -291,7 +295,8 @@ struct WebRequestPump {
             curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, fetch ? 1L : 0L);
             curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
             curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, cfg.connectMs);
+            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                             options.connectSeconds > 0 ? std::max(1L, std::lround(options.connectSeconds * 1000)) : cfg.connectMs);
             // Verbose only feeds OnDebug (nothing is printed): it is how an over-long body shows.
             curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
             curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &WebRequestPump::OnDebug);
@@ -303,7 +308,8 @@ struct WebRequestPump {
                 curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
             }
             curl_easy_setopt(e, CURLOPT_USERAGENT, "Pondjump/0.1");
-            if (!cfg.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, cfg.caFile.c_str());
+            const std::string& ca = !options.caFile.empty() ? options.caFile : cfg.caFile;
+            if (!ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
             SetMethod(*req, *t, body, options);
         }
         if (options.timeoutSeconds > 0)
@@ -338,6 +344,26 @@ struct WebRequestPump {
         if (t.headers != nullptr) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
     }
 
+    static WebRequest::Failure FailureOf(CURLcode code, long osErrno) {
+        using F = WebRequest::Failure;
+        switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return F::Unreachable;
+        case CURLE_COULDNT_CONNECT: return osErrno == ECONNREFUSED ? F::Refused : F::Unreachable;
+        case CURLE_OPERATION_TIMEDOUT: return F::Timeout;
+        case CURLE_WRITE_ERROR: return F::TooLarge;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CACERT_BADFILE: return F::Tls;
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE: return F::Dropped;
+        default: return F::Other;
+        }
+    }
+
     std::string Describe(const WebRequest& req, CURLcode code, long osErrno) const {
         const WebRequest::Transfer& t = *req.transfer_;
         const std::string detail = t.errbuf[0] != '\0' ? std::string(t.errbuf) : std::string(curl_easy_strerror(code));
@@ -355,7 +381,7 @@ struct WebRequestPump {
             if (!std::filesystem::exists(t.filePath, ec)) return "File not found: " + t.filePath;
             return "Cannot read file: " + t.filePath;
         }
-        case CURLE_WRITE_ERROR: return "Answer larger than " + std::to_string(Config().maxBody) + " bytes: " + req.url;
+        case CURLE_WRITE_ERROR: return "Answer larger than " + std::to_string(t.maxBody) + " bytes: " + req.url;
         case CURLE_TOO_MANY_REDIRECTS: return "Too many redirects: " + req.url;
         case CURLE_UNSUPPORTED_PROTOCOL:
             // curl's code for an answer without a status line too (HTTP/0.9 is refused).
@@ -374,11 +400,13 @@ struct WebRequestPump {
         curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osErrno);
         if (code != CURLE_OK) {
             req.isNetworkError = true;
+            req.failure = FailureOf(code, osErrno);
             req.error = Describe(req, code, osErrno);
         } else if (req.transfer_->excess) {
             // What arrived is not the file the server sent: a cut copy must not pass as whole.
             DropConnection(e);
             req.isNetworkError = true;
+            req.failure = WebRequest::Failure::Other;
             req.error = "Answer longer than its Content-Length (" + std::to_string(req.ContentLength()) +
                         " bytes declared, more sent): " + req.url;
         } else {
@@ -438,7 +466,7 @@ struct WebRequestPump {
             Log::Warn("WebRequest: " + text);
             curl_multi_remove_handle(multi, t->easy);
             req.transfer_.reset();
-            Fail(req, text);
+            Fail(req, text, WebRequest::Failure::Timeout);
         }
     }
 
@@ -495,7 +523,7 @@ std::shared_ptr<WebRequest> WebRequest::Start(std::string url, Method method, Op
     std::shared_ptr<WebRequest> req(new WebRequest()); // private constructor: make_shared cannot reach it
     req->url = std::move(url);
     req->method = method;
-    return WebRequestPump::Get().Start(std::move(req), std::move(options), body);
+    return WebRequestPump::Get().Start(std::move(req), std::move(options), std::move(body));
 }
 
 std::shared_ptr<WebRequest> WebRequest::Send(Method method, std::string url, std::string body, Options options) {
@@ -508,6 +536,14 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Options options) {
 
 std::shared_ptr<WebRequest> WebRequest::Head(std::string url, Options options) {
     return Start(std::move(url), Method::Head, options);
+}
+
+std::shared_ptr<WebRequest> WebRequest::Failed(std::string url, std::string error) {
+    HookIntoEngine();
+    std::shared_ptr<WebRequest> req(new WebRequest());
+    req->url = std::move(url);
+    WebRequestPump::Get().Fail(*req, std::move(error));
+    return req;
 }
 
 std::string WebRequest::GetResponseHeader(std::string_view name) const {

@@ -1,7 +1,7 @@
 // WebRequest: GET and HEAD of http(s)://, file:// and package ("jar:file://...!/assets/<file>")
 // addresses on libcurl's multi interface, pumped once per frame on the main thread; results
 // and completion callbacks therefore only change on the main thread, inside Pump().
-// Send() adds the other methods with a body and request headers (analytics batches).
+// Send() adds the other methods with a body and request headers, for the cloud clients.
 // Deliberately no cookies, multipart forms or streaming uploads: bodies are small texts.
 //
 //   auto req = pj::WebRequest::Get(pj::WebRequest::PackageUrl() + "song.mp3");
@@ -28,13 +28,27 @@ struct WebRequestOptions {
     // How long the request may receive no byte at all (headers or body) before it fails;
     // 0 = the process-wide limit of SetTimeouts. Any positive value holds to a pump.
     double stallSeconds = 0;
-    // Sent as given. Never logged: they may hold a token.
+    double connectSeconds = 0; // 0 = the process-wide limit of SetTimeouts
+    // Sent as given ("Authorization", "Bearer ..."). Never logged: they may hold a token.
     std::vector<std::pair<std::string, std::string>> headers;
+    std::string caFile;            // trust anchors for https; empty = SetCaFile's, else the system's
+    std::size_t maxBodyBytes = 0;  // largest answer kept; 0 = the process-wide SetMaxBodyBytes
 };
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
 public:
     enum class Method { Get, Head, Post, Put, Patch, Delete };
+    // Why a request got no answer, for callers that react differently (try later, say offline).
+    enum class Failure {
+        None,        // an answer came (it may still be an HTTP error)
+        Refused,     // nobody listens at that address (server not running)
+        Unreachable, // no route: name not resolved, network down (offline)
+        Timeout,     // connect, whole-request or stall limit reached
+        Dropped,     // the connection broke mid-answer (server went away), or nothing came back
+        TooLarge,    // the answer passed the body limit
+        Tls,         // the peer's certificate was refused, or the handshake failed
+        Other        // a bad address, a file that is missing, an abort, a bad redirect
+    };
     using Options = WebRequestOptions;
 
     // Start the request at once. Never null; an address that cannot be fetched gives a request
@@ -44,6 +58,9 @@ public:
     // Any method on http(s) addresses, with `body` sent as is (application/octet-stream unless
     // a Content-Type header is given).
     static std::shared_ptr<WebRequest> Send(Method method, std::string url, std::string body, Options options = {});
+    // A request that is already done with isNetworkError and `error`, sending nothing: for a
+    // caller that refuses its own input yet answers like any request, from the next Pump().
+    static std::shared_ptr<WebRequest> Failed(std::string url, std::string error);
 
     // Results: written only by Pump() (and Abort), read-only for callers.
     std::string url;
@@ -51,6 +68,7 @@ public:
     float downloadProgress = 0;   // 0..1; stays 0 while the size is unknown, 1 once complete
     bool isNetworkError = false;  // no answer: refused, timeout, stall, missing file, bad address,
                                   // or a body longer than its Content-Length (not the file sent)
+    Failure failure = Failure::None; // the kind of network error; None when isNetworkError is false
     bool isHttpError = false;     // an answer with status 400 or above (bytes hold its body)
     std::string error;            // empty when neither flag is set
     long responseCode = 0;        // HTTP status; 0 for file and package addresses

@@ -76,9 +76,11 @@ static GameObject* MakeTile(int theme, const SceneValues& v) {
     } else {
         GameObject* obj = Child("Obj", sq);
         Mesh(Child("Color", obj), PrimitiveMesh::Cube, tv.tiles[0]);
-        GameObject* stroke = Child("Stroke", obj, Vector3(0, 0.55f, 0));
-        stroke->transform.localScale = Vector3(1.06f, 0.1f, 1.06f);
-        Mesh(stroke, PrimitiveMesh::Cube, Color::black());
+        // The outline: a light slab a little wider than the tile, just under its top, whose rim
+        // shows all round, so dark tiles that touch or overlap still read as separate tiles.
+        GameObject* stroke = Child("Stroke", obj, Vector3(0, 0.43f, 0));
+        stroke->transform.localScale = Vector3(1.04f, 0.1f, 1.1f);
+        Mesh(stroke, PrimitiveMesh::Cube, Color(1, 0.98f, 0.94f));
     }
     auto* box = sq->AddComponent<BoxCollider>();
     box->isTrigger = true;
@@ -92,13 +94,19 @@ static GameObject* MakeTile(int theme, const SceneValues& v) {
     flash->GetMaterial()->transparent = true;
     auto* anim = perfect->AddComponent<Animator>();
     anim->AddState({"Idle", 1, true, nullptr, ""});
+    // A light pulse over the whole top: at a streak it plays on every landing, so it must not
+    // wash the theme's colours out.
     anim->AddState({"FadeInOut", 0.3f, false, [](GameObject& o, float t) {
-                        if (auto* r = o.GetComponent<MeshRenderer>()) r->GetMaterial()->color.a = t < 0.5f ? t * 2 : (1 - t) * 2;
+                        if (auto* r = o.GetComponent<MeshRenderer>())
+                            r->GetMaterial()->color.a = 0.35f * (t < 0.5f ? t * 2 : (1 - t) * 2);
                     }, "Idle"});
     GameObject* shadow = Child("HitShadow", sq, Vector3(0, 0.52f, 0));
     shadow->transform.SetLocalEulerAngles(Vector3(90, 0, 0));
-    auto* ring = Mesh(shadow, PrimitiveMesh::Quad, Color(1, 1, 1, 0.5f));
-    ring->GetMaterial()->transparent = true;
+    // A round ring on the tile: its size undoes the tile's 2.5:1 top, so it is a circle.
+    auto* ring = shadow->AddComponent<SpriteRenderer>();
+    ring->sprite = "ring";
+    ring->size = Vector2(0.6f, 0.6f * v.tileScale.x / v.tileScale.z);
+    ring->color = Color(1, 1, 1, 0.6f);
     shadow->AddComponent<HitShadowAnim>();
     shadow->SetActive(false);
     if (tv.fire) {
@@ -238,9 +246,11 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     GameObject* rig = Child("CameraRig", nullptr, Vector3(0, 0, -7));
     auto* follow = rig->AddComponent<Follow>();
     follow->aim = ball;
-    GameObject* cam = Child("Main Camera", rig, Vector3(0, 7, -5));
+    // High enough that the top of the highest hop stays in the frame.
+    GameObject* cam = Child("Main Camera", rig, Vector3(0, 8, -5));
     cam->transform.SetLocalEulerAngles(Vector3(35, 0, 0));
     auto* camera = cam->AddComponent<Camera>();
+    follow->view = camera;
     camera->backgroundColor = tv.bg[0];
     GameObject* collector = Child("Collector", rig, Vector3(0, 0, 148));
     auto* crb = collector->AddComponent<Rigidbody>();
@@ -317,33 +327,60 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
     GameObject* scores = Child("Score", topBar);
     Rect(scores, Vector2(0.5f, 0.5f), Vector2(), Vector2(300, 120));
     tb->scoreContainer = scores;
+    // The shadow first, so it lies under the score rather than greying it.
+    tb->scoreTextBlack = Label(scores, "ScoreBlack", Vector2(0.5f, 0.5f), Vector2(3, -3), "0", 72);
+    tb->scoreTextBlack->color = Color(0, 0, 0, 0.35f);
     tb->scoreTextWhite = Label(scores, "ScoreWhite", Vector2(0.5f, 0.5f), Vector2(), "0", 72);
-    tb->scoreTextBlack = Label(scores, "ScoreBlack", Vector2(0.5f, 0.5f), Vector2(2, -2), "0", 72);
-    tb->scoreTextBlack->color = Color(0, 0, 0, 0.4f);
     GameObject* dia = Child("Diamonds", topBar);
     Rect(dia, Vector2(1, 0.5f), Vector2(-110, 0), Vector2(200, 80));
     tb->diamondContainer = dia;
-    tb->diamiondText = Label(dia, "Count", Vector2(0.5f, 0.5f), Vector2(), "0", 40);
+    // The count ends just left of a diamond, so the number says what it counts.
+    GameObject* icon = Child("Icon", dia);
+    Rect(icon, Vector2(0.5f, 0.5f), Vector2(60, 0), Vector2(52, 52));
+    icon->AddComponent<Image>()->sprite = "diamond";
+    icon->GetComponent<Image>()->color = Color(0.4f, 0.9f, 1);
+    icon->GetComponent<Image>()->raycastTarget = false;
+    tb->diamiondText = Label(dia, "Count", Vector2(0.5f, 0.5f), Vector2(25 - 300, 0), "0", 40);
+    tb->diamiondText->alignment = TextAnchor::MiddleRight;
     tb->diamondPlusText = Label(dia, "Plus", Vector2(0.5f, 0.5f), Vector2(0, -60), "", 36);
     tb->diamondPlusText->gameObject()->SetActive(false);
 
+    // Song progress: a groove (dark rim, light bed) the fill climbs, dim marks where the three
+    // stars are won, the stars themselves, and the pin on top. Dark and light layers together
+    // read on every sky.
     GameObject* road = Child("RoadPercent", canvas);
     Rect(road, Vector2(0, 0.5f), Vector2(40, 0), Vector2(20, 290));
     ui->roadPercent = road;
-    GameObject* fill = Child("Fill", road);
-    Rect(fill, Vector2(0.5f, 0.5f), Vector2(), Vector2(20, 290));
-    ui->roadPercentFill = fill->AddComponent<Image>();
+    auto layer = [](GameObject* parent, const char* name, Vector2 anchor, Vector2 pos, Vector2 size, const char* sprite,
+                    Color c) {
+        GameObject* o = Child(name, parent);
+        Rect(o, anchor, pos, size);
+        auto* im = o->AddComponent<Image>();
+        im->sprite = sprite;
+        im->color = c;
+        im->raycastTarget = false;
+        return im;
+    };
+    layer(road, "Groove", Vector2(0.5f, 0.5f), Vector2(), Vector2(18, 302), "round", Color(0, 0, 0, 0.35f));
+    layer(road, "Bed", Vector2(0.5f, 0.5f), Vector2(), Vector2(10, 290), "round", Color(1, 1, 1, 0.3f));
+    ui->roadPercentFill = layer(road, "Fill", Vector2(0.5f, 0.5f), Vector2(), Vector2(10, 290), "round", Color::white());
     ui->roadPercentFill->type = ImageType::Filled;
     ui->roadPercentFill->fillMethod = FillMethod::Vertical;
+    for (int i = 0; i < 3; ++i) {
+        const Vector2 at(30, 80.0f * (i + 1));
+        GameObject* mark = Child(("StarMark" + std::to_string(i + 1)).c_str(), road);
+        Rect(mark, Vector2(0.5f, 0), at, Vector2(40, 40));
+        layer(mark, "Rim", Vector2(0.5f, 0.5f), Vector2(), Vector2(40, 40), "star", Color(0, 0, 0, 0.35f));
+        layer(mark, "Bed", Vector2(0.5f, 0.5f), Vector2(), Vector2(28, 28), "star", Color(1, 1, 1, 0.35f));
+        Image* star = layer(road, ("Star" + std::to_string(i + 1)).c_str(), Vector2(0.5f, 0), at, Vector2(40, 40), "star",
+                            Color(1, 0.82f, 0.2f));
+        ui->roadPercentStars[i] = star->gameObject();
+    }
     GameObject* pin = Child("Pin", road);
     ui->roadPercentPin = Rect(pin, Vector2(0.5f, 0), Vector2(), Vector2(30, 30));
-    pin->AddComponent<Image>();
-    for (int i = 0; i < 3; ++i) {
-        GameObject* star = Child(("Star" + std::to_string(i + 1)).c_str(), road);
-        Rect(star, Vector2(0.5f, 0), Vector2(30, 80.0f * (i + 1)), Vector2(36, 36));
-        star->AddComponent<Image>()->sprite = "star";
-        ui->roadPercentStars[i] = star;
-    }
+    pin->AddComponent<Image>()->sprite = "dot";
+    pin->GetComponent<Image>()->color = Color(0, 0, 0, 0.45f);
+    layer(pin, "Face", Vector2(0.5f, 0.5f), Vector2(), Vector2(20, 20), "dot", Color::white());
 
     GameObject* gameui = Child("GameUI", canvas);
     Rect(gameui, Vector2(0.5f, 0.5f), Vector2(0, -300), Vector2(600, 200));

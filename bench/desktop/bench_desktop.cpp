@@ -1,12 +1,14 @@
 // Desktop figures: frame time of update + render (glFinish included, so the software
 // rasteriser's work counts) at 540x960, for the demo field and for the booted game with the
-// autoplay bot; time from process start to the first visible frame of pondjump; resident memory.
+// autoplay bot; time from process start to the first visible frame of pondjump; resident memory;
+// the mixer's work per audio block with the master limiter busy.
 //   xvfb-run -a -s "-screen 0 720x1280x24" build/bench/desktop/bench_desktop
 //   bench_desktop --shots DIR   also writes one demo screenshot per palette
 // llvmpipe shades on one thread per core unless LP_NUM_THREADS says otherwise; the machine is
 // usually shared, so compare builds in alternating runs and also with LP_NUM_THREADS=2.
 #include "demo_scene.h"
 #include "engine/engine_all.h"
+#include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/desktop_audio_device.h"
 #include "platform/desktop/desktop_input.h"
 #include "platform/desktop/gl_renderer.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -196,6 +199,37 @@ void BM_GameRunFrame(benchmark::State& state) {
     state.counters["rss_after_all_songs_MB"] = static_cast<double>(ResidentKb()) / 1024.0;
 }
 BENCHMARK(BM_GameRunFrame)->Iterations(1800)->Unit(benchmark::kMillisecond);
+
+// The audio callback's work for one 512-frame block: two streaming voices (a song and a
+// preview) and eight effects, loud enough that the master limiter works on every sample.
+void BM_MixerBlock(benchmark::State& state) {
+    AudioMixer mixer(48000, [] { return 0.0; });
+    auto tone = [](double freq, double seconds, int rate) {
+        auto pcm = std::make_shared<std::vector<float>>(static_cast<std::size_t>(seconds * rate) * 2);
+        for (std::size_t i = 0; i < pcm->size(); ++i) {
+            (*pcm)[i] = static_cast<float>(0.9 * std::sin(6.2831853 * freq * static_cast<double>(i / 2) / rate));
+        }
+        return pcm;
+    };
+    for (double freq : {220.0, 330.0}) {
+        const int v = mixer.AcquireVoice();
+        mixer.SetStream(v, std::make_unique<MemoryPcmStream>(tone(freq, 10, 44100), 44100, 2));
+        mixer.SetLoop(v, true);
+        mixer.SetRate(v, 1.1);
+        mixer.Play(v);
+    }
+    const auto shot = std::make_shared<const std::vector<float>>(48000 * 30, 0.5f);
+    for (int i = 0; i < 8; ++i) {
+        mixer.PlayOneShot(shot, 48000, 1, 0.5f);
+    }
+    std::vector<float> out(512 * 2);
+    for (auto _ : state) {
+        mixer.Render(out.data(), 512);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["limiter_gain"] = mixer.Limiter().LastGain();
+}
+BENCHMARK(BM_MixerBlock)->Unit(benchmark::kMicrosecond);
 
 // Wall time of `pondjump --frames 1`, and the start-up marks it logs itself: the first visible
 // frame (the window cleared to the title colour), the title drawn, the first game frame.

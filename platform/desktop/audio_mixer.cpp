@@ -1,4 +1,4 @@
-// AudioMixer: voices with linear resampling, one-shot effects, per-voice clocks.
+// AudioMixer: voices with linear resampling, one-shot effects, per-voice clocks, master bus.
 #include "platform/desktop/audio_mixer.h"
 
 #include <algorithm>
@@ -29,7 +29,8 @@ bool MemoryPcmStream::Seek(std::int64_t frame) {
     return true;
 }
 
-AudioMixer::AudioMixer(int deviceRate, TimeSource now) : deviceRate_(deviceRate), now_(std::move(now)) {}
+AudioMixer::AudioMixer(int deviceRate, TimeSource now)
+    : deviceRate_(deviceRate), now_(std::move(now)), limiter_(deviceRate) {}
 
 int AudioMixer::AcquireVoice() {
     std::lock_guard lock(mutex_);
@@ -362,8 +363,9 @@ void AudioMixer::Render(float* out, int frames) {
         }
     }
     for (int i = 0; i < 2 * frames; ++i) {
-        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        out[i] *= kHeadroom;
     }
+    limiter_.Process(out, frames);
     framesRendered_ += frames;
 }
 

@@ -1,12 +1,14 @@
 // AudioMixer: mixes a fixed set of streaming voices (music, preview) and one-shot effects
 // into interleaved float stereo at the device rate. Each voice resamples its stream linearly
 // (native rate x playback rate -> device rate) and keeps a MusicClock for the main thread.
+// The master bus leaves headroom and ends in a peak limiter, so the mix never clips.
 // Deliberately knows nothing of SDL: the device wrapper calls Render from its callback, tests
 // call it directly. Render allocates nothing; control calls may (a new stream, a buffer).
 #pragma once
 
 #include "platform/desktop/music_clock.h"
 #include "platform/desktop/pcm_stream.h"
+#include "platform/desktop/peak_limiter.h"
 
 #include <array>
 #include <atomic>
@@ -21,6 +23,9 @@ class AudioMixer {
 public:
     static constexpr int kVoices = 32;
     static constexpr int kOneShots = 16;
+    // The master bus scales the sum by this before the limiter (-3 dB): our songs peak near
+    // -1.5 dBFS, so music alone stays under the limiter's knee and effects on top have room.
+    static constexpr float kHeadroom = 0.7079f;
     using TimeSource = std::function<double()>; // monotonic seconds
 
     AudioMixer(int deviceRate, TimeSource now);
@@ -65,6 +70,8 @@ public:
 
     // Master volume for everything (0..1).
     void SetMasterVolume(float v);
+    // The master bus's limiter (ceiling, knee), for tests and meters.
+    const PeakLimiter& Limiter() const { return limiter_; }
 
 private:
     struct Voice {
@@ -113,6 +120,7 @@ private:
     int observedVoice_ = -1;
     std::atomic<std::int64_t> framesRendered_{0};
     BlockObserver observer_;
+    PeakLimiter limiter_;
 };
 
 } // namespace pj::desktop

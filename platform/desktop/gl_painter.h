@@ -1,7 +1,8 @@
 // GlPainter: the drawing primitives of the renderer on GL 3.3 core / ES 3.0: lit meshes (cube,
 // sphere, quad) with emission, a sun and point lights and distance fog; unlit textured or
 // gradient quads (UI, captions, backgrounds) with rounded corners and radial fill; and
-// instanced soft-disc billboards for particles. Owns its shaders, meshes and buffers.
+// instanced soft-disc billboards for particles, each fading out towards the surface it sits
+// on. Owns its programs, meshes and buffers.
 // Deliberately scene-agnostic: GlRenderer decides what to draw and in which order.
 #pragma once
 
@@ -36,7 +37,7 @@ struct Lighting {
 };
 
 // A quad's look: flat or vertical gradient colour, optional texture, rounded corners, a
-// radial fill, or a disc, star or triangle.
+// radial fill, or a disc, star, triangle or ring.
 struct QuadStyle {
     Color color = Color::white();
     Color colorBottom = Color::white(); // used when gradient is set
@@ -46,12 +47,15 @@ struct QuadStyle {
     float cornerRadius = 0;             // pixels (2D) or units, relative to size
     float width = 1, height = 1;        // size in the same units, for corners
     float radialFill = -1;              // 0..1 clockwise from the top; < 0 = off
-    enum class Shape { Rect, Disc, Star, Triangle } shape = Shape::Rect; // Rect honours cornerRadius
+    enum class Shape { Rect, Disc, Star, Triangle, Ring } shape = Shape::Rect; // Rect honours cornerRadius
 };
 
 struct Billboard {
     float x, y, z, size;
     float r, g, b, a;
+    // The height of the surface under the disc: it fades out over a third of its size towards
+    // that height, so it meets a tile in a soft seam where the depth test would cut it straight.
+    float floor = -1e30f;
 };
 
 class GlPainter {
@@ -111,7 +115,7 @@ private:
     const GlApi* gl_ = nullptr;
     unsigned lit_ = 0, litPoints_ = 0, particle_ = 0;
     FlatProgram solid_, textured_;
-    FlatProgram shaped_[5][2][2]; // shape (plain, rounded, disc, star, triangle) x texture x fill
+    FlatProgram shaped_[6][2][2]; // shape (plain, rounded, disc, star, triangle, ring) x texture x fill
     Mesh meshes_[4];
     unsigned quadVao_ = 0, quadVbo_ = 0;
     unsigned partVao_ = 0, partQuad_ = 0, partInst_ = 0;

@@ -31,6 +31,17 @@ MeshKind KindOf(PrimitiveMesh m) {
     }
 }
 
+// The whole chain of local matrices: a child turned under a parent scaled unevenly (a flat
+// quad on a tile's top) takes the parent's scale along the right axes, which a world position,
+// rotation and lossy scale cannot express.
+Mat4 WorldMatrix(const Transform& t) {
+    Mat4 m = Mat4::TRS(t.localPosition, t.localRotation, t.localScale);
+    for (const Transform* p = t.Parent(); p != nullptr; p = p->Parent()) {
+        m = Mat4::TRS(p->localPosition, p->localRotation, p->localScale) * m;
+    }
+    return m;
+}
+
 void ApplyLook(const SpriteLook& look, QuadStyle& s, float w, float h) {
     if (look.gradient) {
         s.gradient = true;
@@ -43,6 +54,8 @@ void ApplyLook(const SpriteLook& look, QuadStyle& s, float w, float h) {
         s.shape = QuadStyle::Shape::Star;
     } else if (look.shape == SpriteLook::Shape::Triangle) {
         s.shape = QuadStyle::Shape::Triangle;
+    } else if (look.shape == SpriteLook::Shape::Ring) {
+        s.shape = QuadStyle::Shape::Ring;
     } else if (look.shape == SpriteLook::Shape::Rounded) {
         s.cornerRadius = 0.22f * std::min(std::abs(w), std::abs(h));
     }
@@ -55,7 +68,9 @@ GlRenderer::GlRenderer() : GlRenderer(Options{}) {}
 GlRenderer::GlRenderer(Options options) : options_(std::move(options)), text_(options_.fontFolders) {
     transparent_.reserve(512);
     opaque_.reserve(512);
+    models_.reserve(512);
     billboards_.reserve(4096);
+    boxes_.reserve(512);
     canvases_.reserve(16);
 }
 
@@ -197,12 +212,53 @@ void GlRenderer::DrawWorld(const Engine& engine) {
     }
     // Opaque front to back: nearer tiles hide the ground behind them before it is shaded.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    // World matrices and boxes of the opaque meshes: a box is the unit mesh's under the matrix,
+    // its centre plus the absolute column sums. The boxes give particles the surface under them.
+    models_.clear();
+    boxes_.clear();
     for (const Item& item : opaque_) {
         const auto* mr = static_cast<const MeshRenderer*>(item.component);
+        const Mat4 m = WorldMatrix(mr->transform());
+        const float tall = mr->mesh == PrimitiveMesh::Cylinder ? 2.0f : 1.0f; // the cylinder is 2 high
+        Box b;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float half = 0.5f * (std::abs(m.at(axis, 0)) + tall * std::abs(m.at(axis, 1)) + std::abs(m.at(axis, 2)));
+            b.lo[axis] = m.at(axis, 3) - half;
+            b.hi[axis] = m.at(axis, 3) + half;
+        }
+        models_.push_back(m);
+        boxes_.push_back(b);
+    }
+    // Each particle fades out towards the top of the opaque box it sits on, if any: the one
+    // whose footprint holds it and whose top is the highest one its disc reaches down to.
+    billboards_.clear();
+    for (Component* c : engine.ComponentsOfType<ParticleSystem>()) {
+        auto* ps = static_cast<ParticleSystem*>(c);
+        if (!ps->gameObject()->activeInHierarchy() || ps->particleCount() == 0) {
+            continue;
+        }
+        const Particle* p = ps->Particles();
+        for (int i = 0; i < ps->particleCount(); ++i) {
+            if (!(p[i].color.a > 0.002f && p[i].size > 0)) {
+                continue;
+            }
+            Billboard bb{p[i].position.x, p[i].position.y, p[i].position.z, p[i].size, p[i].color.r,
+                         p[i].color.g, p[i].color.b, p[i].color.a};
+            const float reach = bb.y - 0.85f * bb.size; // its lowest point plus the fade's height
+            for (const Box& b : boxes_) {
+                if (bb.x >= b.lo[0] && bb.x <= b.hi[0] && bb.z >= b.lo[2] && bb.z <= b.hi[2] && b.hi[1] >= reach &&
+                    b.hi[1] > bb.floor && b.lo[1] < bb.y + 0.5f * bb.size) {
+                    bb.floor = b.hi[1];
+                }
+            }
+            billboards_.push_back(bb);
+        }
+    }
+    for (std::size_t i = 0; i < opaque_.size(); ++i) {
+        const auto* mr = static_cast<const MeshRenderer*>(opaque_[i].component);
         const Material* mat = mr->SharedMaterial();
-        const Transform& t = mr->transform();
-        painter_.DrawMesh(KindOf(mr->mesh), Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()),
-                          mat ? mat->color : Color::white(), mat ? mat->emissionColor : Color::black());
+        painter_.DrawMesh(KindOf(mr->mesh), models_[i], mat ? mat->color : Color::white(),
+                          mat ? mat->emissionColor : Color::black());
     }
     for (Component* c : engine.ComponentsOfType<SpriteRenderer>()) {
         auto* sr = static_cast<SpriteRenderer*>(c);
@@ -224,45 +280,31 @@ void GlRenderer::DrawWorld(const Engine& engine) {
             const auto* mr = static_cast<const MeshRenderer*>(item.component);
             const Material* mat = mr->SharedMaterial();
             const Transform& t = mr->transform();
-            painter_.DrawMesh(KindOf(mr->mesh), Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()),
+            painter_.DrawMesh(KindOf(mr->mesh), WorldMatrix(t),
                               mat ? mat->color : Color::white(), mat ? mat->emissionColor : Color::black());
         } else if (item.kind == 1) {
             const auto* sr = static_cast<const SpriteRenderer*>(item.component);
-            const Transform& t = sr->transform();
             const SpriteLook& look = Look(sr->sprite);
-            Vector3 scale = t.LossyScale();
-            scale.x *= sr->size.x * (sr->flipX ? -1.0f : 1.0f);
-            scale.y *= sr->size.y;
-            Quaternion rot = t.Rotation();
-            if (look.shape == SpriteLook::Shape::Diamond) {
-                rot = rot * Quaternion::Euler(0, 0, 45);
-                scale = scale * 0.7071f;
-            }
+            const bool diamond = look.shape == SpriteLook::Shape::Diamond;
+            const float k = diamond ? 0.7071f : 1.0f; // a square turned 45 degrees inside the rect
+            const Mat4 model = WorldMatrix(sr->transform()) *
+                               Mat4::TRS({}, diamond ? Quaternion::Euler(0, 0, 45) : Quaternion::identity(),
+                                         {sr->size.x * k * (sr->flipX ? -1.0f : 1.0f), sr->size.y * k, 1});
+            // The quad's size in world units along its own axes, for its shape's edges.
+            const float flip = sr->flipX ? -1.0f : 1.0f;
+            const float w = Vector3{model.at(0, 0), model.at(1, 0), model.at(2, 0)}.Magnitude() * flip;
+            const float h = Vector3{model.at(0, 1), model.at(1, 1), model.at(2, 1)}.Magnitude();
             QuadStyle s;
             s.color = sr->color;
-            s.width = scale.x;
-            s.height = scale.y;
-            ApplyLook(look, s, scale.x, scale.y);
-            painter_.DrawQuad(Mat4::TRS(t.Position(), rot, {scale.x, scale.y, 1}), s);
+            s.width = w;
+            s.height = h;
+            ApplyLook(look, s, w, h);
+            painter_.DrawQuad(model, s);
         } else {
             DrawText3D(*static_cast<const Text3D*>(item.component));
         }
     }
 
-    billboards_.clear();
-    for (Component* c : engine.ComponentsOfType<ParticleSystem>()) {
-        auto* ps = static_cast<ParticleSystem*>(c);
-        if (!ps->gameObject()->activeInHierarchy() || ps->particleCount() == 0) {
-            continue;
-        }
-        const Particle* p = ps->Particles();
-        for (int i = 0; i < ps->particleCount(); ++i) {
-            if (p[i].color.a > 0.002f && p[i].size > 0) {
-                billboards_.push_back({p[i].position.x, p[i].position.y, p[i].position.z, p[i].size, p[i].color.r,
-                                       p[i].color.g, p[i].color.b, p[i].color.a});
-            }
-        }
-    }
     painter_.DrawBillboards(billboards_, false);
 }
 

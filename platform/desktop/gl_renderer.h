@@ -3,7 +3,7 @@
 // camera (opaque meshes, then transparent meshes, sprites and 3D captions back to front, then
 // particles, lit by the first directional light and up to four point lights), and the screen
 // canvases (images with fills, icons, texts, buttons) in sortingOrder. Texts become cached
-// textures (TextTextures).
+// textures (TextTextures); light ones get a dark rim so they read on any backdrop.
 // Deliberately read-only towards the game: it never changes a component.
 #pragma once
 
@@ -75,6 +75,11 @@ private:
     std::unordered_map<std::size_t, SpriteLook> looks_;
     std::vector<Item> transparent_;
     std::vector<Item> opaque_;
+    struct Box {
+        float lo[3], hi[3];
+    };
+    std::vector<Mat4> models_; // world matrices of opaque_, in the same order
+    std::vector<Box> boxes_;   // and their world boxes
     std::vector<Billboard> billboards_;
     std::vector<const Canvas*> canvases_;
     static constexpr int kMaxFolded = 8;

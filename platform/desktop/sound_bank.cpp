@@ -33,7 +33,7 @@ bool PlayEffect(AudioDevice& device, std::string_view name, float volume) {
         return false;
     }
     VoiceParams p;
-    p.volume = volume;
+    p.volume = kEffectsLevel * volume;
     return device.Play(clip, p) != 0;
 }
 

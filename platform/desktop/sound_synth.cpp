@@ -63,15 +63,32 @@ struct Synth {
             pcm[first + i] += static_cast<float>(low * level * std::exp(-t / decay) * std::min(1.0, t / 0.001));
         }
     }
-    std::vector<float> Done() {
+    // Scales the effect so its loudest 50 ms reach `loudnessDb` (RMS, dBFS), with the peak
+    // kept at or under 0.8: effects are balanced by how loud they sound, not by their peaks.
+    std::vector<float> Done(double loudnessDb) {
+        const std::size_t window = static_cast<std::size_t>(rate) / 20, hop = static_cast<std::size_t>(rate) / 200;
+        double loudest = 0;
+        for (std::size_t start = 0; start < pcm.size(); start += hop) {
+            const std::size_t end = std::min(pcm.size(), start + window);
+            double energy = 0;
+            for (std::size_t i = start; i < end; ++i) {
+                energy += static_cast<double>(pcm[i]) * pcm[i];
+            }
+            loudest = std::max(loudest, std::sqrt(energy / static_cast<double>(window)));
+            if (end == pcm.size()) {
+                break;
+            }
+        }
         float peak = 0;
         for (float s : pcm) {
             peak = std::max(peak, std::abs(s));
         }
-        if (peak > 0.8f) {
-            for (float& s : pcm) {
-                s *= 0.8f / peak;
-            }
+        if (loudest <= 0 || peak <= 0) {
+            return std::move(pcm);
+        }
+        const double gain = std::min(std::pow(10.0, loudnessDb / 20) / loudest, 0.8 / peak);
+        for (float& s : pcm) {
+            s = static_cast<float>(s * gain);
         }
         return std::move(pcm);
     }
@@ -86,7 +103,12 @@ std::vector<float> SynthesizeEffect(std::string_view name, int sampleRate) {
         return {};
     }
     Synth s{sampleRate, {}};
+    // Loudness of each effect's loudest 50 ms, before the effects' level in the mix (SoundBank).
+    // The landing thump plays on every beat of a streak, so it sits lowest; a click is over in
+    // 50 ms and is heard as quieter than its RMS says.
+    double loudness = -13;
     if (name == "click") {
+        loudness = -12;
         s.Tone(0, 0.05, 1500, 1100, 0.6, 0.012);
     } else if (name == "select") {
         s.Tone(0, 0.07, Note(79), Note(79), 0.45, 0.05, 1);
@@ -108,6 +130,7 @@ std::vector<float> SynthesizeEffect(std::string_view name, int sampleRate) {
         s.Tone(0, 0.08, Note(83), Note(83), 0.35, 0.2, 2);
         s.Tone(0.07, 0.3, Note(88), Note(88), 0.35, 0.12, 2);
     } else if (name == "impactExtend") {
+        loudness = -14;
         s.Tone(0, 0.3, 140, 45, 0.8, 0.1);
         s.Noise(0, 0.08, 0.35, 0.02, 11);
     } else if (name == "buy") {
@@ -128,7 +151,7 @@ std::vector<float> SynthesizeEffect(std::string_view name, int sampleRate) {
     } else {
         return {};
     }
-    return s.Done();
+    return s.Done(loudness);
 }
 
 } // namespace pj::desktop

@@ -12,7 +12,8 @@ namespace pj::desktop {
 // The effect names the sound manager uses.
 std::span<const std::string_view> EffectNames();
 
-// Mono PCM of one effect at `sampleRate`, peak at most 0.8; empty for an unknown name.
+// Mono PCM of one effect at `sampleRate`, balanced by loudness with the others, peak at most
+// 0.8; empty for an unknown name.
 std::vector<float> SynthesizeEffect(std::string_view name, int sampleRate);
 
 } // namespace pj::desktop

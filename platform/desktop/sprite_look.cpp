@@ -55,6 +55,8 @@ SpriteLook ParseSpriteLook(std::string_view name) {
     }
     if (Contains(lower, "star")) {
         look.shape = SpriteLook::Shape::Star;
+    } else if (Contains(lower, "ring")) {
+        look.shape = SpriteLook::Shape::Ring;
     } else if (Contains(lower, "tree") || Contains(lower, "triangle") || Contains(lower, "arrow")) {
         look.shape = SpriteLook::Shape::Triangle;
     } else if (Contains(lower, "fire") || Contains(lower, "flame")) {

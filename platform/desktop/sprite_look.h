@@ -5,6 +5,7 @@
 //   names containing "round", "button", "panel", "popup"  a rectangle with rounded corners
 //   names containing "diamond", "gem"                 a square turned 45 degrees
 //   names containing "star"                           a five-pointed star
+//   names containing "ring"                           a ring (a disc with a hole)
 //   names containing "tree", "triangle", "arrow"      an upright triangle
 //   names containing "fire", "flame"                  a disc with a warm gradient
 //   anything else             a plain rectangle
@@ -18,7 +19,7 @@
 namespace pj::desktop {
 
 struct SpriteLook {
-    enum class Shape { Rect, Rounded, Disc, Diamond, Star, Triangle } shape = Shape::Rect;
+    enum class Shape { Rect, Rounded, Disc, Diamond, Star, Triangle, Ring } shape = Shape::Rect;
     bool gradient = false;
     Color top = Color::white();
     Color bottom = Color::white();

@@ -35,6 +35,7 @@ struct TextStyle {
     TextDirection direction = TextDirection::Auto;
     bool richText = true;      // "<icon=NAME>" draws an icon
     std::string_view language; // BCP-47 tag, "" = none
+    int rim = 0;               // pixels of dark rim round the ink (drawing only; layout ignores it)
 };
 
 // One glyph, its pen position in pixels from the block's top-left corner (y is the baseline).

@@ -4,6 +4,7 @@
 #include "engine/ui/text_language.h"
 #include "platform/desktop/gl_painter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -61,7 +62,7 @@ std::uint64_t TextTextures::Hash(Kind kind, std::string_view text, const TextSty
         (static_cast<std::uint64_t>(s.align) << 36) | (static_cast<std::uint64_t>(s.overflow) << 40) |
         (static_cast<std::uint64_t>(s.direction) << 44));
     mix(std::bit_cast<std::uint32_t>(s.boxWidth) | (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(s.boxHeight)) << 32));
-    mix(std::bit_cast<std::uint32_t>(s.lineSpacing));
+    mix(std::bit_cast<std::uint32_t>(s.lineSpacing) | (static_cast<std::uint64_t>(s.rim) << 32));
     mix(std::hash<std::string_view>{}(s.language));
     return h;
 }
@@ -72,7 +73,7 @@ bool TextTextures::Same(const Key& k, Kind kind, std::string_view text, const Te
            t.minPixelSize == s.minPixelSize && t.bold == s.bold && t.wrap == s.wrap &&
            t.alignByDirection == s.alignByDirection && t.richText == s.richText && t.align == s.align &&
            t.overflow == s.overflow && t.direction == s.direction && t.boxWidth == s.boxWidth &&
-           t.boxHeight == s.boxHeight && t.lineSpacing == s.lineSpacing;
+           t.boxHeight == s.boxHeight && t.lineSpacing == s.lineSpacing && t.rim == s.rim;
 }
 
 const TextTextures::Entry* TextTextures::Find(Kind kind, std::string_view text, const TextStyle& style) {
@@ -94,11 +95,16 @@ const TextTextures::Entry* TextTextures::Find(Kind kind, std::string_view text, 
                                                                  style.direction == TextDirection::RightToLeft)
                                             : (layout_.Layout(text, style, laid_), !laid_.glyphs.empty());
     if (laidOut && raster_.Draw(fonts_, laid_, bitmap_) && painter_ != nullptr) {
-        e.texture = painter_->CreateTexture(bitmap_.width, bitmap_.height, bitmap_.rgba.data());
-        e.bitmap.width = bitmap_.width;
-        e.bitmap.height = bitmap_.height;
-        e.bitmap.originX = bitmap_.originX;
-        e.bitmap.originY = bitmap_.originY;
+        const TextBitmap* image = &bitmap_;
+        if (style.rim > 0) {
+            AddTextRim(bitmap_, style.rim, rimmed_, rimScratch_);
+            image = &rimmed_;
+        }
+        e.texture = painter_->CreateTexture(image->width, image->height, image->rgba.data());
+        e.bitmap.width = image->width;
+        e.bitmap.height = image->height;
+        e.bitmap.originX = image->originX;
+        e.bitmap.originY = image->originY;
         e.blockWidth = laid_.width;
         e.blockHeight = laid_.height;
         e.blockAlign = laid_.blockAlign;
@@ -130,6 +136,9 @@ TextStyle TextTextures::LabelStyle(const Text& text, float w, float h, float sca
     st.direction = text.direction;
     st.richText = text.richText;
     st.language = text.language.empty() ? std::string_view(Text::interfaceLanguage) : std::string_view(text.language);
+    // Light text gets a dark rim, so the HUD reads on a light sky as well as a dark one.
+    const float luma = 0.2126f * text.color.r + 0.7152f * text.color.g + 0.0722f * text.color.b;
+    st.rim = luma > 0.5f ? static_cast<int>(std::lround(std::clamp(static_cast<float>(st.pixelSize) * 0.06f, 2.0f, 4.0f))) : 0;
     return st;
 }
 

@@ -1,5 +1,6 @@
 // TextTextures: the renderer's texts as GL textures. A label, icon or world caption is laid out
-// and rasterised once, then drawn from the cache while its text and look stay the same; each
+// and rasterised once (light labels with a dark rim baked in, so they read on a light sky as
+// well as a dark one), then drawn from the cache while its text and look stay the same; each
 // frame only hashes what the label asks for. Entries not drawn for ten seconds give their
 // texture back. Deliberately no drawing of quads: GlRenderer places what this returns.
 #pragma once
@@ -7,6 +8,7 @@
 #include "engine/render/text3d.h"
 #include "engine/ui/graphic.h"
 #include "platform/desktop/font_library.h"
+#include "platform/desktop/gl_text_rim.h"
 #include "platform/desktop/text_layout.h"
 #include "platform/desktop/text_raster.h"
 
@@ -81,7 +83,8 @@ private:
     GlPainter* painter_ = nullptr;
     std::unordered_map<std::uint64_t, Entry> entries_;
     LaidOutText laid_;
-    TextBitmap bitmap_;
+    TextBitmap bitmap_, rimmed_;
+    TextRimScratch rimScratch_;
     std::uint64_t frame_ = 0;
     int layouts_ = 0;
 };

@@ -1,12 +1,35 @@
 // The mixer without a device: resampling keeps pitch and speed, positions and seeks are exact,
 // ends and loops behave, one-shots mix and retire.
 #include "platform/desktop/audio_mixer.h"
+#include "platform/desktop/peak_limiter.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
+
+namespace {
+std::atomic<long> g_news{0};
+}
+
+// The sanitizers bring their own allocator; counting is for the plain build.
+#if !defined(__SANITIZE_ADDRESS__)
+#define PJ_COUNT_NEWS 1
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_news.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+#endif
 
 namespace pj::desktop {
 namespace {
@@ -144,7 +167,8 @@ TEST_F(MixerFixture, OneShotsMixOverMusicAndRetire) {
     mixer.PlayOneShot(shot, 48000, 1, 1.0f);
     mixer.PlayOneShot(shot, 48000, 1, 0.5f);
     auto out = Render(480);
-    EXPECT_NEAR(out[100], 0.375f, 1e-5);
+    EXPECT_NEAR(out[100], 0.375f * AudioMixer::kHeadroom, 1e-5); // under the knee: linear
+
     Render(9600);
     out = Render(480);
     EXPECT_NEAR(out[100], 0.0f, 1e-6);
@@ -156,18 +180,46 @@ TEST_F(MixerFixture, OneShotsMixOverMusicAndRetire) {
     EXPECT_NEAR(out[100], 0.0f, 1e-6);
 }
 
-TEST_F(MixerFixture, OutputIsClippedAndVolumeScales) {
+TEST_F(MixerFixture, LoudSumsStayUnderTheCeilingAndQuietOnesScaleLinearly) {
+    const float ceiling = mixer.Limiter().GetSettings().ceiling;
     const int a = mixer.AcquireVoice();
-    auto dc = std::make_shared<std::vector<float>>(96000, 0.9f);
+    auto dc = std::make_shared<std::vector<float>>(96000 * 2, 0.9f);
     mixer.SetStream(a, std::make_unique<MemoryPcmStream>(dc, 48000, 2));
     mixer.Play(a);
     mixer.PlayOneShot(std::make_shared<const std::vector<float>>(4800, 0.9f), 48000, 1, 1);
     auto out = Render(480);
-    EXPECT_FLOAT_EQ(out[10], 1.0f);
+    for (float s : out) {
+        ASSERT_LE(std::abs(s), ceiling);
+    }
+    EXPECT_GT(out[10], mixer.Limiter().GetSettings().knee); // limited, not muted
+    // Once the limiter has let go, the volume scales the level exactly.
     mixer.SetVolume(a, 0.5f);
-    Render(4800);
+    Render(48000 / 2);
     out = Render(480);
-    EXPECT_NEAR(out[10], 0.45f, 1e-5);
+    EXPECT_NEAR(out[10], 0.45f * AudioMixer::kHeadroom, 1e-5);
+}
+
+// The audio callback's work allocates nothing, with the limiter working and a stream refilling.
+TEST_F(MixerFixture, RenderAllocatesNothing) {
+#ifndef PJ_COUNT_NEWS
+    GTEST_SKIP() << "allocation counting is off under the sanitizers";
+#else
+    const int a = mixer.AcquireVoice();
+    mixer.SetStream(a, Sine(220, 5.0, 44100));
+    mixer.SetLoop(a, true);
+    mixer.Play(a);
+    const int b = mixer.AcquireVoice();
+    mixer.SetStream(b, Sine(330, 5.0, 48000));
+    mixer.Play(b);
+    mixer.PlayOneShot(std::make_shared<const std::vector<float>>(48000, 0.9f), 48000, 1, 1);
+    std::vector<float> out(512 * 2);
+    const long before = g_news.load();
+    for (int k = 0; k < 600; ++k) { // 6.4 s: a loop wrap, buffer refills, the one-shot retiring
+        mixer.Render(out.data(), 512);
+        now += 512 / 48000.0;
+    }
+    EXPECT_EQ(g_news.load() - before, 0);
+#endif
 }
 
 TEST_F(MixerFixture, InvalidVoicesAndRatesAreHarmless) {
@@ -182,6 +234,82 @@ TEST_F(MixerFixture, InvalidVoicesAndRatesAreHarmless) {
     mixer.Play(v);
     Render(4800);
     EXPECT_NEAR(mixer.TruePosition(v), 0.1, 1e-6); // still rate 1 from position 0
+}
+
+// The master limiter on its own: the static curve, no over on any signal, a gain that holds
+// steady through a loud tone (a limiter, not a clipper), recovery after the burst, bad samples.
+struct CurveCase {
+    float in;
+    float outMin, outMax;
+};
+
+TEST(PeakLimiter, CurveIsLinearToTheKneeThenBendsUnderTheCeiling) {
+    const PeakLimiter lim(48000);
+    const float knee = lim.GetSettings().knee, ceiling = lim.GetSettings().ceiling;
+    const CurveCase cases[] = {
+        {0.0f, 0.0f, 0.0f},
+        {0.3f, 0.3f, 0.3f},
+        {knee, knee, knee},
+        {knee + 0.01f, knee + 0.0098f, knee + 0.01f}, // slope 1 at the knee: no corner
+        {0.8f, knee, 0.8f},
+        {1.0f, knee, ceiling},
+        {4.0f, ceiling - 0.01f, ceiling},
+        {1e5f, ceiling - 1e-4f, ceiling},
+    };
+    float last = -1;
+    for (const CurveCase& c : cases) {
+        const float out = lim.Curve(c.in);
+        EXPECT_GE(out, c.outMin) << c.in;
+        EXPECT_LE(out, c.outMax) << c.in;
+        EXPECT_GE(out, last) << "the curve never folds back, at " << c.in;
+        last = out;
+    }
+}
+
+std::vector<float> Tone(double freq, double amplitude, int frames, int rate = 48000) {
+    std::vector<float> v(static_cast<std::size_t>(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        const auto s = static_cast<float>(amplitude * std::sin(2 * kPi * freq * i / rate));
+        v[2 * static_cast<std::size_t>(i)] = s;
+        v[2 * static_cast<std::size_t>(i) + 1] = -s;
+    }
+    return v;
+}
+
+TEST(PeakLimiter, LoudToneNeverPassesTheCeilingWithASteadyGainAndRecovers) {
+    PeakLimiter lim(48000);
+    const float ceiling = lim.GetSettings().ceiling;
+    auto loud = Tone(110, 2.0, 48000); // +6 dBFS at a low pitch, the worst case for a clipper
+    lim.Process(loud.data(), 24000);
+    float lo = 1, hi = 0;
+    for (int i = 24000; i < 48000; ++i) { // the second half of the burst, settled
+        lim.Process(loud.data() + 2 * static_cast<std::size_t>(i), 1);
+        lo = std::min(lo, lim.LastGain());
+        hi = std::max(hi, lim.LastGain());
+    }
+    for (float s : loud) {
+        ASSERT_LE(std::abs(s), ceiling);
+    }
+    EXPECT_LT(hi, 0.5f);
+    EXPECT_LT(hi - lo, 0.01f) << "the gain follows the envelope, not the waveform";
+    // After the burst: still holding 10 ms later, let go 0.5 s later.
+    auto quiet = Tone(110, 0.1, 24000);
+    lim.Process(quiet.data(), 480);
+    EXPECT_LT(lim.LastGain(), 0.9f);
+    lim.Process(quiet.data() + 960, 24000 - 480);
+    EXPECT_GT(lim.LastGain(), 0.999f);
+}
+
+TEST(PeakLimiter, NonFiniteSamplesAreSilencedAndLeaveTheEnvelopeAlone) {
+    PeakLimiter lim(48000);
+    std::vector<float> bad = {std::nanf(""), 0.2f, INFINITY, -INFINITY, 0.3f, 0.3f};
+    lim.Process(bad.data(), 3);
+    EXPECT_EQ(bad[0], 0.0f);
+    EXPECT_EQ(bad[1], 0.0f);
+    EXPECT_EQ(bad[2], 0.0f);
+    EXPECT_EQ(bad[3], 0.0f);
+    EXPECT_FLOAT_EQ(bad[4], 0.3f);
+    EXPECT_FLOAT_EQ(lim.LastGain(), 1.0f);
 }
 
 } // namespace

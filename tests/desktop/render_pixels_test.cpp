@@ -4,6 +4,7 @@
 #include "demo_scene.h"
 #include "engine/engine_all.h"
 #include "gl_fixture.h"
+#include "platform/desktop/gl_text_rim.h"
 
 #include <cmath>
 
@@ -147,6 +148,107 @@ TEST_F(RenderPixels, BackdropCrossFadeAndParticles) {
     const Rgb spark = At(px, py);
     EXPECT_GT(spark.g, 200) << px << "," << py; // white over the purple backdrop
     EXPECT_GT(spark.r, 200);
+}
+
+// A glow sitting on a surface fades into it instead of being cut by a straight line where its
+// billboard passes into the surface, and a glow behind a solid box stays hidden.
+TEST_F(RenderPixels, GlowsMeetGeometryInASoftSeamAndStayHiddenBehindIt) {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->AddComponent<Camera>()->backgroundColor = Color::black();
+    cam->transform.SetPosition({0, 4, -6});
+    cam->transform.SetLocalEulerAngles({35, 0, 0});
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform.SetPosition({0, -0.1f, 4});
+    floor->transform.localScale = {30, 0.2f, 30};
+    floor->AddComponent<MeshRenderer>(PrimitiveMesh::Cube, Material::Make("floor", Color(0.2f, 0.2f, 0.25f)));
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform.SetPosition({3, 1, 2});
+    wall->transform.localScale = {1.5f, 2, 0.5f};
+    wall->AddComponent<MeshRenderer>(PrimitiveMesh::Cube, Material::Make("wall", Color(0.1f, 0.6f, 0.1f)));
+    auto glow = [](const char* name, Vector3 at, float size) {
+        GameObject* o = GameObject::Create(name);
+        o->transform.SetPosition(at);
+        auto* ps = o->AddComponent<ParticleSystem>();
+        ps->main.playOnAwake = false;
+        ps->main.startLifetime = 10;
+        ps->main.startSize = size;
+        ps->main.startSpeed = 0;
+        ps->shape.radius = 0;
+        ps->Emit(1);
+        return o;
+    };
+    GameObject* onFloor = glow("OnFloor", {0, 0, 0}, 2.0f);
+    GameObject* hidden = glow("Hidden", {3, 1, 4}, 0.8f);
+    Frame();
+    // Down the glow's middle, across where its billboard enters the floor: no step anywhere.
+    auto [gx, gy] = ScreenOf(cam, onFloor->transform.Position(), H());
+    auto [tx, topY] = ScreenOf(cam, onFloor->transform.Position() + Vector3{0, 1.2f, 0}, H());
+    (void)tx;
+    int worst = 0, brightest = 0;
+    for (int y = topY; y < gy + (gy - topY); ++y) {
+        const Rgb a = At(gx, y), b = At(gx, y + 1);
+        worst = std::max(worst, std::abs((a.r + a.g + a.b) - (b.r + b.g + b.b)) / 3);
+        brightest = std::max(brightest, (a.r + a.g + a.b) / 3);
+    }
+    EXPECT_GT(brightest, 180) << "the glow itself shows";
+    EXPECT_LT(worst, 24) << "a hard seam where the glow meets the floor";
+    // The one behind the wall: the wall's green, untouched.
+    auto [hx, hy] = ScreenOf(cam, hidden->transform.Position(), H());
+    const Rgb w = At(hx, hy);
+    EXPECT_GT(w.g, 60) << hx << "," << hy;
+    EXPECT_LT(w.r, 40);
+    EXPECT_LT(w.b, 40);
+}
+
+// A flat quad laid on a tile's top (turned a quarter about x under the tile's uneven scale)
+// covers the whole top, front to back, not a thin band across it.
+TEST_F(RenderPixels, AQuadTurnedOnAScaledTileCoversItsTop) {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->AddComponent<Camera>()->backgroundColor = Color::black();
+    cam->transform.SetPosition({0, 5, -5});
+    cam->transform.SetLocalEulerAngles({45, 0, 0});
+    GameObject* tile = GameObject::Create("Tile");
+    tile->transform.localScale = {4, 0.2f, 2};
+    tile->AddComponent<MeshRenderer>(PrimitiveMesh::Cube, Material::Make("tile", Color(0.2f, 0.2f, 0.8f)));
+    GameObject* flash = GameObject::Create("Flash", &tile->transform);
+    flash->transform.localPosition = {0, 0.51f, 0};
+    flash->transform.SetLocalEulerAngles({90, 0, 0});
+    flash->AddComponent<MeshRenderer>(PrimitiveMesh::Quad, Material::Make("flash", Color(1, 0.1f, 0.1f)));
+    Frame();
+    for (float z : {-0.7f, 0.0f, 0.7f}) {
+        auto [x, y] = ScreenOf(cam, {1.2f, 0.1f, z}, H());
+        const Rgb p = At(x, y);
+        EXPECT_GT(p.r, 150) << "z " << z;
+        EXPECT_LT(p.b, 100) << "z " << z;
+    }
+}
+
+// The rim round light text: the image grows by the rim on every side, the ink stays white
+// and opaque, the rim is dark and reaches exactly `rim` pixels out, nothing lies beyond.
+TEST(TextRim, DarkRimReachesRimPixelsRoundTheInk) {
+    TextBitmap dot;
+    dot.width = dot.height = 5;
+    dot.rgba.assign(5 * 5 * 4, 255);
+    for (std::size_t i = 0; i < 25; ++i) {
+        dot.rgba[i * 4 + 3] = i == 12 ? 255 : 0; // one pixel of ink in the middle
+    }
+    TextBitmap out;
+    TextRimScratch scratch;
+    for (int rim : {2, 3}) {
+        AddTextRim(dot, rim, out, scratch);
+        ASSERT_EQ(out.width, 5 + 2 * rim);
+        ASSERT_EQ(out.height, 5 + 2 * rim);
+        auto px = [&](int x, int y) { return &out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4]; };
+        const int c = 2 + rim;
+        EXPECT_EQ(px(c, c)[3], 255);
+        EXPECT_EQ(px(c, c)[0], 255);
+        for (int d = 1; d <= rim; ++d) {
+            EXPECT_NEAR(px(c + d, c)[3], 153, 1) << rim << " " << d; // 0.6 of full
+            EXPECT_LT(px(c, c - d)[0], 40);
+        }
+        EXPECT_EQ(px(c + rim + 1, c)[3], 0);
+        EXPECT_EQ(px(c, c + rim + 1)[3], 0);
+    }
 }
 
 TEST_F(RenderPixels, TheSameFrameTwiceIsByteIdentical) {
