@@ -27,6 +27,11 @@ struct AppOptions {
     int theme = -1;           // force the play scene's theme (0..7); -1 = the song's own
     std::string dataFolder;   // "" = the user's data folder
     std::string assetsFolder; // "" = the assets next to the program's sources
+    // The local ad network: what every ad does (watch, close, fail, unavailable, silent) or
+    // "none" for no network; "" = the setting. --banner gives it a banner to show.
+    std::string ads;
+    bool banner = false;
+    std::string analyticsUrl; // HTTP collector of analytics batches; "" = the setting
 };
 
 AppOptions ParseOptions(const std::vector<std::string>& args);

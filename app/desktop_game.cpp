@@ -19,6 +19,8 @@
 #include "engine/scene_manager.h"
 #include "scenes/boot_splash.h"
 #include "scenes/game_boot.h"
+#include "platform/desktop/desktop_services.h"
+#include "services/mobile/share_panel.h"
 #include "services/mobile_services.h"
 
 #include <chrono>
@@ -107,7 +109,12 @@ int RunDesktop(const AppOptions& options) {
     game.autoplay = options.autoplay;
     game.botPointer = options.autoplay ? &botInput : nullptr;
     game.randomSeed = options.seed;
+    game.adsSwitch = options.ads;
+    game.bannerSwitch = options.banner;
+    game.analyticsUrl = options.analyticsUrl;
     BootGame(engine, game);
+    // The share sheet copies to the system clipboard.
+    SharePanel::clipboard = [](const std::string& text) { return DesktopServices::SetClipboardText(text); };
     if (options.theme >= 0 && Configuration::instance != nullptr) {
         Configuration::instance->forceTheme = options.theme;
     }
@@ -189,6 +196,8 @@ int RunDesktop(const AppOptions& options) {
         dt = pacer.Wait();
     }
     MobileServices::instance().sfxPlayer = nullptr; // the device goes away with this scope
+    SharePanel::clipboard = nullptr;
+    AnalyticsBackends::instance().Flush();
     return exitCode;
 }
 

@@ -26,6 +26,9 @@ int RunHeadless(const AppOptions& options) {
     run.game.songId = options.song;
     run.game.autoplay = true;
     run.game.randomSeed = options.seed;
+    run.game.adsSwitch = options.ads;
+    run.game.bannerSwitch = options.banner;
+    run.game.analyticsUrl = options.analyticsUrl;
     run.frameSeconds = 1.0 / options.fps;
     const RunResult r = RunHeadlessGame(run);
     if (r.unknownSong) {

@@ -195,7 +195,12 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     LongLived<SoundManager>("SoundManager");
     LongLived<SceneFader>("SceneFader");
     // The mobile services: chosen by the caller, else by the settings store.
-    InstallServices(options.services ? *options.services : ReadServicesSettings());
+    ServicesConfig services = options.services ? *options.services : ReadServicesSettings();
+    if (!options.adsSwitch.empty() && !ApplyAdsSwitch(options.adsSwitch, services))
+        Log::Warn("Pondjump GameBoot: unknown ads mode '" + options.adsSwitch + "'");
+    if (options.bannerSwitch) services.ads.banner = true;
+    if (!options.analyticsUrl.empty()) services.analyticsUrl = options.analyticsUrl;
+    InstallServices(services);
     ConnectAdsToScreens();
     LongLived<AdsManager>("AdsManager");
     auto* boot = LongLived<GameBoot>("GameBoot");

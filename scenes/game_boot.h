@@ -40,6 +40,10 @@ struct GameOptions {
     // The mobile-services providers; unset = what the settings store says (local ads that
     // play to the end, no banner, analytics files in the data folder).
     std::optional<ServicesConfig> services;
+    // Command-line overrides of the settings for this run (see ApplyAdsSwitch); "" / false = none.
+    std::string adsSwitch;
+    bool bannerSwitch = false;
+    std::string analyticsUrl;
 };
 
 // Registers everything and enters the current song's play scene on first launch (the tutorial
