@@ -38,7 +38,7 @@ AdPanel* AdPanel::Build(AdKind kind, const std::string& network) {
     using namespace panel_ui;
     const bool rewarded = kind == AdKind::Rewarded;
     GameObject* root = Root(rewarded ? "RewardedAd" : "InterstitialAd", 900);
-    Fill(root, kShade); // takes every touch: nothing under an ad can be pressed
+    Fill(root, Color(kShade.r, kShade.g, kShade.b, 1)); // opaque, and takes every touch: nothing under an ad shows or can be pressed
     auto* panel = root->AddComponent<AdPanel>();
     panel->kind = kind;
 

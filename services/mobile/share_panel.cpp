@@ -44,10 +44,10 @@ SharePanel* SharePanel::Open(const std::string& title, const std::string& messag
     panel->linkText->wrap = false;
     panel->linkText->overflow = TextOverflow::Ellipsis;
 
-    panel->copyButton = IconButton(sheet, "Copy", Vector2(0.5f, 0), Vector2(0, 200), Vector2(460, 110), "share",
+    panel->copyButton = IconButton(sheet, "Copy", Vector2(0.5f, 0), Vector2(0, 165), Vector2(460, 110), "share",
                                    LocalizationManager::Text("COPY_LINK"), Color(0.2f, 0.55f, 0.95f, 1));
     panel->copyButton->onClick.AddListener([panel] { panel->Copy(); });
-    panel->copiedText = Label(sheet, "Copied", Vector2(0.5f, 0), Vector2(0, 90), Vector2(600, 60),
+    panel->copiedText = Label(sheet, "Copied", Vector2(0.5f, 0), Vector2(0, 60), Vector2(600, 60),
                               "<icon=check>  " + LocalizationManager::Text("LINK_COPIED"), 32, kGood);
     panel->copiedText->gameObject()->SetActive(false);
     current_ = panel;
