@@ -3,7 +3,10 @@
 #include "tests/services/ads_fixture.h"
 
 #include "data/localization_manager.h"
+#include "audio/ground_music.h"
+#include "audio/superpowered_sdk.h"
 #include "engine/scene_manager.h"
+#include "shell/home_manager.h"
 #include "gameplay/remote_variables.h"
 #include "services/analytic_helper.h"
 
@@ -277,6 +280,38 @@ TEST(Banner, ShowsOnlyWhenTheNetworkHasOneAndTheTuningAllowsIt) {
             EXPECT_EQ(AdsManager::GetBannerStatus(), AdsManager::kBannerHidden);
         }
     }
+}
+
+} // namespace
+} // namespace pj::test
+
+namespace pj::test {
+namespace {
+
+TEST(GameActivities, TheHomePreviewStopsUnderAnAdAndResumesWhereItWas) {
+    LocalAdSettings s;
+    s.rewardedSeconds = 2;
+    AdsGame g(s);
+    GameObject* home = GameObject::Create("Home");
+    home->AddComponent<HomeManager>();
+    home->AddComponent<GroundMusic>();
+    SuperpoweredSDK* music = SuperpoweredSDK::instance;
+    ASSERT_NE(music, nullptr);
+    music->SmoothPlay(0);
+    g.hb->StepFor(1);
+    ASSERT_TRUE(music->IsPlaying());
+    AdsManager::instance->ShowRewardAds(VIDEOREWARD::GETDIAMOND, nullptr, false);
+    g.hb->StepFor(0.6);
+    EXPECT_FALSE(music->IsPlaying()) << "the preview stops under the ad";
+    const double at = music->GetPositionAsDouble();
+    g.hb->StepFor(1);
+    EXPECT_NEAR(music->GetPositionAsDouble(), at, 1e-6) << "and does not move on";
+    g.WatchAndClose();
+    g.hb->StepFor(0.6);
+    EXPECT_TRUE(music->IsPlaying()) << "it resumes after the ad";
+    EXPECT_NEAR(music->GetPositionAsDouble(), at + 0.6, 0.35);
+    EXPECT_EQ(Time::timeScale, 1.0f);
+    Destroy(home);
 }
 
 } // namespace
