@@ -12,6 +12,20 @@
 
 namespace pj {
 
+LocalAdService::~LocalAdService() {
+    if (AdPanel* p = panel_.Get()) {
+        p->onFinish = nullptr;
+        p->onEnded = nullptr;
+        p->onClicked = nullptr;
+        p->gameObject()->SetActive(false);
+        Destroy(p->gameObject());
+    }
+    if (GameObject* b = banner_.Get()) {
+        b->SetActive(false);
+        Destroy(b);
+    }
+}
+
 LocalAdOutcome LocalAdService::TakeOutcome() {
     LocalAdOutcome o = NextOutcome();
     if (!queued_.empty()) queued_.pop_front();

@@ -27,6 +27,8 @@ struct LocalAdSettings {
 class LocalAdService : public AdService {
 public:
     explicit LocalAdService(LocalAdSettings s = {}) : settings(std::move(s)) {}
+    // A panel or banner still on screen stops calling back into a network that is gone.
+    ~LocalAdService() override;
 
     LocalAdSettings settings;
     // The outcome of the next full-screen ad only (then the settings' again).

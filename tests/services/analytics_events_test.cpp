@@ -10,6 +10,7 @@
 
 #include "data/configuration.h"
 #include "data/song_item_model.h"
+#include "engine/file_system.h"
 #include "engine/prefs.h"
 #include "services/analytic_helper.h"
 #include "services/mobile_services.h"
@@ -230,6 +231,28 @@ TEST(AnalyticsEvents, UnlockedSongsAreReportedUpToTenThenOnlyNearTheEnd) {
         const auto& sent = MobileServices::instance().EngineEvents();
         EXPECT_EQ(sent.empty() ? std::string() : sent.back().name, c.sent) << c.unlocked << " of 13";
     }
+}
+
+} // namespace
+} // namespace pj::test
+
+namespace pj::test {
+namespace {
+
+TEST(AnalyticsFiles, TheBootedGameWritesEachStreamToItsFileInTheDataFolder) {
+    Analytics a;
+    AnalyticHelper::Screen(LOCATION_NAME::HOME);
+    AnalyticHelper::ButtonClick(FIRE_EVENT::Button_Shop);
+    auto read = [&](const char* name) {
+        auto bytes = FileSystem::ReadDataFile(name);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    };
+    const std::string engine = read("analytics_engine.jsonl");
+    const std::string cloud = read("analytics_cloud.jsonl");
+    EXPECT_NE(engine.find("\"name\":\"screen\",\"params\":{\"item_name\":\"HOME\"}"), std::string::npos) << engine;
+    EXPECT_NE(engine.find("\"name\":\"Button_Shop\",\"params\":null"), std::string::npos);
+    EXPECT_NE(cloud.find("\"stream\":\"cloud\""), std::string::npos);
+    EXPECT_EQ(cloud.find("Button_Shop"), std::string::npos) << "an engine-only event stays out of the cloud file";
 }
 
 } // namespace
