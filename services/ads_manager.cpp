@@ -231,7 +231,8 @@ void AdsManager::ShowRewardAds(VIDEOREWARD type, Transform* src, bool wait) {
 }
 
 Routine AdsManager::WaitAndRetry() {
-    co_await Wait::Seconds(3);
+    // Real seconds: the blocking overlay must come down even if the game was paused meanwhile.
+    co_await Wait::Realtime(3);
     if (ScreenHooks().hideOverlay) ScreenHooks().hideOverlay();
     waiting_ = false;
     Transform* src = sourceObject_.IsValid() ? source : nullptr;
