@@ -42,8 +42,8 @@ void ContinueUI::OnEnable() {
         gameObject()->SetActive(false);
         return true;
     });
-    AdsManager::OnRewardedVideoSkipped().RemoveListener(skipListener_);
-    skipListener_ = AdsManager::OnRewardedVideoSkipped().AddListener([this] {
+    AdsManager::OnRewardSkipped().RemoveListener(skipListener_);
+    skipListener_ = AdsManager::OnRewardSkipped().AddListener([this] {
         if (gameObject()->activeInHierarchy()) Cancel();
     });
     if (Configuration::instance) Configuration::instance->SetCurrentLocation(LOCATION_NAME::CONTINUE_GAME, false);
@@ -69,7 +69,7 @@ void ContinueUI::OnEnable() {
 
 void ContinueUI::OnDisable() {
     AdsManager::RemoveRewardRoute(rewardRoute_);
-    AdsManager::OnRewardedVideoSkipped().RemoveListener(skipListener_);
+    AdsManager::OnRewardSkipped().RemoveListener(skipListener_);
     rewardRoute_ = 0;
     skipListener_ = 0;
 }

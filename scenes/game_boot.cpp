@@ -100,12 +100,6 @@ private:
 void ConnectAdsToScreens() {
     AdsManager::Screens& hooks = AdsManager::ScreenHooks();
     hooks.showMessage = [](const std::string& text) { Util::ShowMessage(text, 0); };
-    hooks.showOverlay = [] {
-        if (SceneFader::instance) SceneFader::instance->ShowOverlay();
-    };
-    hooks.hideOverlay = [] {
-        if (SceneFader::instance) SceneFader::instance->HideOverlay();
-    };
     hooks.updateDiamond = [](int amount, Income_Type type) {
         if (TopBar::instance) {
             TopBar::instance->UpdateDiamond(amount, type);
@@ -114,6 +108,13 @@ void ConnectAdsToScreens() {
         if (type != Income_Type::NONE) AnalyticHelper::Currency_Income(type, static_cast<float>(amount));
         if (CoreData::instance) CoreData::instance->IncreaseDiamonds(amount);
     };
+    static uint32_t overlay = 0;
+    AdsManager::OnWaitOverlay().RemoveListener(overlay);
+    overlay = AdsManager::OnWaitOverlay().AddListener([](bool shown) {
+        if (!SceneFader::instance) return;
+        if (shown) SceneFader::instance->ShowOverlay();
+        else SceneFader::instance->HideOverlay();
+    });
     static uint32_t music = 0;
     AdsManager::OnGameActivities().RemoveListener(music);
     music = AdsManager::OnGameActivities().AddListener([](bool paused) {

@@ -64,8 +64,13 @@ AdsManager::Screens& AdsManager::ScreenHooks() {
     return hooks;
 }
 
-Event<>& AdsManager::OnRewardedVideoSkipped() {
+Event<>& AdsManager::OnRewardSkipped() {
     static Event<> e;
+    return e;
+}
+
+Event<bool>& AdsManager::OnWaitOverlay() {
+    static Event<bool> e;
     return e;
 }
 
@@ -226,14 +231,14 @@ void AdsManager::ShowRewardAds(VIDEOREWARD type, Transform* src, bool wait) {
     source = src;
     sourceObject_ = src ? src->gameObject() : nullptr;
     waiting_ = true;
-    if (ScreenHooks().showOverlay) ScreenHooks().showOverlay();
+    OnWaitOverlay().Invoke(true);
     StartRoutine(WaitAndRetry());
 }
 
 Routine AdsManager::WaitAndRetry() {
     // Real seconds: the blocking overlay must come down even if the game was paused meanwhile.
     co_await Wait::Realtime(3);
-    if (ScreenHooks().hideOverlay) ScreenHooks().hideOverlay();
+    OnWaitOverlay().Invoke(false);
     waiting_ = false;
     Transform* src = sourceObject_.IsValid() ? source : nullptr;
     if (!TryShow(rewardType, src)) Message(LocalizationManager::Text("REWARD_VIDEO_UNAVAILABLE"));
@@ -358,7 +363,7 @@ void AdsManager::RewardedVideoAdShowFailedEvent(const std::string& error) {
 
 void AdsManager::RewardedVideoAdSkipped() {
     Message(LocalizationManager::Text("REWARD_VIDEO_SKIPPED"));
-    OnRewardedVideoSkipped().Invoke();
+    OnRewardSkipped().Invoke();
 }
 
 void AdsManager::InterstitialAdReadyEvent() { AnalyticHelper::ButtonClick(FIRE_EVENT::VideoNoneSkipable_Loaded); }

@@ -49,13 +49,13 @@ public:
     // and credit diamonds to the store directly.
     struct Screens {
         std::function<void(const std::string&)> showMessage;
-        std::function<void()> showOverlay;
-        std::function<void()> hideOverlay;
         std::function<void(int, Income_Type)> updateDiamond;
     };
     static Screens& ScreenHooks();
     // Raised when a rewarded video was closed before its end (the revive offer declines).
-    static Event<>& OnRewardedVideoSkipped();
+    static Event<>& OnRewardSkipped();
+    // The blocking overlay of the wait for a video: shown (true), hidden (false).
+    static Event<bool>& OnWaitOverlay();
     // Raised by ToggleGameActivities: true when the game pauses under an ad, false after it.
     static Event<bool>& OnGameActivities();
 
