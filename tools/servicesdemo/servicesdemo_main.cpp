@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     game.assetsFolder = std::string(PONDJUMP_SOURCE_DIR) + "/assets";
     game.dataFolder = data;
     game.skipTutorial = true;
+    game.songId = "fur_elise.mp3"; // straight into a run, past the home screen
     game.randomSeed = 7;
     ServicesConfig config;
     config.ads.banner = true;
