@@ -166,6 +166,14 @@ const std::string& FileSystem::PersistentDataPath() {
     return st.path;
 }
 
+std::string FileSystem::DataPathSetting() { return DataPath().path; }
+
+void FileSystem::ResetDataPath() {
+    auto& st = DataPath();
+    st.path.clear();
+    st.ensured = false;
+}
+
 FileResult FileSystem::SetPersistentDataPath(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (path.empty()) return Fail("The data folder path is empty");

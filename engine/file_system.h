@@ -29,6 +29,10 @@ public:
     // The folder is created when set and on first use.
     static const std::string& PersistentDataPath();
     static FileResult SetPersistentDataPath(std::string path);
+    // The folder as set ("" = none yet, the default on first use), without creating anything.
+    static std::string DataPathSetting();
+    // Back to no folder set (a test backend that set its own leaves).
+    static void ResetDataPath();
     // The one way from a name to a file in the data folder: PersistentDataPath() + "/" + name
     // when `name` is relative and stays inside (plain parts separated by "/"); none, with a
     // reason in `error`, for an empty or absolute name, a "." or ".." part, an empty part, a
