@@ -69,12 +69,11 @@ DiamondWallet::Step DiamondWallet::AdvanceVideoGift() {
     return s;
 }
 
-void DiamondWallet::InstallVideoPayer() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    AdsManager::RewardRoutes(VIDEOREWARD::GETDIAMOND).Add(0, [] {
-        Credit(VideoGift(), Income_Type::VIDEO);
+void DiamondWallet::InstallVideoGiftStep() {
+    // Registered again at each boot, before any dialog: among the first routes it runs first.
+    static uint32_t route = 0;
+    AdsManager::RemoveRewardRoute(route);
+    route = AdsManager::AddRewardRoute(VIDEOREWARD::GETDIAMOND, AdsManager::RewardRank::Popup, [](Transform*) {
         // Moved on here, once: with the shop and the free gifts both open it still grows by 5.
         lastStep = AdvanceVideoGift();
         return false; // the open dialogs show the new gift

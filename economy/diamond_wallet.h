@@ -5,7 +5,7 @@
 // Deliberately no balance of its own: CoreData keeps it.
 #pragma once
 
-#include "analytics/analytic_types.h"
+#include "model/analytic_types.h"
 
 namespace pj {
 
@@ -28,9 +28,9 @@ public:
         int to = 0;
     };
     static Step AdvanceVideoGift();
-    // The rank-0 route of the diamond video: pays the current gift and moves it on once, then
-    // lets the open dialogs (shop, free gifts) show the step (LastVideoStep). Installed once.
-    static void InstallVideoPayer();
+    // The first route of the diamond video (the ads pay the gift): moves the gift on once, then
+    // the open dialogs (shop, free gifts) show the step (LastVideoStep). Installed at each boot.
+    static void InstallVideoGiftStep();
     static Step LastVideoStep();
     // Forget uncredited charges (a new game in tests).
     static void Reset();

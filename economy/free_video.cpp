@@ -248,22 +248,21 @@ void FreeVideo::AddButton(FREEVIDEO_TYPE t, Color background, const std::string&
 void FreeVideo::OnEnable() {
     PopupUI::OnEnable();
     for (VIDEOREWARD purpose : {VIDEOREWARD::UNLOCKSONG, VIDEOREWARD::UNLOCKBALL, VIDEOREWARD::UNLOCKTHEME})
-        routes_.push_back(AdsManager::RewardRoutes(purpose).Add(0, [this] {
+        routes_.push_back(AdsManager::AddRewardRoute(purpose, AdsManager::RewardRank::Popup, [this](Transform*) {
             if (!IsOpen()) return false;
             CompletedVideoAds();
             return true;
         }));
-    gemRoute_ = AdsManager::RewardRoutes(VIDEOREWARD::GETDIAMOND).Add(1, [this] {
+    gemRoute_ = AdsManager::AddRewardRoute(VIDEOREWARD::GETDIAMOND, AdsManager::RewardRank::Popup, [this](Transform*) {
         if (IsOpen()) ShowVideoStep(DiamondWallet::LastVideoStep());
         return false;
     });
 }
 
 void FreeVideo::OnDisable() {
-    const VIDEOREWARD purposes[] = {VIDEOREWARD::UNLOCKSONG, VIDEOREWARD::UNLOCKBALL, VIDEOREWARD::UNLOCKTHEME};
-    for (size_t i = 0; i < routes_.size() && i < 3; ++i) AdsManager::RewardRoutes(purposes[i]).Remove(routes_[i]);
+    for (uint32_t id : routes_) AdsManager::RemoveRewardRoute(id);
     routes_.clear();
-    AdsManager::RewardRoutes(VIDEOREWARD::GETDIAMOND).Remove(gemRoute_);
+    AdsManager::RemoveRewardRoute(gemRoute_);
 }
 
 void FreeVideo::CompletedVideoAds() {

@@ -51,7 +51,7 @@ void Shop::OnEnable() {
     };
     show();
     diamondHandler_ = CoreData::OnChangeDiamond().AddListener(show);
-    rewardRoute_ = AdsManager::RewardRoutes(VIDEOREWARD::GETDIAMOND).Add(2, [this] {
+    rewardRoute_ = AdsManager::AddRewardRoute(VIDEOREWARD::GETDIAMOND, AdsManager::RewardRank::Screen, [this](Transform*) {
         if (IsOpen()) ShowVideoStep(DiamondWallet::LastVideoStep());
         return false;
     });
@@ -59,7 +59,7 @@ void Shop::OnEnable() {
 
 void Shop::OnDisable() {
     CoreData::OnChangeDiamond().RemoveListener(diamondHandler_);
-    AdsManager::RewardRoutes(VIDEOREWARD::GETDIAMOND).Remove(rewardRoute_);
+    AdsManager::RemoveRewardRoute(rewardRoute_);
 }
 
 void Shop::LateUpdate() {

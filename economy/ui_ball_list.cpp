@@ -93,7 +93,7 @@ void UIBallList::OnEnable() {
         if (_diamondText && CoreData::instance) _diamondText->text = std::to_string(CoreData::instance->GetDiamonds());
     });
     languageHandler_ = LocalizationManager::OnLanguageChange().AddListener([this] { ShowName(_idSelected); });
-    rewardRoute_ = AdsManager::RewardRoutes(VIDEOREWARD::UNLOCKBALL).Add(1, [this] {
+    rewardRoute_ = AdsManager::AddRewardRoute(VIDEOREWARD::UNLOCKBALL, AdsManager::RewardRank::Screen, [this](Transform*) {
         if (!gameObject()->IsActiveInHierarchy()) return false;
         UnlockBall();
         return true;
@@ -103,7 +103,7 @@ void UIBallList::OnEnable() {
 void UIBallList::OnDisable() {
     CoreData::OnChangeDiamond().RemoveListener(diamondHandler_);
     LocalizationManager::OnLanguageChange().RemoveListener(languageHandler_);
-    AdsManager::RewardRoutes(VIDEOREWARD::UNLOCKBALL).Remove(rewardRoute_);
+    AdsManager::RemoveRewardRoute(rewardRoute_);
     Show(carouselRoot, false);
 }
 

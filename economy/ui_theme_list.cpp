@@ -151,7 +151,7 @@ void UIThemeList::OnEnable() {
     // The strip stays still after the chosen card was tapped, until the tab shows again.
     allowScroll = true;
     previewAnchored = -1;
-    rewardRoute_ = AdsManager::RewardRoutes(VIDEOREWARD::UNLOCKTHEME).Add(1, [this] {
+    rewardRoute_ = AdsManager::AddRewardRoute(VIDEOREWARD::UNLOCKTHEME, AdsManager::RewardRank::Screen, [this](Transform*) {
         if (!gameObject()->IsActiveInHierarchy()) return false;
         UnlockTheme();
         return true;
@@ -159,7 +159,7 @@ void UIThemeList::OnEnable() {
 }
 
 void UIThemeList::OnDisable() {
-    AdsManager::RewardRoutes(VIDEOREWARD::UNLOCKTHEME).Remove(rewardRoute_);
+    AdsManager::RemoveRewardRoute(rewardRoute_);
     pointerDragging_ = false;
     dragging = false;
 }

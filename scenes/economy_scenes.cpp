@@ -393,7 +393,7 @@ void AddHourlyShake(GameObject* button) {
 }
 
 void RegisterEconomyPopups() {
-    DiamondWallet::InstallVideoPayer();
+    DiamondWallet::InstallVideoGiftStep();
     UIBallList::pictureName = BallPictureName;
     HomeManager::dailyGiftActiveDay = DailyGift::GetActiveDay;
     Prefabs::Register("Prefabs/DailyGift", BuildDailyGift);

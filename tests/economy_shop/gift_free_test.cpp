@@ -144,6 +144,7 @@ TEST(FreeGifts, AVideoBallUnlocksThroughAWatchedVideoAndPlaysInTheRun) {
     ASSERT_TRUE(ball);
     EXPECT_EQ(ball->ballPreview->sprite, "BallPictures/10");
     // No video to show: after the wait nothing is unlocked.
+    s.ads->settings.outcome = LocalAdOutcome::Unavailable;
     ASSERT_TRUE(s.Tap(ball->gameObject()));
     s.g->StepFor(3.5);
     EXPECT_FALSE(CoreData::IsOpenBall(10));
@@ -151,15 +152,15 @@ TEST(FreeGifts, AVideoBallUnlocksThroughAWatchedVideoAndPlaysInTheRun) {
     EXPECT_EQ(Util::lastMessage, LocalizationManager::Text("REWARD_VIDEO_UNAVAILABLE"));
     if (PopupUI* m = PopupUI::FindOpen("MessagePopup")) m->Close();
     s.Settle(0.5);
-    MobileServices::instance().rewardAdsReady = true;
+    s.ads->settings.outcome = LocalAdOutcome::Watch;
     ASSERT_TRUE(s.Tap(ball->gameObject()));
-    s.Settle(0.2);
+    s.WatchVideo();
     EXPECT_TRUE(CoreData::IsOpenBall(10));
     EXPECT_TRUE(ball->IsUnlocked()) << "its Play shows";
     EXPECT_NE(CoreData::GetSelectedBall(), 10) << "not chosen before it is played";
-    const int shown = MobileServices::instance().rewardAdsShown;
+    const int shown = s.ads->shownRewarded;
     ASSERT_TRUE(s.Tap(ball->gameObject()));
-    EXPECT_EQ(MobileServices::instance().rewardAdsShown, shown) << "an unlocked entry plays, no video";
+    EXPECT_EQ(s.ads->shownRewarded, shown) << "an unlocked entry plays, no video";
     EXPECT_EQ(CoreData::GetSelectedBall(), 10);
     ASSERT_TRUE(s.InRun());
     EXPECT_EQ(test::Shop::RunCharacter(), "Prefabs/BallCharacter10");
@@ -178,9 +179,8 @@ TEST(FreeGifts, AVideoSongOpensAndARewardForAnotherPurposeChangesNothingHere) {
     ASSERT_TRUE(record);
     EXPECT_EQ(song->title->text, record->name);
     EXPECT_EQ(CoreData::GetSongType(song->idString, record->type), SONGTYPE::VIDEO);
-    MobileServices::instance().rewardAdsReady = true;
     ASSERT_TRUE(s.Tap(song->gameObject()));
-    s.Settle(0.2);
+    s.WatchVideo();
     EXPECT_EQ(CoreData::GetSongType(song->idString, record->type), SONGTYPE::OPEN);
     EXPECT_TRUE(song->IsUnlocked());
     // A continue reward arriving while the dialog is open is none of its business.

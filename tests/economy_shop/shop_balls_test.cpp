@@ -129,16 +129,15 @@ TEST(BallTab, AVideoBallUnlocksOnlyWhenTheVideoIsWatched) {
     ASSERT_TRUE(t.Open());
     ASSERT_TRUE(t.s.Tap(kGrid + "15"));
     ASSERT_TRUE(t.Shows("Video"));
-    MobileServices::instance().rewardAdsReady = true;
-    MobileServices::instance().rewardOutcome = MobileServices::RewardOutcome::Skipped;
+    t.s.ads->settings.outcome = LocalAdOutcome::Close; // the player leaves the video early
     ASSERT_TRUE(t.s.Tap("Panels/BallList/Actions/Video"));
-    t.s.Settle(0.3);
+    t.s.WatchVideo();
     EXPECT_FALSE(CoreData::IsOpenBall(15)) << "a skipped video unlocks nothing";
     if (PopupUI* m = PopupUI::FindOpen("MessagePopup")) m->Close();
     t.s.Settle(0.5);
-    MobileServices::instance().rewardOutcome = MobileServices::RewardOutcome::Completed;
+    t.s.ads->settings.outcome = LocalAdOutcome::Watch;
     ASSERT_TRUE(t.s.Tap("Panels/BallList/Actions/Video"));
-    t.s.Settle(0.3);
+    t.s.WatchVideo();
     EXPECT_TRUE(CoreData::IsOpenBall(15));
     EXPECT_EQ(CoreData::GetSelectedBall(), 15);
     EXPECT_TRUE(t.Shows("Selected"));

@@ -16,6 +16,7 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/spawner.h"
 #include "mobile/mobile_services.h"
+#include "services/local/local_ad_service.h"
 #include "shell/popup_ui.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -71,8 +72,19 @@ struct Shop {
         o.dailyGiftTaken = e.dailyGiftTaken;
         DiamondWallet::Reset();
         g = std::make_unique<ShellGame>(data, o);
-        MobileServices::instance().internetAvailable = true; // the shop opens only with a network
+        MobileServices::instance().SetInternetAvailable(true); // the shop opens only with a network
+        // The local ad network, quick: a video plays a tenth of a second and closes at its end.
+        LocalAdSettings quick;
+        quick.rewardedSeconds = 0.1f;
+        quick.autoCloseSeconds = 0;
+        quick.closeEarlyAfter = 0.05f;
+        auto local = std::make_shared<LocalAdService>(quick);
+        ads = local.get();
+        MobileServices::instance().SetAds(local);
     }
+    LocalAdService* ads = nullptr;
+    // A rewarded video asked for now has played and paid (loading, playing, closing).
+    void WatchVideo() { g->StepFor(1.0); }
     bool Home() { return g->WaitForHome(); }
     bool Tap(const std::string& path) { return g->TapHome(path); }
     bool Tap(GameObject* o) { return g->Tap(o); }

@@ -204,9 +204,8 @@ TEST(ThemeTab, AWatchedVideoUnlocksTheCentredThemeAndTooFewDiamondsOpenTheShop) 
     EXPECT_EQ(shop->gameObject()->Find("Window/NeedMore")->GetComponent<Text>()->text, "You need 17 more diamonds");
     ASSERT_TRUE(t.s.g->Tap(shop->gameObject(), "Window/Close"));
     t.s.Settle(0.5);
-    MobileServices::instance().rewardAdsReady = true;
     ASSERT_TRUE(t.s.Tap(t.CardPath(2) + "/Video"));
-    t.s.Settle(0.3);
+    t.s.WatchVideo();
     EXPECT_EQ(t.Card(2)->status, THEME_STATUS::OPENED);
     EXPECT_EQ(CoreData::GetSelectedTheme(""), t.Card(2)->id);
     EXPECT_EQ(test::Shop::Diamonds(), 3);
@@ -226,10 +225,10 @@ TEST(EconomyJourney, GiftsPayForABallAndAThemeThatTheNextRunShows) {
     ASSERT_EQ(test::Shop::Diamonds(), 15) << "a fresh balance";
     ASSERT_TRUE(s.TapIn("DailyGift", "Window/Buttons/Claim")); // day 1: 10
     s.Settle();
-    MobileServices::instance().rewardAdsReady = true;
     ASSERT_TRUE(s.Tap("TopBar/Diamonds/Shop"));
     s.Settle(0.5);
     ASSERT_TRUE(s.TapIn("Shop", "Window/Watch")); // the video gift: 20
+    s.WatchVideo();
     s.Settle(1.2);
     ASSERT_TRUE(s.TapIn("Shop", "Window/Close"));
     s.Settle(0.5);

@@ -16,7 +16,6 @@ TEST(VideoGift, EachVideoPaysTheGiftOnceAndTheGiftCyclesUpTo40) {
     TempDir data;
     test::Shop s(data.path);
     ASSERT_TRUE(s.Home());
-    MobileServices::instance().rewardAdsReady = true;
     ASSERT_TRUE(s.Tap("TopBar/Diamonds/Shop"));
     s.Settle(0.5);
     auto* shop = dynamic_cast<Shop*>(PopupUI::FindOpen("Shop"));
@@ -29,9 +28,10 @@ TEST(VideoGift, EachVideoPaysTheGiftOnceAndTheGiftCyclesUpTo40) {
         SCOPED_TRACE(i);
         const int before = s.Diamonds();
         ASSERT_TRUE(s.TapIn("Shop", "Window/Watch"));
-        s.g->StepFor(0.5);
+        s.WatchVideo();
+        s.g->StepFor(0.3);
         const std::string counting = shop->diamondBonusText->text;
-        s.g->StepFor(0.7);
+        s.g->StepFor(0.9);
         EXPECT_EQ(s.Diamonds(), before + gifts[i]);
         EXPECT_EQ(shop->diamondBonusText->text, "+" + std::to_string(gifts[i + 1]));
         if (gifts[i + 1] > gifts[i]) {
@@ -44,7 +44,6 @@ TEST(VideoGift, WithTheShopAndTheFreeGiftsOpenAVideoPaysOnceAndGrowsTheGiftOnce)
     TempDir data;
     test::Shop s(data.path);
     ASSERT_TRUE(s.Home());
-    MobileServices::instance().rewardAdsReady = true;
     ASSERT_TRUE(s.Tap("TopBar/FreeVideo"));
     s.Settle(0.5);
     ASSERT_TRUE(Util::ShowPopUp("Shop"));
@@ -58,6 +57,7 @@ TEST(VideoGift, WithTheShopAndTheFreeGiftsOpenAVideoPaysOnceAndGrowsTheGiftOnce)
     EXPECT_EQ(gem->title->text, "20 Diamonds");
     const int before = s.Diamonds();
     gem->Button_Click(); // under the shop's window: as the list's button would
+    s.WatchVideo();
     s.Settle(1.3);
     EXPECT_EQ(s.Diamonds(), before + 20);
     EXPECT_EQ(Configuration::instance->diamondsVideoBonus, 25);
@@ -68,6 +68,7 @@ TEST(VideoGift, WithTheShopAndTheFreeGiftsOpenAVideoPaysOnceAndGrowsTheGiftOnce)
     s.Settle(0.5);
     EXPECT_EQ(Configuration::instance->showFreeGifts, Configuration::FreeGifts::CLOSE);
     ASSERT_TRUE(s.TapIn("Shop", "Window/Watch"));
+    s.WatchVideo();
     s.Settle(1.3);
     EXPECT_EQ(s.Diamonds(), before + 45);
     EXPECT_EQ(Configuration::instance->diamondsVideoBonus, 30);
