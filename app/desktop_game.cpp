@@ -113,6 +113,13 @@ int RunDesktop(const AppOptions& options) {
     game.dataPath = RemoteDataPath(options.remote);
     game.language = options.language;
     game.ball = options.ball;
+    {
+        const CloudOptionsText c = CloudFromOptions(options);
+        game.cloud.enabled = c.enabled;
+        game.cloud.backendUrl = c.backendUrl;
+        game.cloud.account = c.account;
+        game.cloud.password = c.password;
+    }
     BootGame(engine, game);
     if (!options.screen.empty()) OpenScreenWhenReady(options.screen);
     // Network-gated buttons (the shop, ...) ask whether the song store can be reached.

@@ -147,6 +147,7 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     BuildFaderView(*LongLived<SceneFader>("SceneFader"), assets);
     BackKey::Install();
     LongLived<AdsManager>("AdsManager");
+    CloudBoot::Install(options.cloud);
     // The loading screen opens the song asked for once the catalogue is in; one it does not
     // know stops the boot there (playing another would hide the typo).
     LoadingScreen::songId = options.songId;

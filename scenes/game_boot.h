@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scenes/cloud_boot.h"
+
 namespace pj {
 
 class Engine;
@@ -39,6 +41,8 @@ struct GameOptions {
     // Choose this ball before the first run, stored as the ball list stores a choice (nothing is
     // unlocked); -1 keeps the stored choice. A number with no ball is a boot error.
     int ball = -1;
+    // The backend: in-process by default, or a running server (--backend URL).
+    CloudOptions cloud;
 };
 
 // Registers everything and enters the current song's play scene on first launch (the tutorial

@@ -10,6 +10,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "scenes/calibration_popup.h"
+#include "scenes/social_scenes.h"
 #include "scenes/ui_kit.h"
 #include "shell/credit.h"
 #include "shell/exit_pop_up.h"
@@ -231,6 +232,7 @@ void RegisterPopups() {
     Prefabs::Register("Prefabs/Tips", BuildTips);
     Prefabs::Register("Prefabs/LanguageSelection", BuildLanguageSelection);
     Prefabs::Register("Prefabs/AudioCalibration", BuildCalibrationPopup);
+    RegisterSocialPopups();
     for (const PlaceholderInfo& info : kPlaceholders)
         Prefabs::Register(std::string("Prefabs/") + info.name, [&info] { return BuildPlaceholder(info); });
 }

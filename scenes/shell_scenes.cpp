@@ -12,6 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "scenes/popups.h"
 #include "scenes/shell_values.h"
+#include "scenes/social_scenes.h"
 #include "scenes/ui_kit.h"
 #include "shell/home_manager.h"
 #include "shell/loading_screen.h"
@@ -181,6 +182,7 @@ void BuildHome(const ShellValues& v) {
     IconButton(main, "Tips", "info", {-150, -380}, 92)->onClick.AddListener([home] { home->ShowTips(1); });
     IconButton(main, "DailyGift", "gift", {0, -380}, 92)->onClick.AddListener([home] { home->ShowDailyGift(); });
     IconButton(main, "Event", "star", {150, -380}, 92)->onClick.AddListener([home] { home->Event_Click(); });
+    BuildProfilePanel(main);
     home->panels[0] = main;
     home->panels[1] = ComingSoonPanel(panels, "BallList", "BALLS", "ball");
     home->panels[2] = ComingSoonPanel(panels, "ThemeList", "THEMES", "palette");

@@ -49,13 +49,15 @@ struct UtilOnHome : ::testing::Test {
     }
 };
 
-TEST_F(UtilOnHome, ShowPopUpOpensUnderHomeExceptTheShopOfflineAndTheLeaderboard) {
+TEST_F(UtilOnHome, ShowPopUpOpensUnderHomeExceptTheShopOffline) {
     MobileServices::instance().internetAvailable = false;
     EXPECT_FALSE(Util::ShowPopUp("Shop")) << "no network, no shop";
     EXPECT_FALSE(PopupUI::FindOpen("Shop"));
     const int shown = MobileServices::instance().leaderboardShown;
-    EXPECT_FALSE(Util::ShowPopUp("LeaderBoard"));
-    EXPECT_EQ(MobileServices::instance().leaderboardShown, shown + 1) << "the platform's leaderboard opens instead";
+    EXPECT_TRUE(Util::ShowPopUp("LeaderBoard")) << "the leaderboard screen";
+    EXPECT_EQ(MobileServices::instance().leaderboardShown, shown + 1) << "the platform's leaderboard is told";
+    ASSERT_TRUE(PopupUI::FindOpen("LeaderBoard")) << "listed under the name the back key closes";
+    PopupUI::FindOpen("LeaderBoard")->Close();
     EXPECT_FALSE(Util::ShowPopUp("NoSuchDialog"));
     GameObject* credit = Util::ShowPopUp("Credit");
     ASSERT_TRUE(credit);
