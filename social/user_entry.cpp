@@ -143,7 +143,7 @@ std::string UserEntry::GetGameData() const {
     auto text = [&](const char* key) { map[key] = prefs.GetString(key, ""); };
     integer("bonus_fb_login");
     integer("bonus_sharing");
-    integer("diamonds");
+    map["diamonds"] = prefs.GetInt("diamonds", 15); // the balance: a fresh device holds 15 before it stores any
     text("themes");
     integer("selected_theme");
     text("balls");
