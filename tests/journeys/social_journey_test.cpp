@@ -16,6 +16,8 @@
 #include "social/leader_board_screen.h"
 #include "social/leader_board_ui.h"
 
+#include <nlohmann/json.hpp>
+
 #include <regex>
 
 namespace pj::test {
@@ -82,6 +84,9 @@ TEST_F(SocialJourney, AFirstLoginWithNoRecordCreatesItFromTheDeviceAndGivesTwent
         << Str(record, "createdDate");
     EXPECT_NE(Str(record, "gameData").find("\"diamonds\":" + std::to_string(before)), std::string::npos)
         << "the backup is written before the gift";
+    const nlohmann::json backup = nlohmann::json::parse(Str(record, "gameData"));
+    EXPECT_TRUE(backup.contains("beststars" + songs[0]));
+    EXPECT_FALSE(backup.contains(songs[0])) << "a scored song's state travels as its board";
     EXPECT_EQ(ServerRead(*d, backend, "Links/" + backend.anaId).Text(), me.auId);
     EXPECT_EQ(*ServerRead(*d, backend, "LeaderBoards/" + board + "/" + me.auId).Int32(), 41);
 
@@ -278,6 +283,19 @@ TEST_F(SocialJourney, AFirstLoginWithTheServerDownLeavesAClearStateAndLooksForTh
     EXPECT_EQ(CoreData::instance->GetDiamonds(), diamonds);
     EXPECT_EQ(Prefs::Current().GetInt("bonus_fb_login", 0), 0) << "the next login still looks for a record";
     EXPECT_FALSE(SceneFader::instance->overlayShown) << "the overlay never stays over a failure";
+}
+
+TEST_F(SocialJourney, ARecordReadThatFailsAtTheFirstLoginTellsThePlayerAndLooksAgainNextTime) {
+    auto d = Open(deviceA.path, "ana");
+    // Signed in; the server goes away while the record is being looked for.
+    CoreUser::instance->onLogged.AddListener([this] { backend.server->Stop(); });
+    EXPECT_FALSE(d->LogIn());
+    EXPECT_EQ(CoreUser::instance->loginState, CoreUser::LoginState::Failed);
+    EXPECT_FALSE(CoreUser::instance->user);
+    EXPECT_EQ(Util::lastMessage, "Can't load the user. Please restart the game!");
+    EXPECT_EQ(Prefs::Current().GetInt("bonus_fb_login", 0), 0)
+        << "else the next login would upload this device's progress over the record";
+    EXPECT_FALSE(SceneFader::instance->overlayShown);
 }
 
 TEST_F(SocialJourney, TheServerGoingAwayLosesNoLocalProgressAndTheLoginIsRetriedUntilItIsBack) {

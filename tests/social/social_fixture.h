@@ -49,7 +49,7 @@ struct Device {
 
     // `backendUrl` empty: the in-process backend in the device's data folder.
     Device(const std::string& dataFolder, const std::string& backendUrl, const std::string& account,
-           const std::string& password) {
+           const std::string& password, double configPollSeconds = 300) {
         ResetProcessState();
         Text::interfaceLanguage = "en";
         HeadlessOptions ho;
@@ -64,6 +64,7 @@ struct Device {
         go.cloud.backendUrl = backendUrl;
         go.cloud.account = account;
         go.cloud.password = password;
+        go.cloud.configPollSeconds = configPollSeconds;
         BootGame(hb->engine(), go);
     }
     ~Device() {
