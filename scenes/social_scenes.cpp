@@ -16,41 +16,57 @@ namespace pj {
 using namespace ui;
 
 void BuildProfilePanel(GameObject* homePanel) {
-    // Behind: the strip (the grandparent of the picture), white-tinted once a picture shows.
-    Image* strip = Panel(homePanel, "Profile", {0, 458}, {680, 76}, colors::kRow);
+    Image* strip = Panel(homePanel, "Profile", {0, 460}, {680, 70}, colors::kRow);
     GameObject* root = strip->gameObject();
     auto* ui = root->AddComponent<LeaderBoardUI>();
-    ui->background = strip;
-    GameObject* frameNode = Node(root, "Frame", {0, 0.5f}, {46, 0}, {64, 64});
-    frameNode->AddComponent<RtlMirror>();
+    // The picture's backing disc (its grandparent), white once a picture shows, and the ring
+    // around it (its parent), on once a picture shows.
+    GameObject* back = Node(root, "PictureBack", {0, 0.5f}, {46, 0}, {62, 62});
+    back->AddComponent<RtlMirror>();
+    ui->background = back->AddComponent<Image>();
+    ui->background->sprite = "circle";
+    ui->background->color = colors::kSecondary;
+    ui->background->raycastTarget = false;
+    GameObject* frameNode = Node(back, "Frame", {0.5f, 0.5f}, {}, {62, 62});
     ui->frame = frameNode->AddComponent<Image>();
-    ui->frame->sprite = "circle";
+    ui->frame->sprite = "ring";
     ui->frame->color = colors::kAccent;
     ui->frame->raycastTarget = false;
     ui->frame->SetEnabled(false);
-    GameObject* pic = Node(frameNode, "ProfileImage", {0.5f, 0.5f}, {}, {56, 56});
+    GameObject* pic = Node(frameNode, "ProfileImage", {0.5f, 0.5f}, {}, {52, 52});
     ui->profileImage = pic->AddComponent<Image>();
     ui->profileImage->sprite = "circle";
     ui->profileImage->color = colors::kTextDim;
     ui->profileImage->raycastTarget = false;
+    ui->initial = Label(pic, "Initial", "", 30, {}, {52, 52}, colors::kPanel);
+    ui->initial->bold = true;
+    ui->initial->richText = false;
     GameObject* egg = Node(frameNode, "EventEgg", {0.5f, 0.5f}, {0, -80}, {1, 1});
     ui->eventEgg = egg;
-    ui->titleText = Label(root, "Title", "", sizes::kSmallFont - 4, {40, 14}, {420, 36}, colors::kText);
-    ui->titleText->wrap = false;
-    ui->diamondText = Label(root, "Gift", "", sizes::kSmallFont - 4, {40, -18}, {420, 32}, colors::kAccent);
+    // The texts between the picture and the login button, two lines that shrink to fit.
+    ui->titleText = Label(root, "Title", "", sizes::kSmallFont - 6, {-36, 15}, {420, 32}, colors::kText);
+    ui->titleText->wrap = true;
+    ui->titleText->overflow = TextOverflow::ShrinkToFit;
+    ui->diamondText = Label(root, "Gift", "", sizes::kSmallFont - 4, {-36, -17}, {420, 30}, colors::kAccent);
     ui->diamondText->wrap = false;
-    ui->profileText = Label(root, "Rank", "", 40, {-150, -16}, {200, 40}, colors::kAccent);
+    ui->diamondText->overflow = TextOverflow::ShrinkToFit;
+    // The rank among friends at the end, where the login button was.
+    ui->profileText = Label(root, "Rank", "", 44, {-80, 0}, {140, 60}, colors::kAccent);
     ui->profileText->bold = true;
+    ui->profileText->direction = TextDirection::LeftToRight;
+    RectOf(ui->profileText->gameObject())->anchorMin = RectOf(ui->profileText->gameObject())->anchorMax = {1, 0.5f};
+    ui->profileText->gameObject()->AddComponent<RtlMirror>();
     ui->profileText->gameObject()->SetActive(false);
-    Button* login = ActionButton(root, "Login", "", "LOGIN", {-80, 0}, ButtonStyle::Primary, {140, 56});
+    Button* login = ActionButton(root, "Login", "", "LOGIN", {-84, 0}, ButtonStyle::Primary, {150, 54});
     RectOf(login->gameObject())->anchorMin = RectOf(login->gameObject())->anchorMax = {1, 0.5f};
     login->gameObject()->AddComponent<RtlMirror>();
     login->onClick.AddListener([ui] { ui->FacebookLogin_Click(); });
+    if (GameObject* label = login->gameObject()->Find("Text"))
+        if (auto* t = label->GetComponent<Text>()) {
+            t->fontSize = sizes::kSmallFont;
+            t->overflow = TextOverflow::ShrinkToFit;
+        }
     ui->loginButton = login->gameObject();
-    Button* board = IconButton(root, "Board", "trophy", {-40, 0}, 56, colors::kSecondary, {1, 0.5f});
-    board->gameObject()->AddComponent<RtlMirror>();
-    board->onClick.AddListener([] { LeaderBoardUI::ShowBoard("Total", 0); });
-    board->gameObject()->SetActive(true);
 }
 
 namespace {
@@ -76,6 +92,10 @@ GameObject* BuildLeaderBoardScreen() {
     Button* global = ActionButton(w, "Global", "", "LB_GLOBAL", {150, 330}, ButtonStyle::Secondary, {270, 72});
     friends->gameObject()->AddComponent<RtlMirror>();
     global->gameObject()->AddComponent<RtlMirror>();
+    s->friendsTab = friends->GetComponent<Image>();
+    s->globalTab = global->GetComponent<Image>();
+    s->litTab = colors::kPrimary;
+    s->dimTab = colors::kSecondary;
     friends->onClick.AddListener([s] { s->ShowTab(LeaderBoardScreen::Tab::Friends); });
     global->onClick.AddListener([s] { s->ShowTab(LeaderBoardScreen::Tab::Global); });
     const int shown = 9;

@@ -219,15 +219,27 @@ void CoreUser::RecordStep(bool ok, const DataSnapshot* snapshot) {
         StartRoutine(UpdateMyScores());
         user->createdDate = RecordDateNow();
         user->Backup();
+        const int before = CoreData::instance ? CoreData::instance->GetDiamonds() : 0;
         if (TopBar::instance) {
             TopBar::instance->UpdateDiamond(20, Income_Type::ACHIEVEMENT);
         } else if (CoreData::instance) {
             CoreData::instance->IncreaseDiamonds(20);
             AnalyticHelper::Currency_Income(Income_Type::ACHIEVEMENT, 20);
         }
+        // The backup above holds the balance before the gift: without a second one, a second
+        // device restoring the record before this one pauses would never get the 20.
+        StartRoutine(BackupAfterGift(before + 20));
     }
     SetLoginState(LoginState::LoggedIn);
     LoadFriends();
+}
+
+Routine CoreUser::BackupAfterGift(int balance) {
+    const float until = Time::realtimeSinceStartup + 3;
+    co_await Wait::Until([&] {
+        return !CoreData::instance || CoreData::instance->GetDiamonds() >= balance || Time::realtimeSinceStartup > until;
+    });
+    if (user) user->Backup();
 }
 
 Routine CoreUser::UpdateMyScores() {

@@ -89,6 +89,7 @@ private:
     void SignInFailed(const CloudStatus& status, bool storedToken);
     void RecordStep(bool ok, const class DataSnapshot* snapshot);
     Routine UpdateMyScores();
+    Routine BackupAfterGift(int balance);
     Routine ExportStats(std::shared_ptr<class DataSnapshot> users);
     void LoadFriends();
     void FriendsAnswered(const CloudStatus& status, const std::vector<SocialFriend>& friends);

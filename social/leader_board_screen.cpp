@@ -44,6 +44,8 @@ void LeaderBoardScreen::OnDestroy() {
 
 void LeaderBoardScreen::ShowTab(Tab t) {
     tab = t;
+    if (friendsTab) friendsTab->color = t == Tab::Friends ? litTab : dimTab;
+    if (globalTab) globalTab->color = t == Tab::Global ? litTab : dimTab;
     const bool logged = CoreUser::instance && CoreUser::instance->user;
     if (loginButton) loginButton->SetActive(!logged && CoreUser::instance && CoreUser::instance->HasAuth());
     entries.clear();

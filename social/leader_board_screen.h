@@ -4,6 +4,7 @@
 // scenes layer builds the rows and links their texts; this fills them.
 #pragma once
 
+#include "engine/color.h"
 #include "shell/popup_ui.h"
 
 #include <memory>
@@ -12,6 +13,7 @@
 
 namespace pj {
 
+class Image;
 class Text;
 
 class LeaderBoardScreen : public PopupUI {
@@ -36,6 +38,9 @@ public:
     Text* boardTitle = nullptr;
     Text* status = nullptr; // "loading", "no scores yet", "log in", an error
     GameObject* loginButton = nullptr;
+    Image* friendsTab = nullptr; // the tab buttons: the shown one is lit
+    Image* globalTab = nullptr;
+    Color litTab, dimTab;
     std::vector<RowView> rows;
     std::string boardId = "Total";
     Tab tab = Tab::Friends;

@@ -118,6 +118,13 @@ void LeaderBoardUI::ShowPicture(std::vector<std::uint8_t> bytes) {
     profileImage->gameObject()->SetActive(true);
     profileImage->color = Color(1, 1, 1, 1);
     if (frame) frame->SetEnabled(true);
+    if (initial && CoreUser::instance && CoreUser::instance->user && !CoreUser::instance->user->name.empty()) {
+        // The first letter, whole (a UTF-8 sequence is not cut).
+        const std::string& n = CoreUser::instance->user->name;
+        std::size_t len = 1;
+        while (len < n.size() && (static_cast<unsigned char>(n[len]) & 0xC0) == 0x80) ++len;
+        initial->text = n.substr(0, len);
+    }
     if (background) background->color = Color(1, 1, 1, 1);
 }
 

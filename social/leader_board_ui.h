@@ -29,6 +29,8 @@ public:
     Image* frame = nullptr;      // the picture's frame (profileImage's parent), on once shown
     Image* background = nullptr; // the panel behind (its grandparent), white once shown
     GameObject* eventEgg = nullptr;
+    // Over the picture: the player's initial (the renderer draws no downloaded bitmaps yet).
+    Text* initial = nullptr;
     GameObject* loginButton = nullptr;
     // The picture shown: the bytes of the player's photo (cached), empty for the placeholder.
     std::vector<std::uint8_t> photo;

@@ -8,6 +8,7 @@
 #include "analytics/analytic_helper.h"
 #include "engine/ui/graphic.h"
 #include "data/localization_manager.h"
+#include "engine/file_system.h"
 #include "mobile/mobile_services.h"
 #include "shell/scene_fader.h"
 #include "services/cloud/cloud_database.h"
@@ -82,8 +83,8 @@ TEST_F(SocialJourney, AFirstLoginWithNoRecordCreatesItFromTheDeviceAndGivesTwent
     EXPECT_EQ(Int(record, "score/Total"), 41);
     EXPECT_TRUE(std::regex_match(Str(record, "createdDate"), std::regex(R"(\d{4}-\d\d-\d\d (0[1-9]|1[0-2]):\d\d:\d\d)")))
         << Str(record, "createdDate");
-    EXPECT_NE(Str(record, "gameData").find("\"diamonds\":" + std::to_string(before)), std::string::npos)
-        << "the backup is written before the gift";
+    EXPECT_NE(Str(record, "gameData").find("\"diamonds\":" + std::to_string(before + 20)), std::string::npos)
+        << "the gift is in the record before the app is ever paused: a second device gets it";
     const nlohmann::json backup = nlohmann::json::parse(Str(record, "gameData"));
     EXPECT_TRUE(backup.contains("beststars" + songs[0]));
     EXPECT_FALSE(backup.contains(songs[0])) << "a scored song's state travels as its board";
@@ -226,6 +227,28 @@ TEST_F(SocialJourney, FriendsAreRankedPerSongAndOnTotalOnThePanelAndTheLeaderboa
     EXPECT_EQ(screen->rows[0].name->text, LocalizationManager::Text("LB_PLAYER"));
     EXPECT_EQ(screen->rows[1].name->text, "Bob");
     EXPECT_EQ(screen->rows[2].name->text, "Ana");
+}
+
+TEST_F(SocialJourney, TheStatsExportNeedsTheOperatorAndWritesOneLinePerRecord) {
+    auto d = Open(deviceA.path, "ana");
+    const auto songs = Device::SongIds();
+    CoreData::instance->SetOpenSong(songs[0], false);
+    CoreData::SetBestScore(64, songs[0]);
+    ASSERT_TRUE(d->LogIn());
+    const std::string file = FileSystem::PersistentDataPath() + "/stats.csv";
+    CoreUser::instance->GetStats(CoreUser::instance->database() ? "not-the-operator-token" : "");
+    d->Settle();
+    EXPECT_FALSE(FileSystem::Exists(file)) << "a player's token reads no one else's record";
+    CoreUser::instance->GetStats(backend.server->operatorToken());
+    ASSERT_TRUE(d->StepUntilServed([&] { return FileSystem::Exists(file); }));
+    const std::string text = *FileSystem::ReadAllText(file);
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(text.substr(at, nl - at));
+    ASSERT_EQ(lines.size(), 2u) << text;
+    EXPECT_EQ(lines[0].rfind("Total,", 0), 0u);
+    EXPECT_NE(lines[0].find(",createdDate,lastDate,lang,version,Diamonds,Retry,Revive,PerfectCount,SelectedTheme"), std::string::npos);
+    EXPECT_EQ(lines[1].rfind("64,64,", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(",English,"), std::string::npos) << lines[1];
 }
 
 TEST_F(SocialJourney, AnImportedSongsScoreNeverLeavesTheDevice) {
