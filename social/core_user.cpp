@@ -262,6 +262,7 @@ void CoreUser::LoadFriends() {
     if (!identity_ || !session_.HasAccessToken()) return;
     auto load = std::make_shared<int>(0);
     friendLoad_ = load;
+    pumps_.clear();
     std::weak_ptr<int> alive = alive_;
     identity_->Friends(session_.accessToken(), [this, alive, load](const IdentityClient::FriendsResult& r) {
         if (alive.expired() || friendLoad_ != load) return;
@@ -281,29 +282,18 @@ void CoreUser::FriendsAnswered(const CloudStatus& status, const std::vector<Soci
         CompleteFriendLoad();
         return;
     }
-    auto answered = std::make_shared<std::size_t>(0);
-    const std::size_t sent = friends.size();
-    std::shared_ptr<int> load = friendLoad_;
-    std::weak_ptr<int> alive = alive_;
-    for (const SocialFriend& f : friends) {
-        std::string error;
-        if (!ValidTreePath("Links/" + f.id, error)) {
-            if (++*answered == sent) ReloadFriends(true);
-            continue;
+    std::vector<std::string> paths;
+    for (const SocialFriend& f : friends) paths.push_back("Links/" + f.id);
+    ReadAll(std::move(paths), [this](std::size_t, const CloudDatabase::ReadResult& r) {
+        if (r.status.ok() && r.snapshot.Exists() && !r.snapshot.HasChildren()) {
+            auto e = std::make_unique<UserEntry>();
+            e->fbId = r.snapshot.Key();
+            e->auId = r.snapshot.Text();
+            e->profileKey = "/Users/" + e->auId;
+            e->photoUrl = UserEntry::PhotoUrl(e->fbId, "normal");
+            friendList.push_back(std::move(e));
         }
-        db_->Read("Links/" + f.id, [this, alive, load, answered, sent](const CloudDatabase::ReadResult& r) {
-            if (alive.expired() || friendLoad_ != load) return;
-            if (r.status.ok() && r.snapshot.Exists() && !r.snapshot.HasChildren()) {
-                auto e = std::make_unique<UserEntry>();
-                e->fbId = r.snapshot.Key();
-                e->auId = r.snapshot.Text();
-                e->profileKey = "/Users/" + e->auId;
-                e->photoUrl = UserEntry::PhotoUrl(e->fbId, "normal");
-                friendList.push_back(std::move(e));
-            }
-            if (++*answered == sent) ReloadFriends(true);
-        });
-    }
+    }, [this] { ReloadFriends(true); });
 }
 
 void CoreUser::ReloadFriends(bool force) {
@@ -312,23 +302,54 @@ void CoreUser::ReloadFriends(bool force) {
         CompleteFriendLoad();
         return;
     }
-    auto answered = std::make_shared<std::size_t>(0);
-    const std::size_t sent = friendList.size();
+    std::vector<std::string> paths;
+    for (const auto& f : friendList) paths.push_back("Users/" + f->auId);
+    ReadAll(std::move(paths), [this](std::size_t i, const CloudDatabase::ReadResult& r) {
+        if (r.status.ok() && r.snapshot.Exists() && i < friendList.size()) friendList[i]->Bind(r.snapshot);
+    }, [this] { CompleteFriendLoad(); });
+}
+
+// Reads every path, at most kReadsInFlight at a time (a list of 5,000 friends must not open
+// 5,000 connections at once), and completes once every answer is counted; a path the tree
+// cannot hold counts as a failed answer. Answers of an older load are dropped.
+void CoreUser::ReadAll(std::vector<std::string> paths, std::function<void(std::size_t, const CloudDatabase::ReadResult&)> each,
+                       std::function<void()> complete) {
+    struct Batch {
+        std::vector<std::string> paths;
+        std::function<void(std::size_t, const CloudDatabase::ReadResult&)> each;
+        std::function<void()> complete;
+        std::size_t next = 0, answered = 0;
+    };
+    auto batch = std::make_shared<Batch>(Batch{std::move(paths), std::move(each), std::move(complete)});
+    if (batch->paths.empty()) {
+        batch->complete();
+        return;
+    }
     std::shared_ptr<int> load = friendLoad_;
     std::weak_ptr<int> alive = alive_;
-    for (std::size_t i = 0; i < sent; ++i) {
-        std::string error;
-        const std::string path = "Users/" + friendList[i]->auId;
-        if (!ValidTreePath(path, error)) {
-            if (++*answered == sent) CompleteFriendLoad();
-            continue;
+    auto pump = std::make_shared<std::function<void()>>();
+    *pump = [this, batch, load, alive, weakPump = std::weak_ptr<std::function<void()>>(pump)] {
+        while (batch->next < batch->paths.size() && batch->next - batch->answered < kReadsInFlight) {
+            const std::size_t i = batch->next++;
+            std::string error;
+            if (!ValidTreePath(batch->paths[i], error)) {
+                ++batch->answered;
+                continue;
+            }
+            db_->Read(batch->paths[i], [this, batch, load, alive, weakPump, i](const CloudDatabase::ReadResult& r) {
+                if (alive.expired() || friendLoad_ != load) return;
+                batch->each(i, r);
+                if (++batch->answered == batch->paths.size()) {
+                    batch->complete();
+                    return;
+                }
+                if (auto p = weakPump.lock()) (*p)();
+            });
         }
-        db_->Read(path, [this, alive, load, answered, sent, i](const CloudDatabase::ReadResult& r) {
-            if (alive.expired() || friendLoad_ != load) return;
-            if (r.status.ok() && r.snapshot.Exists() && i < friendList.size()) friendList[i]->Bind(r.snapshot);
-            if (++*answered == sent) CompleteFriendLoad();
-        });
-    }
+        if (batch->answered == batch->paths.size() && batch->next == batch->paths.size()) batch->complete();
+    };
+    pumps_.push_back(pump);
+    (*pump)();
 }
 
 void CoreUser::CompleteFriendLoad() {

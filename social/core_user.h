@@ -8,6 +8,7 @@
 
 #include "engine/component.h"
 #include "engine/event.h"
+#include "services/cloud/cloud_database.h"
 #include "services/cloud/cloud_status.h"
 #include "social/social_session.h"
 #include "social/user_entry.h"
@@ -94,6 +95,9 @@ private:
     void LoadFriends();
     void FriendsAnswered(const CloudStatus& status, const std::vector<SocialFriend>& friends);
     void CompleteFriendLoad();
+    void ReadAll(std::vector<std::string> paths, std::function<void(std::size_t, const CloudDatabase::ReadResult&)> each,
+                 std::function<void()> complete);
+    static constexpr std::size_t kReadsInFlight = 16;
     void SetLoginState(LoginState state, std::string error = {});
     void ShowOverlay(bool on);
 
@@ -108,6 +112,8 @@ private:
     // Answers of a friend load in flight belong to the load that sent them.
     std::shared_ptr<int> friendLoad_ = std::make_shared<int>(0);
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // The read batches under way (each holds its own pump; kept until the load is replaced).
+    std::vector<std::shared_ptr<std::function<void()>>> pumps_;
 };
 
 } // namespace pj

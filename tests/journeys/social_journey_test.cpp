@@ -229,6 +229,29 @@ TEST_F(SocialJourney, FriendsAreRankedPerSongAndOnTotalOnThePanelAndTheLeaderboa
     EXPECT_EQ(screen->rows[2].name->text, "Ana");
 }
 
+TEST_F(SocialJourney, AFriendListOfFiveThousandLoadsWithoutFloodingTheServer) {
+    {
+        auto bob = Open(deviceB.path, "bob");
+        CoreData::instance->SetOpenSong(Device::SongIds()[0], false);
+        CoreData::SetBestScore(5, Device::SongIds()[0]);
+        ASSERT_TRUE(bob->LogIn());
+    }
+    for (int i = 0; i < 5000; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        ASSERT_EQ(server::CreateAccount(backend.server->store(), {name, name, name + "-password", ""}, 1).status, 0);
+        std::string error;
+        ASSERT_TRUE(server::MakeFriends(backend.server->store(), "ana", name, error)) << error;
+    }
+    auto d = Open(deviceA.path, "ana");
+    std::size_t most = 0;
+    const uint32_t watch = d->hb->engine().AddFrameHook([&] { most = std::max(most, WebRequest::ActiveCount()); });
+    ASSERT_TRUE(d->LogIn());
+    d->hb->engine().RemoveFrameHook(watch);
+    ASSERT_EQ(Device::User().friendList.size(), 1u) << "of 5,001 friends only bob has a record";
+    EXPECT_EQ(Device::User().friendList[0]->name, "Bob");
+    EXPECT_LE(most, 20u) << "reads go out a few at a time";
+}
+
 TEST_F(SocialJourney, TheStatsExportNeedsTheOperatorAndWritesOneLinePerRecord) {
     auto d = Open(deviceA.path, "ana");
     const auto songs = Device::SongIds();
