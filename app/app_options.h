@@ -34,6 +34,11 @@ struct AppOptions {
     std::string backend;      // a running backend (http:// or https://); "" = the in-process one
     std::string account;      // the player's account on --backend (password: PONDJUMP_PASSWORD)
     bool offline = false;     // no backend at all: login, records and boards are off
+    // The local ad network: what every ad does (watch, close, fail, unavailable, silent) or
+    // "none" for no network; "" = the setting. --banner gives it a banner to show.
+    std::string ads;
+    bool banner = false;
+    std::string analyticsUrl; // HTTP collector of analytics batches; "" = the setting
 };
 
 // The game's cloud settings from the options and the environment (the account's password

@@ -37,6 +37,9 @@ int RunHeadless(const AppOptions& options) {
         run.game.cloud.account = c.account;
         run.game.cloud.password = c.password;
     }
+    run.game.adsSwitch = options.ads;
+    run.game.bannerSwitch = options.banner;
+    run.game.analyticsUrl = options.analyticsUrl;
     run.frameSeconds = 1.0 / options.fps;
     const RunResult r = RunHeadlessGame(run);
     if (r.unknownSong) {

@@ -1,6 +1,7 @@
 // CloudBoot: backend, tuning feed and identity controller, wired at boot.
 #include "scenes/cloud_boot.h"
 
+#include "analytics/analytic_helper.h"
 #include "engine/file_system.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -9,6 +10,9 @@
 #include "services/cloud/remote_config_client.h"
 #include "services/cloud/tuning_feed.h"
 #include "shell/scene_fader.h"
+#include "mobile/mobile_services.h"
+#include "services/local/local_services.h"
+#include "social/cloud_social.h"
 #include "social/core_user.h"
 
 #include <nlohmann/json.hpp>
@@ -85,8 +89,10 @@ void CloudBoot::Awake() {
     DontDestroyOnLoad(gameObject());
     const CloudOptions& options = Options();
     CoreUser::cloudAvailable = false;
-    CoreUser::credentials = nullptr;
     if (!options.enabled) return;
+    // The leaderboard buttons open our leaderboard screen, with a backend or without (then it
+    // says the boards cannot be reached).
+    MobileServices::instance().SetGames(std::make_shared<CloudGames>());
     backend_ = std::make_unique<LocalBackend>();
     LocalBackend::Settings s;
     s.backendUrl = options.backendUrl;
@@ -101,7 +107,9 @@ void CloudBoot::Awake() {
     password_ = options.password;
     CoreUser::cloudSettings = backend_->clientSettings();
     CoreUser::cloudAvailable = true;
-    CoreUser::credentials = [this](std::string& account, std::string& password) {
+    // Cloud analytics wait for the identity layer: they flush once a player has signed in.
+    AnalyticHelper::cloudReady = false;
+    auto credentials = [this](std::string& account, std::string& password) {
         // The device's own account is made at its first login (its password hashing is slow
         // on purpose; a player who never logs in never pays for it).
         std::string error;
@@ -112,6 +120,9 @@ void CloudBoot::Awake() {
         password = password_;
         return true;
     };
+    // The social network is the backend's identity provider.
+    MobileServices::instance().SetSocial(
+        std::make_shared<CloudSocial>(backend_->clientSettings(), credentials, std::make_shared<LocalSocial>()));
     config_ = std::make_unique<RemoteConfigClient>(backend_->clientSettings(), options.configPollSeconds);
     feed_ = std::make_unique<TuningFeed>(ApplyToRemoteConfig);
     config_->OnUpdate.AddListener([this](const RemoteConfigClient::Values& values) { feed_->Receive(values); });
@@ -126,7 +137,6 @@ void CloudBoot::Update() {
 void CloudBoot::OnDestroy() {
     if (instance != this) return;
     SceneFader::beforePlayScene = nullptr;
-    CoreUser::credentials = nullptr;
     CoreUser::cloudAvailable = false;
     config_.reset();
     feed_.reset();

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "scenes/cloud_boot.h"
+#include "services/local/services_setup.h"
 
 namespace pj {
 
@@ -43,6 +45,13 @@ struct GameOptions {
     int ball = -1;
     // The backend: in-process by default, or a running server (--backend URL).
     CloudOptions cloud;
+    // The mobile-services providers; unset = what the settings store says (local ads that
+    // play to the end, no banner, analytics files in the data folder).
+    std::optional<ServicesConfig> services;
+    // Command-line overrides of the settings for this run (see ApplyAdsSwitch); "" / false = none.
+    std::string adsSwitch;
+    bool bannerSwitch = false;
+    std::string analyticsUrl;
 };
 
 // Registers everything and enters the current song's play scene on first launch (the tutorial

@@ -34,12 +34,7 @@ GameObject* Util::ShowPopUp(const std::string& name) {
     if (name == "Shop" && !MobileServices::instance().IsInternetAvailable()) return nullptr;
     if (name == "LeaderBoard") {
         MobileServices::instance().ShowLeaderBoard();
-        // The leaderboard screen, once the social layer has registered it.
-        if (!Prefabs::Has("Prefabs/LeaderBoardScreen")) return nullptr;
-        GameObject* board = ShowPopUp("LeaderBoardScreen");
-        if (board)
-            if (auto* popup = board->GetComponent<PopupUI>()) popup->popupName = name;
-        return board;
+        return nullptr;
     }
     GameObject* parent = nullptr;
     if (HomeManager::instance) parent = HomeManager::instance->gameObject();

@@ -20,6 +20,7 @@
 #include "shell/scene_fader.h"
 #include "shell/top_bar.h"
 #include "shell/util.h"
+#include "social/cloud_social.h"
 
 #include <algorithm>
 
@@ -69,11 +70,12 @@ void CoreUser::Start() {
     identity_ = std::make_unique<IdentityClient>(cloudSettings);
     auth_->Attach(*db_);
     // A refresh the provider refuses means the stored login is over: the player logs in again.
-    auth_->OnRefreshFailed.AddListener([this](const CloudStatus& s) {
-        if (s.code == CloudError::Unauthorized) session_.Clear();
+    auth_->OnRefreshFailed.AddListener([](const CloudStatus& s) {
+        if (s.code == CloudError::Unauthorized) ForgetSocialLogin();
     });
     firebaseStatus = FirebaseStatus::READY;
-    if (session_.Load()) SignInWithStoredToken();
+    // The social network holds a login from an earlier start: sign in with it.
+    if (MobileServices::instance().Social().IsLoggedIn()) SignInWithStoredToken();
 }
 
 void CoreUser::OnDestroy() {
@@ -91,7 +93,7 @@ void CoreUser::Update() {
     auth_->Step(Time::realtimeSinceStartup);
     if (retryAt_ >= 0 && Time::realtimeSinceStartup >= retryAt_) {
         retryAt_ = -1;
-        if (!user && session_.HasAccessToken()) SignInWithStoredToken();
+        if (!user && MobileServices::instance().Social().IsLoggedIn()) SignInWithStoredToken();
     }
 }
 
@@ -120,28 +122,33 @@ void CoreUser::ShowOverlay(bool on) {
 
 void CoreUser::FacebookLogin() {
     if (!auth_ || auth_->SignedIn() || signingIn_) return;
-    std::string account, password;
-    if (!credentials || !credentials(account, password)) return;
     signingIn_ = true;
     ShowOverlay(true);
     SetLoginState(LoginState::LoggingIn);
     std::weak_ptr<int> alive = alive_;
-    identity_->GrantToken(account, password, [this, alive](const IdentityClient::GrantResult& r) {
+    MobileServices::instance().Social().Login({"public_profile", "email"}, [this, alive](const SocialService::LoginResult& r) {
         if (alive.expired()) return;
-        if (!r.status.ok()) {
-            SignInFailed(r.status, false);
+        if (!r.loggedIn) {
+            signingIn_ = false;
+            ShowOverlay(false);
+            // A login the player (or a device without the network) declined is no failure.
+            if (r.cancelled) SetLoginState(LoginState::LoggedOut);
+            else SetLoginState(LoginState::Failed, r.error);
             return;
         }
-        session_.Store(r.accessToken, r.userId);
         SignInWithStoredToken();
     });
+}
+
+void CoreUser::ForgetSocialLogin() {
+    if (auto* social = dynamic_cast<CloudSocial*>(&MobileServices::instance().Social())) social->Forget();
 }
 
 void CoreUser::SignInWithStoredToken() {
     signingIn_ = true;
     if (loginState != LoginState::LoggingIn) SetLoginState(LoginState::LoggingIn);
     std::weak_ptr<int> alive = alive_;
-    auth_->SignIn(session_.accessToken(), Time::realtimeSinceStartup, [this, alive](const AuthClient::SignInResult& r) {
+    auth_->SignIn(MobileServices::instance().Social().AccessToken(), Time::realtimeSinceStartup, [this, alive](const AuthClient::SignInResult& r) {
         if (alive.expired()) return;
         if (!r.status.ok()) {
             SignInFailed(r.status, true);
@@ -159,19 +166,20 @@ void CoreUser::SignInFailed(const CloudStatus& status, bool storedToken) {
     signingIn_ = false;
     ShowOverlay(false);
     cloud::LogWarn("Pondjump CoreUser.Login: " + status.message);
-    if (storedToken && status.code == CloudError::Unauthorized) session_.Clear(); // expired or revoked
+    if (storedToken && status.code == CloudError::Unauthorized) ForgetSocialLogin(); // expired or revoked
     // The backend could not be reached: the stored login is tried again later, with back-off.
-    if (storedToken && status.Retryable() && session_.HasAccessToken())
+    if (storedToken && status.Retryable() && MobileServices::instance().Social().IsLoggedIn())
         retryAt_ = Time::realtimeSinceStartup + retry_.NextDelay(Random::Range(0.0f, 1.0f));
     SetLoginState(LoginState::Failed, status.message);
 }
 
 void CoreUser::AuthStateChanged() {
-    if (user || !auth_ || !auth_->SignedIn() || !session_.HasAccessToken()) return;
+    SocialService& social = MobileServices::instance().Social();
+    if (user || !auth_ || !auth_->SignedIn() || !social.IsLoggedIn()) return;
     Prefs& prefs = Prefs::Current();
     const int bonus = prefs.GetInt("bonus_fb_login", 0);
     const CloudSession& s = auth_->session();
-    user = std::make_unique<UserEntry>(s.auId, s.displayName, session_.userId().empty() ? s.socialId : session_.userId());
+    user = std::make_unique<UserEntry>(s.auId, s.displayName, social.UserId().empty() ? s.socialId : social.UserId());
     user->db = db_.get();
     if (setProfilePhoto) setProfilePhoto(user->photoUrl);
     if (bonus != 0) {
@@ -259,21 +267,27 @@ Routine CoreUser::UpdateMyScores() {
 }
 
 void CoreUser::LoadFriends() {
-    if (!identity_ || !session_.HasAccessToken()) return;
     auto load = std::make_shared<int>(0);
     friendLoad_ = load;
     pumps_.clear();
     std::weak_ptr<int> alive = alive_;
-    identity_->Friends(session_.accessToken(), [this, alive, load](const IdentityClient::FriendsResult& r) {
+    MobileServices::instance().Social().GraphRequest("/me/friends", [this, alive, load](const SocialService::GraphResult& g) {
         if (alive.expired() || friendLoad_ != load) return;
-        FriendsAnswered(r.status, r.friends);
+        std::vector<SocialFriend> friends;
+        std::string next, error = g.error;
+        if (error.empty()) {
+            const nlohmann::json body = nlohmann::json::parse(g.json, nullptr, false);
+            if (body.is_discarded()) error = "the friend list is not JSON";
+            else ParseFriendPage(body, friends, next, error);
+        }
+        FriendsAnswered(error, friends);
     });
 }
 
-void CoreUser::FriendsAnswered(const CloudStatus& status, const std::vector<SocialFriend>& friends) {
-    if (!status.ok()) {
+void CoreUser::FriendsAnswered(const std::string& error, const std::vector<SocialFriend>& friends) {
+    if (!error.empty()) {
         // The list keeps what it had; the overlay must not stay up over an error.
-        cloud::LogWarn("Pondjump CoreUser.FriendLoad: " + status.message);
+        cloud::LogWarn("Pondjump CoreUser.FriendLoad: " + error);
         ShowOverlay(false);
         return;
     }

@@ -3,14 +3,15 @@
 // upload at later logins, the backup on pause, friends through Links and their ranks per
 // board, ReportScore and the operator's stats export. Everything runs on the main loop (the
 // clients answer inside the frame's pump). Deliberately no screens: it tells the profile panel
-// through the hooks below and the player through PlayerMessage and the fader's overlay.
+// through the hooks below and the player through PlayerMessage and the fader's overlay. The
+// social network is MobileServices' social provider (the backend's identity provider when the
+// game has a backend).
 #pragma once
 
 #include "engine/component.h"
 #include "engine/event.h"
 #include "services/cloud/cloud_database.h"
 #include "services/cloud/cloud_status.h"
-#include "social/social_session.h"
 #include "social/user_entry.h"
 
 #include <functional>
@@ -37,9 +38,6 @@ public:
     // false (no backend could be started or reached) makes the cloud part FAILED.
     static inline CloudSettings cloudSettings;
     static inline bool cloudAvailable = false;
-    // The social network's login: the account and password the player gives (the desktop's
-    // token grant). False when the player gave none.
-    static inline std::function<bool(std::string& account, std::string& password)> credentials;
     // The platform leaderboard the total is submitted to (a setting).
     static inline std::string leaderBoardId = "pondjump_total";
     // The profile panel, when one is live (set by the panel: this layer knows no screen).
@@ -93,7 +91,8 @@ private:
     Routine BackupAfterGift(int balance);
     Routine ExportStats(std::shared_ptr<class DataSnapshot> users);
     void LoadFriends();
-    void FriendsAnswered(const CloudStatus& status, const std::vector<SocialFriend>& friends);
+    void FriendsAnswered(const std::string& error, const std::vector<SocialFriend>& friends);
+    static void ForgetSocialLogin();
     void CompleteFriendLoad();
     void ReadAll(std::vector<std::string> paths, std::function<void(std::size_t, const CloudDatabase::ReadResult&)> each,
                  std::function<void()> complete);
@@ -105,7 +104,6 @@ private:
     std::unique_ptr<AuthClient> auth_;
     std::unique_ptr<IdentityClient> identity_;
     std::unique_ptr<CloudDatabase> statsDb_;
-    SocialSession session_;
     bool signingIn_ = false;
     double retryAt_ = -1;
     Backoff retry_{2, 120};

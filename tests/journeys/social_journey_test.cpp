@@ -14,6 +14,7 @@
 #include "services/cloud/cloud_database.h"
 #include "shell/popup_ui.h"
 #include "shell/util.h"
+#include "social/cloud_social.h"
 #include "social/leader_board_screen.h"
 #include "social/leader_board_ui.h"
 
@@ -291,7 +292,8 @@ TEST_F(SocialJourney, AnImportedSongsScoreNeverLeavesTheDevice) {
     d->Settle();
     EXPECT_EQ(CoreData::GetBestScore(local.path), 640);
     EXPECT_EQ(CoreData::GetBestScore("Total"), total) << "the total sums the catalogue only";
-    EXPECT_EQ(MobileServices::instance().leaderboardScores[CoreUser::leaderBoardId], total);
+    ASSERT_TRUE(MobileServices::instance().GamesAs<CloudGames>());
+    EXPECT_EQ(MobileServices::instance().GamesAs<CloudGames>()->best[CoreUser::leaderBoardId], total);
     EXPECT_TRUE(written.empty()) << written.front();
     EXPECT_FALSE(Device::User().user->scores.count(Util::SongToBoardId(local.path)));
     const DataSnapshot record = ServerRead(*d, backend, "Users/" + Device::User().user->auId);

@@ -5,6 +5,7 @@
 #include "engine/prefs.h"
 #include "engine/ui/graphic.h"
 #include "gameplay/ui_controller.h"
+#include "services/local/local_services.h"
 #include "shell/popup_ui.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -49,20 +50,20 @@ struct UtilOnHome : ::testing::Test {
     }
 };
 
-TEST_F(UtilOnHome, ShowPopUpOpensUnderHomeExceptTheShopOffline) {
-    MobileServices::instance().internetAvailable = false;
+TEST_F(UtilOnHome, ShowPopUpOpensUnderHomeExceptTheShopOfflineAndTheLeaderboard) {
+    MobileServices::instance().SetInternetAvailable(false);
     EXPECT_FALSE(Util::ShowPopUp("Shop")) << "no network, no shop";
     EXPECT_FALSE(PopupUI::FindOpen("Shop"));
-    const int shown = MobileServices::instance().leaderboardShown;
-    EXPECT_TRUE(Util::ShowPopUp("LeaderBoard")) << "the leaderboard screen";
-    EXPECT_EQ(MobileServices::instance().leaderboardShown, shown + 1) << "the platform's leaderboard is told";
-    ASSERT_TRUE(PopupUI::FindOpen("LeaderBoard")) << "listed under the name the back key closes";
-    PopupUI::FindOpen("LeaderBoard")->Close();
+    auto* games = MobileServices::instance().GamesAs<LocalGames>();
+    ASSERT_TRUE(games) << "the boot installs the local leaderboard";
+    const int shown = games->shown;
+    EXPECT_FALSE(Util::ShowPopUp("LeaderBoard"));
+    EXPECT_EQ(games->shown, shown + 1) << "the platform's leaderboard opens instead";
     EXPECT_FALSE(Util::ShowPopUp("NoSuchDialog"));
     GameObject* credit = Util::ShowPopUp("Credit");
     ASSERT_TRUE(credit);
     EXPECT_EQ(credit->transform.Parent(), &HomeManager::instance->transform());
-    MobileServices::instance().internetAvailable = true;
+    MobileServices::instance().SetInternetAvailable(true);
     Util::ShowNeedMore(35);
     PopupUI* shop = PopupUI::FindOpen("Shop");
     ASSERT_TRUE(shop);
