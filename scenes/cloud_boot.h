@@ -21,9 +21,9 @@ class TuningFeed;
 // the game for a run has no backend of its own to wait for.
 struct CloudOptions {
     bool enabled = false;
-    std::string backendUrl;      // empty: in-process
-    std::string account;         // the player's account on a named server
-    std::string password;        // its password (from the environment, never the command line)
+    std::string backendUrl; // empty: in-process
+    std::string account; // the player's account on a named server
+    std::string password; // its password (from the environment, never the command line)
     double configPollSeconds = 300;
 };
 

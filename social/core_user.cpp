@@ -148,18 +148,19 @@ void CoreUser::SignInWithStoredToken() {
     signingIn_ = true;
     if (loginState != LoginState::LoggingIn) SetLoginState(LoginState::LoggingIn);
     std::weak_ptr<int> alive = alive_;
-    auth_->SignIn(MobileServices::instance().Social().AccessToken(), Time::realtimeSinceStartup, [this, alive](const AuthClient::SignInResult& r) {
-        if (alive.expired()) return;
-        if (!r.status.ok()) {
-            SignInFailed(r.status, true);
-            return;
-        }
-        signingIn_ = false;
-        retry_.Reset();
-        // The queued analytics go out once the cloud part has a signed-in user.
-        AnalyticHelper::cloudReady = firebaseStatus == FirebaseStatus::READY;
-        AuthStateChanged();
-    });
+    auth_->SignIn(MobileServices::instance().Social().AccessToken(), Time::realtimeSinceStartup,
+                  [this, alive](const AuthClient::SignInResult& r) {
+                      if (alive.expired()) return;
+                      if (!r.status.ok()) {
+                          SignInFailed(r.status, true);
+                          return;
+                      }
+                      signingIn_ = false;
+                      retry_.Reset();
+                      // The queued analytics go out once the cloud part has a signed-in user.
+                      AnalyticHelper::cloudReady = firebaseStatus == FirebaseStatus::READY;
+                      AuthStateChanged();
+                  });
 }
 
 void CoreUser::SignInFailed(const CloudStatus& status, bool storedToken) {
@@ -298,16 +299,19 @@ void CoreUser::FriendsAnswered(const std::string& error, const std::vector<Socia
     }
     std::vector<std::string> paths;
     for (const SocialFriend& f : friends) paths.push_back("Links/" + f.id);
-    ReadAll(std::move(paths), [this](std::size_t, const CloudDatabase::ReadResult& r) {
-        if (r.status.ok() && r.snapshot.Exists() && !r.snapshot.HasChildren()) {
-            auto e = std::make_unique<UserEntry>();
-            e->fbId = r.snapshot.Key();
-            e->auId = r.snapshot.Text();
-            e->profileKey = "/Users/" + e->auId;
-            e->photoUrl = UserEntry::PhotoUrl(e->fbId, "normal");
-            friendList.push_back(std::move(e));
-        }
-    }, [this] { ReloadFriends(true); });
+    ReadAll(
+        std::move(paths),
+        [this](std::size_t, const CloudDatabase::ReadResult& r) {
+            if (r.status.ok() && r.snapshot.Exists() && !r.snapshot.HasChildren()) {
+                auto e = std::make_unique<UserEntry>();
+                e->fbId = r.snapshot.Key();
+                e->auId = r.snapshot.Text();
+                e->profileKey = "/Users/" + e->auId;
+                e->photoUrl = UserEntry::PhotoUrl(e->fbId, "normal");
+                friendList.push_back(std::move(e));
+            }
+        },
+        [this] { ReloadFriends(true); });
 }
 
 void CoreUser::ReloadFriends(bool force) {
@@ -318,9 +322,12 @@ void CoreUser::ReloadFriends(bool force) {
     }
     std::vector<std::string> paths;
     for (const auto& f : friendList) paths.push_back("Users/" + f->auId);
-    ReadAll(std::move(paths), [this](std::size_t i, const CloudDatabase::ReadResult& r) {
-        if (r.status.ok() && r.snapshot.Exists() && i < friendList.size()) friendList[i]->Bind(r.snapshot);
-    }, [this] { CompleteFriendLoad(); });
+    ReadAll(
+        std::move(paths),
+        [this](std::size_t i, const CloudDatabase::ReadResult& r) {
+            if (r.status.ok() && r.snapshot.Exists() && i < friendList.size()) friendList[i]->Bind(r.snapshot);
+        },
+        [this] { CompleteFriendLoad(); });
 }
 
 // Reads every path, at most kReadsInFlight at a time (a list of 5,000 friends must not open

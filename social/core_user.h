@@ -1,11 +1,8 @@
-// CoreUser: turns a social login into a cloud identity and keeps the player's cloud record:
-// the record step of a device's first login (create it, or restore it: cloud wins), the score
-// upload at later logins, the backup on pause, friends through Links and their ranks per
-// board, ReportScore and the operator's stats export. Everything runs on the main loop (the
-// clients answer inside the frame's pump). Deliberately no screens: it tells the profile panel
-// through the hooks below and the player through PlayerMessage and the fader's overlay. The
-// social network is MobileServices' social provider (the backend's identity provider when the
-// game has a backend).
+// CoreUser: a social login turned into a cloud identity and the player's cloud record: the
+// first login's record step (create, or restore: cloud wins), the score upload at later
+// logins, the backup on pause, friends through Links and their ranks, ReportScore and the stats
+// export. The social network is MobileServices' provider. Deliberately no screens: it reaches
+// the profile panel through hooks and the player through PlayerMessage and the overlay.
 #pragma once
 
 #include "engine/component.h"

@@ -26,7 +26,7 @@ public:
     Text* profileText = nullptr;
     Text* titleText = nullptr;
     Text* diamondText = nullptr;
-    Image* frame = nullptr;      // the picture's frame (profileImage's parent), on once shown
+    Image* frame = nullptr; // the picture's frame (profileImage's parent), on once shown
     Image* background = nullptr; // the panel behind (its grandparent), white once shown
     GameObject* eventEgg = nullptr;
     // Over the picture: the player's initial (the renderer draws no downloaded bitmaps yet).

@@ -31,8 +31,8 @@ bool SocialSession::Load() {
     if (!FileSystem::DataFileExists(file_)) return false;
     auto bytes = FileSystem::ReadDataFile(file_);
     nlohmann::json j = bytes ? nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false) : nlohmann::json();
-    if (!j.is_object() || !j.contains("token") || !j["token"].is_string() || !j.contains("userId") ||
-        !j["userId"].is_string() || j["token"].get<std::string>().empty()) {
+    if (!j.is_object() || !j.contains("token") || !j["token"].is_string() || !j.contains("userId") || !j["userId"].is_string() ||
+        j["token"].get<std::string>().empty()) {
         Log::Warn("Pondjump SocialSession.Load: the stored login is damaged; the player logs in again");
         Clear();
         return false;

@@ -31,8 +31,8 @@ bool IsOpen(const SongItemModel& s) { return CoreData::GetSongType(s.path, s.typ
 std::string ValueText(const nlohmann::json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
 bool IsIntegerKey(const std::string& key) {
-    static const std::array<const char*, 10> keys = {"bonus_fb_login", "bonus_sharing", "RateLater", "revive",
-                                                     "perfect_count", "selected_theme", "retry", "selected_ball",
+    static const std::array<const char*, 10> keys = {"bonus_fb_login",   "bonus_sharing",  "RateLater", "revive",
+                                                     "perfect_count",    "selected_theme", "retry",     "selected_ball",
                                                      "dailygift_number", "istop1"};
     for (const char* k : keys)
         if (key == k) return true;
@@ -198,7 +198,8 @@ void UserEntry::RestoreGameData() {
             if (IsIntegerKey(key)) {
                 DataUpdate_Int(key, text);
             } else if (key == "diamonds") {
-                if (std::optional<std::int32_t> d = ParseInt32(text); d && CoreData::instance) CoreData::instance->SetDiamonds(*d);
+                if (std::optional<std::int32_t> d = ParseInt32(text); d && CoreData::instance)
+                    CoreData::instance->SetDiamonds(*d);
                 else if (d) prefs.SetInt("diamonds", *d);
             } else {
                 prefs.SetString(key, text);

@@ -20,7 +20,8 @@ namespace {
 
 const std::string& Folder() {
     static const std::string dir = [] {
-        const std::string d = (std::filesystem::temp_directory_path() / ("pj-fuzz-record-" + std::to_string(::getpid()))).string();
+        const std::string d =
+            (std::filesystem::temp_directory_path() / ("pj-fuzz-record-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(d);
         pj::FileSystem::SetPersistentDataPath(d);
         pj::Prefs::Open(d + "/prefs.db");

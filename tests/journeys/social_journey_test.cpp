@@ -68,8 +68,17 @@ TEST_F(SocialJourney, AFirstLoginWithNoRecordCreatesItFromTheDeviceAndGivesTwent
     CoreData::instance->SetOpenSong(songs[0], false);
     CoreData::SetBestScore(41, songs[0]);
     const int before = CoreData::instance->GetDiamonds();
-
-    ASSERT_TRUE(d->LogIn()) << Device::User().loginError;
+    // The profile strip offers the login and its gift (the table says 10; the gift is 20).
+    ASSERT_TRUE(LeaderBoardUI::instance);
+    EXPECT_EQ(LeaderBoardUI::instance->titleText->text, LocalizationManager::Text("LOGIN_DESC"));
+    EXPECT_EQ(LeaderBoardUI::instance->diamondText->text, "Get 20 free diamonds");
+    ASSERT_TRUE(d->Tap(LeaderBoardUI::instance->loginButton)) << "the player taps Log in";
+    ASSERT_TRUE(d->StepUntilServed([] {
+        const CoreUser& u = Device::User();
+        return u.loginState == CoreUser::LoginState::Failed || (u.user && u.loadedFriend);
+    }));
+    d->Settle();
+    ASSERT_TRUE(Device::User().user) << Device::User().loginError;
     d->Serve(1.5); // the top bar counts the gift in
     EXPECT_EQ(CoreData::instance->GetDiamonds(), before + 20);
     EXPECT_EQ(Prefs::Current().GetInt("bonus_fb_login", 0), 1);
@@ -267,10 +276,12 @@ TEST_F(SocialJourney, TheStatsExportNeedsTheOperatorAndWritesOneLinePerRecord) {
     ASSERT_TRUE(d->StepUntilServed([&] { return FileSystem::Exists(file); }));
     const std::string text = *FileSystem::ReadAllText(file);
     std::vector<std::string> lines;
-    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(text.substr(at, nl - at));
+    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(text.substr(at, nl - at));
     ASSERT_EQ(lines.size(), 2u) << text;
     EXPECT_EQ(lines[0].rfind("Total,", 0), 0u);
-    EXPECT_NE(lines[0].find(",createdDate,lastDate,lang,version,Diamonds,Retry,Revive,PerfectCount,SelectedTheme"), std::string::npos);
+    EXPECT_NE(lines[0].find(",createdDate,lastDate,lang,version,Diamonds,Retry,Revive,PerfectCount,SelectedTheme"),
+              std::string::npos);
     EXPECT_EQ(lines[1].rfind("64,64,", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find(",English,"), std::string::npos) << lines[1];
 }

@@ -48,8 +48,8 @@ struct Device {
     std::unique_ptr<HeadlessBackend> hb;
 
     // `backendUrl` empty: the in-process backend in the device's data folder.
-    Device(const std::string& dataFolder, const std::string& backendUrl, const std::string& account,
-           const std::string& password, double configPollSeconds = 300) {
+    Device(const std::string& dataFolder, const std::string& backendUrl, const std::string& account, const std::string& password,
+           double configPollSeconds = 300) {
         ResetProcessState();
         Text::interfaceLanguage = "en";
         HeadlessOptions ho;

@@ -61,8 +61,8 @@ TEST(UserEntryBind, TakesTheRecordsFieldsAndSkipsScoresThatAreNoIntegers) {
     EXPECT_EQ(e.fbId, "555");
     EXPECT_EQ(e.photoUrl, "http://idp/graph/555/picture?type=normal");
     EXPECT_EQ(e.name, "Old") << "an absent child leaves the field";
-    const std::map<std::string, std::int32_t> want = {{"kept", 7}, {"song_a", 12}, {"song_b", 40},
-                                                      {"Total", 2147483647}, {"neg", -3}};
+    const std::map<std::string, std::int32_t> want = {
+        {"kept", 7}, {"song_a", 12}, {"song_b", 40}, {"Total", 2147483647}, {"neg", -3}};
     EXPECT_EQ(e.scores, want);
     EXPECT_EQ(e.gameData, "{}");
     EXPECT_EQ(e.lang, "French");
@@ -93,9 +93,10 @@ TEST_F(PrefsTest, TheBackupCarriesTheProgressKeysInOrderAndRestoresCloudFirst) {
     const nlohmann::ordered_json map = nlohmann::ordered_json::parse(me.GetGameData());
     std::vector<std::string> keys;
     for (const auto& [k, v] : map.items()) keys.push_back(k);
-    const std::vector<std::string> want = {"bonus_fb_login", "bonus_sharing", "diamonds", "themes", "selected_theme",
-                                           "balls", "selected_ball", "RateLater", "dailygift_number", "dailygift_date",
-                                           "retry", "revive", "istop1", "perfect_count", "achie_UNLOCK_SONG_5"};
+    const std::vector<std::string> want = {
+        "bonus_fb_login", "bonus_sharing", "diamonds",  "themes",           "selected_theme",
+        "balls",          "selected_ball", "RateLater", "dailygift_number", "dailygift_date",
+        "retry",          "revive",        "istop1",    "perfect_count",    "achie_UNLOCK_SONG_5"};
     EXPECT_EQ(keys, want) << "received challenges only";
     EXPECT_EQ(map["diamonds"], 42);
     EXPECT_EQ(map["balls"], ",3,,7,");
@@ -174,7 +175,7 @@ TEST(SocialSessionFile, KeepsTheLoginPrivatelyAndDropsADamagedOne) {
         SocialSession s;
         s.Store("token-value-123456", "555");
     }
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((dir.path + "/social/session.json").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat((dir.path + "/social").c_str(), &st), 0);
