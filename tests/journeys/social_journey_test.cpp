@@ -72,6 +72,8 @@ TEST_F(SocialJourney, AFirstLoginWithNoRecordCreatesItFromTheDeviceAndGivesTwent
     ASSERT_TRUE(LeaderBoardUI::instance);
     EXPECT_EQ(LeaderBoardUI::instance->titleText->text, LocalizationManager::Text("LOGIN_DESC"));
     EXPECT_EQ(LeaderBoardUI::instance->diamondText->text, "Get 20 free diamonds");
+    EXPECT_FALSE(HomeManager::playerLoggedIn());
+    EXPECT_FALSE(HomeManager::socialShareAvailable()) << "a share is rewarded to a logged-in player only";
     ASSERT_TRUE(d->Tap(LeaderBoardUI::instance->loginButton)) << "the player taps Log in";
     ASSERT_TRUE(d->StepUntilServed([] {
         const CoreUser& u = Device::User();
@@ -82,6 +84,8 @@ TEST_F(SocialJourney, AFirstLoginWithNoRecordCreatesItFromTheDeviceAndGivesTwent
     d->Serve(1.5); // the top bar counts the gift in
     EXPECT_EQ(CoreData::instance->GetDiamonds(), before + 20);
     EXPECT_EQ(Prefs::Current().GetInt("bonus_fb_login", 0), 1);
+    EXPECT_TRUE(HomeManager::playerLoggedIn());
+    EXPECT_TRUE(HomeManager::socialShareAvailable()) << "no rewarded share made in the last day";
 
     const UserEntry& me = *Device::User().user;
     const DataSnapshot record = ServerRead(*d, backend, "Users/" + me.auId);
