@@ -396,7 +396,7 @@ void CoreUser::ReportScore(int score, const std::string& songID) {
     std::int32_t total = 0;
     for (const SongItemModel& s : Catalogue()) total += CoreData::GetBestScore(s.path);
     CoreData::SetBestScore(total, "Total");
-    MobileServices::instance().SetLeaderBoard(leaderBoardId, total);
+    MobileServices::instance().SetLeaderBoard(Util::leaderboardId, total); // the one setting the shell uses too
     // An imported song is the player's own file: its score stays on the device.
     const bool local = RemoteFilesData::instance && RemoteFilesData::instance->IsLocalSong(songID);
     if (user && !local) user->SaveScores(Util::SongToBoardId(songID), score, total);

@@ -35,8 +35,6 @@ public:
     // false (no backend could be started or reached) makes the cloud part FAILED.
     static inline CloudSettings cloudSettings;
     static inline bool cloudAvailable = false;
-    // The platform leaderboard the total is submitted to (a setting).
-    static inline std::string leaderBoardId = "pondjump_total";
     // The profile panel, when one is live (set by the panel: this layer knows no screen).
     static inline std::function<void(const std::string& url)> setProfilePhoto;
     static inline std::function<void()> friendLoadedTrigger;

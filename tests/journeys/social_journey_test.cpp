@@ -308,7 +308,7 @@ TEST_F(SocialJourney, AnImportedSongsScoreNeverLeavesTheDevice) {
     EXPECT_EQ(CoreData::GetBestScore(local.path), 640);
     EXPECT_EQ(CoreData::GetBestScore("Total"), total) << "the total sums the catalogue only";
     ASSERT_TRUE(MobileServices::instance().GamesAs<CloudGames>());
-    EXPECT_EQ(MobileServices::instance().GamesAs<CloudGames>()->best[CoreUser::leaderBoardId], total);
+    EXPECT_EQ(MobileServices::instance().GamesAs<CloudGames>()->best[Util::leaderboardId], total);
     EXPECT_TRUE(written.empty()) << written.front();
     EXPECT_FALSE(Device::User().user->scores.count(Util::SongToBoardId(local.path)));
     const DataSnapshot record = ServerRead(*d, backend, "Users/" + Device::User().user->auId);
