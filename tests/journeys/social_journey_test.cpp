@@ -175,6 +175,29 @@ TEST_F(SocialJourney, ASecondDeviceRestoresTheRecordAndALaterLoginThereUploadsIt
     }
 }
 
+TEST_F(SocialJourney, ARecordWithABrokenBackupRestoresNothingAndTheLoginStillWorks) {
+    std::vector<std::string> songs;
+    {
+        auto a = Open(deviceA.path, "ana");
+        songs = Device::SongIds();
+        ASSERT_TRUE(a->LogIn());
+        // Another device (or an older version) left a backup that is no JSON object.
+        const std::string key = Device::User().user->profileKey;
+        bool written = false;
+        Device::User().database()->Update({{key + "/gameData", "{\"diamonds\": 9999, oops"}},
+                                          [&](const CloudDatabase::WriteResult& w) { written = w.status.ok(); });
+        ASSERT_TRUE(a->StepUntilServed([&] { return written; }));
+    }
+    auto b = Open(deviceB.path, "ana");
+    CoreData::instance->SetOpenSong(songs[1], false);
+    CoreData::SetBestScore(12, songs[1]);
+    CoreData::instance->SetDiamonds(40);
+    ASSERT_TRUE(b->LogIn());
+    EXPECT_EQ(CoreData::instance->GetDiamonds(), 40) << "nothing to restore: the device keeps its own";
+    EXPECT_EQ(CoreData::GetBestScore(songs[1]), 12);
+    EXPECT_EQ(Device::User().loginState, CoreUser::LoginState::LoggedIn);
+}
+
 TEST_F(SocialJourney, FriendsAreRankedPerSongAndOnTotalOnThePanelAndTheLeaderboardScreen) {
     std::vector<std::string> songs;
     {
