@@ -1,6 +1,8 @@
 // AppOptions parsing: strict numbers, known switches only.
 #include "app/app_options.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <charconv>
 #include <iterator>
@@ -54,6 +56,9 @@ const char* Usage() {
            "  --assets DIR          assets folder\n"
            "  --remote URL          song store root (http://, https:// or file://) holding songconfig.json\n"
            "  --language NAME       interface language (English, Arabic, Japanese, Thai, ...)\n"
+           "  --backend URL         use a running backend (pondjump-server) instead of the in-process one\n"
+           "  --account NAME        log in as this account there (password from PONDJUMP_PASSWORD)\n"
+           "  --offline             no backend: login, cloud record and boards are off\n"
            "  --screen NAME         open a screen or dialog once home is up (Home, Home.Settings, Fader,\n"
            "                        RateUs, LanguageSelection, ...; --screen list shows them all)\n"
            "  --ads MODE            every ad: watch (to the end), close (early), fail, unavailable,\n"
@@ -150,16 +155,31 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
             }
         } else if (a == "--language") {
             if (!value(o.language) || o.language.empty()) return fail("--language needs a language name");
+        } else if (a == "--backend") {
+            if (!value(o.backend)) return fail("--backend needs a URL");
+            if (o.backend.rfind("http://", 0) != 0 && o.backend.rfind("https://", 0) != 0)
+                return fail("--backend needs an http:// or https:// address of the server, got '" + o.backend + "'");
+        } else if (a == "--account") {
+            if (!value(o.account) || o.account.empty()) return fail("--account needs an account name");
+        } else if (a == "--offline") {
+            o.offline = true;
         } else if (a == "--screen") {
             if (!value(o.screen) || o.screen.empty()) return fail("--screen needs a screen name");
         } else {
             return fail("unknown option '" + a + "'");
         }
     }
+    if (o.offline && !o.backend.empty()) return fail("--offline and --backend cannot be combined");
     if (o.headless && !o.screenshot.empty()) {
         return fail("--screenshot needs the window; it cannot be combined with --headless");
     }
     return o;
+}
+
+CloudOptionsText CloudFromOptions(const AppOptions& options) {
+    CloudOptionsText c{!options.offline, options.backend, options.account, {}};
+    if (const char* p = std::getenv("PONDJUMP_PASSWORD")) c.password = p;
+    return c;
 }
 
 std::string RemoteConfigPath(const std::string& root) { return root.empty() ? root : root + "/songconfig.json"; }

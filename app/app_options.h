@@ -31,12 +31,23 @@ struct AppOptions {
     std::string remote;       // song store root (http://, https:// or file://); "" = the built-in store
     std::string language;     // interface language name ("Arabic"); "" = the stored or device one
     std::string screen;       // open this screen or dialog once home is up (see ScreenNames)
+    std::string backend;      // a running backend (http:// or https://); "" = the in-process one
+    std::string account;      // the player's account on --backend (password: PONDJUMP_PASSWORD)
+    bool offline = false;     // no backend at all: login, records and boards are off
     // The local ad network: what every ad does (watch, close, fail, unavailable, silent) or
     // "none" for no network; "" = the setting. --banner gives it a banner to show.
     std::string ads;
     bool banner = false;
     std::string analyticsUrl; // HTTP collector of analytics batches; "" = the setting
 };
+
+// The game's cloud settings from the options and the environment (the account's password
+// comes only from PONDJUMP_PASSWORD: a command line is readable by every user).
+struct CloudOptionsText {
+    bool enabled;
+    std::string backendUrl, account, password;
+};
+CloudOptionsText CloudFromOptions(const AppOptions& options);
 
 AppOptions ParseOptions(const std::vector<std::string>& args);
 // The catalogue and song-folder addresses of a --remote store root.

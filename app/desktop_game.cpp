@@ -115,6 +115,13 @@ int RunDesktop(const AppOptions& options) {
     game.dataPath = RemoteDataPath(options.remote);
     game.language = options.language;
     game.ball = options.ball;
+    {
+        const CloudOptionsText c = CloudFromOptions(options);
+        game.cloud.enabled = c.enabled;
+        game.cloud.backendUrl = c.backendUrl;
+        game.cloud.account = c.account;
+        game.cloud.password = c.password;
+    }
     game.adsSwitch = options.ads;
     game.bannerSwitch = options.banner;
     game.analyticsUrl = options.analyticsUrl;

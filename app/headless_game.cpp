@@ -30,6 +30,13 @@ int RunHeadless(const AppOptions& options) {
     run.game.dataPath = RemoteDataPath(options.remote);
     run.game.language = options.language;
     run.game.ball = options.ball;
+    {
+        const CloudOptionsText c = CloudFromOptions(options);
+        run.game.cloud.enabled = c.enabled;
+        run.game.cloud.backendUrl = c.backendUrl;
+        run.game.cloud.account = c.account;
+        run.game.cloud.password = c.password;
+    }
     run.game.adsSwitch = options.ads;
     run.game.bannerSwitch = options.banner;
     run.game.analyticsUrl = options.analyticsUrl;

@@ -63,7 +63,8 @@ set(PJ_PRODUCT_LAYERS ${PJ_BASE_LAYERS} ${PJ_GAME_LAYERS} scenes app server tool
 # every product layer and tests/support; one that uses another's helpers is listed here.
 set(PJ_CHECK_LAYERS tests bench fuzz)
 set(PJ_LAYER_ALSO_tests/app tests/gameplay)
-set(PJ_LAYER_ALSO_tests/journeys tests/data tests/shell tests/gameplay)
+set(PJ_LAYER_ALSO_tests/journeys tests/data tests/shell tests/gameplay tests/social tests/cloud)
+set(PJ_LAYER_ALSO_tests/social tests/gameplay tests/cloud)
 set(PJ_LAYER_ALSO_tests/shell tests/gameplay)
 set(PJ_LAYER_ALSO_tests/economy_shop tests/shell tests/gameplay)
 set(PJ_LAYER_ALSO_tests/services tests/gameplay)

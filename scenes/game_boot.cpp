@@ -185,6 +185,7 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     InstallServices(services);
     ConnectAdsToScreens();
     LongLived<AdsManager>("AdsManager");
+    CloudBoot::Install(options.cloud);
     // The loading screen opens the song asked for once the catalogue is in; one it does not
     // know stops the boot there (playing another would hide the typo).
     LoadingScreen::songId = options.songId;

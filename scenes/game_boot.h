@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "scenes/cloud_boot.h"
 #include "services/local/services_setup.h"
 
 namespace pj {
@@ -42,6 +43,8 @@ struct GameOptions {
     // Choose this ball before the first run, stored as the ball list stores a choice (nothing is
     // unlocked); -1 keeps the stored choice. A number with no ball is a boot error.
     int ball = -1;
+    // The backend: in-process by default, or a running server (--backend URL).
+    CloudOptions cloud;
     // The mobile-services providers; unset = what the settings store says (local ads that
     // play to the end, no banner, analytics files in the data folder).
     std::optional<ServicesConfig> services;

@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "scenes/calibration_popup.h"
 #include "scenes/economy_scenes.h"
+#include "scenes/social_scenes.h"
 #include "scenes/ui_kit.h"
 #include "shell/credit.h"
 #include "shell/exit_pop_up.h"
@@ -229,6 +230,7 @@ void RegisterPopups() {
     Prefabs::Register("Prefabs/LanguageSelection", BuildLanguageSelection);
     Prefabs::Register("Prefabs/AudioCalibration", BuildCalibrationPopup);
     RegisterEconomyPopups();
+    RegisterSocialPopups();
     for (const PlaceholderInfo& info : kPlaceholders)
         Prefabs::Register(std::string("Prefabs/") + info.name, [&info] { return BuildPlaceholder(info); });
 }

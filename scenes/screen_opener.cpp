@@ -15,6 +15,8 @@
 #include "shell/scene_fader.h"
 #include "shell/util.h"
 
+#include "social/core_user.h"
+
 namespace pj {
 
 namespace {
@@ -35,6 +37,18 @@ private:
         }
         co_await Wait::Until([] { return HomeManager::instance != nullptr; });
         co_await Wait::Realtime(0.5f);
+        // "<screen>.LoggedIn": the player logs in first (the device's own account).
+        if (screen.ends_with(".LoggedIn")) {
+            screen.resize(screen.size() - std::string_view(".LoggedIn").size());
+            if (CoreUser::instance) {
+                CoreUser::instance->FacebookLogin();
+                co_await Wait::Until([] {
+                    return !CoreUser::instance || CoreUser::instance->loginState == CoreUser::LoginState::Failed ||
+                           (CoreUser::instance->user && CoreUser::instance->loadedFriend);
+                });
+                co_await Wait::Realtime(1.2f); // the gift counted in
+            }
+        }
         HomeManager* home = HomeManager::instance;
         if (!home) co_return;
         // The day's gift opens over home by itself; a shot of another screen goes without it.
@@ -70,6 +84,8 @@ const std::vector<std::string>& ScreenNames() {
         std::vector<std::string> n = {"Loading"};
         for (const char* t : kTabs) n.push_back(t);
         n.push_back("Fader");
+        n.push_back("LeaderBoard");
+        for (const char* s : {"Home.LoggedIn", "LeaderBoard.LoggedIn"}) n.push_back(s);
         for (const std::string& d : DialogNames()) n.push_back(d);
         return n;
     }();

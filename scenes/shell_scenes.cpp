@@ -13,6 +13,7 @@
 #include "scenes/economy_scenes.h"
 #include "scenes/popups.h"
 #include "scenes/shell_values.h"
+#include "scenes/social_scenes.h"
 #include "scenes/ui_kit.h"
 #include "shell/home_manager.h"
 #include "shell/loading_screen.h"
@@ -183,6 +184,7 @@ void BuildHome(const ShellValues& v, const std::string& assetsFolder) {
     IconButton(main, "Tips", "info", {-150, -380}, 92)->onClick.AddListener([home] { home->ShowTips(1); });
     IconButton(main, "DailyGift", "gift", {0, -380}, 92)->onClick.AddListener([home] { home->ShowDailyGift(); });
     IconButton(main, "Event", "star", {150, -380}, 92)->onClick.AddListener([home] { home->Event_Click(); });
+    BuildProfilePanel(main);
     home->panels[0] = main;
     home->panels[1] = BuildBallListTab(panels, *home, assetsFolder);
     home->panels[2] = BuildThemeListTab(panels, assetsFolder);

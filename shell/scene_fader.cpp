@@ -98,6 +98,7 @@ void SceneFader::ShowProgress(float progress) {
 }
 
 void SceneFader::ActivateScene(const std::string& scene) {
+    if (scene.rfind("Theme", 0) == 0 && beforePlayScene) beforePlayScene();
     SceneManager::LoadScene(scene);
     isAnimated = false;
     if (allowFadeIn) StartRoutine(FadeIn());

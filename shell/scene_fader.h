@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/animation_curve.h"
@@ -20,6 +21,9 @@ class Text;
 class SceneFader : public Component {
 public:
     static inline SceneFader* instance = nullptr;
+    // Runs right before a play scene ("Theme" + N) is built: where fetched tuning values that
+    // shape the track take effect (the next run's, never the one under way).
+    static inline std::function<void()> beforePlayScene;
 
     bool isAnimated = false;
     std::string messageError;

@@ -77,6 +77,18 @@ bool LocalBackend::Start(const Settings& settings, std::string& error) {
     return true;
 }
 
+bool LocalBackend::AddAccount(const std::string& account, const std::string& name, const std::string& password,
+                              std::string& error) {
+    if (!embedded_) {
+        error = "no in-process backend";
+        return false;
+    }
+    const server::AccountResult r = embedded_->AddAccount({account, name, password, ""});
+    if (r.status == 0 || r.status == 409) return true;
+    error = r.error;
+    return false;
+}
+
 void LocalBackend::Stop() {
     if (embedded_) {
         embedded_->Stop();

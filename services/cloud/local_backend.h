@@ -38,6 +38,9 @@ public:
 
     // Addresses and trust anchor for every cloud client.
     const CloudSettings& clientSettings() const { return client_; }
+    // The player's account on the in-process backend (one that exists already is fine). False
+    // with `error` without an in-process backend or when the account is refused.
+    bool AddAccount(const std::string& account, const std::string& name, const std::string& password, std::string& error);
     // The in-process backend (operator work such as the device's account), or null.
     server::EmbeddedBackend* embedded() { return embedded_.get(); }
 

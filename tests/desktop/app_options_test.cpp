@@ -61,6 +61,10 @@ TEST(AppOptions, BadInputSaysWhat) {
         {{"--ads"}, "--ads needs"},
         {{"--analytics-url", "file:///etc/passwd"}, "--analytics-url needs an http"},
         {{"--headless", "--screenshot", "a.png"}, "cannot be combined"},
+        {{"--backend", "ftp://host"}, "--backend needs an http"},
+        {{"--backend"}, "--backend needs"},
+        {{"--account"}, "--account needs"},
+        {{"--offline", "--backend", "http://h:1"}, "cannot be combined"},
     };
     for (const auto& c : cases) {
         const AppOptions o = ParseOptions(c.args);
@@ -134,4 +138,21 @@ TEST(AppOptions, LanguageAndScreenNeedAName) {
 }
 
 } // namespace
+} // namespace pj::app
+
+namespace pj::app {
+TEST(AppOptions, TheBackendIsInProcessUnlessNamedAndThePasswordComesFromTheEnvironment) {
+    ::unsetenv("PONDJUMP_PASSWORD");
+    CloudOptionsText c = CloudFromOptions(ParseOptions({}));
+    EXPECT_TRUE(c.enabled);
+    EXPECT_EQ(c.backendUrl, "");
+    EXPECT_FALSE(CloudFromOptions(ParseOptions({"--offline"})).enabled);
+    ::setenv("PONDJUMP_PASSWORD", "ana-demo-password", 1);
+    c = CloudFromOptions(ParseOptions({"--backend", "https://cloud.example:8443", "--account", "ana"}));
+    ::unsetenv("PONDJUMP_PASSWORD");
+    EXPECT_TRUE(c.enabled);
+    EXPECT_EQ(c.backendUrl, "https://cloud.example:8443");
+    EXPECT_EQ(c.account, "ana");
+    EXPECT_EQ(c.password, "ana-demo-password");
+}
 } // namespace pj::app
