@@ -101,6 +101,14 @@ void AnalyticHelper::Item_Usage(Buy_Type item_type, const std::string& item_name
     LogEvent("item_usage", &p);
 }
 
+void AnalyticHelper::Share(const SongItemModel& song) {
+    EventParams p = GetDefaultParam(true);
+    p.emplace_back("song_id", song.path);
+    p.emplace_back("item_name", song.name);
+    p.emplace_back("song_unlock", song.type);
+    LogEvent("share", &p);
+}
+
 void AnalyticHelper::Tutorial(const std::string& name, float total_time, int score, int stars, int revival_times, int retry_times) {
     if (name != "tutorial_finish") {
         LogEvent(name, nullptr);

@@ -47,6 +47,7 @@ public:
     static void Item_Usage(Buy_Type item_type, const std::string& item_name);
     static void Tutorial(const std::string& name, float total_time, int score, int stars, int revival_times, int retry_times);
     static void Screen(LOCATION_NAME name);
+    static void Share(const SongItemModel& song);
     static void Start_Session();
     static void End_Session();
     static EventParams GetDefaultParam(bool includeScreen);

@@ -58,6 +58,15 @@ public:
     std::function<bool()> internetCheck;
     bool IsInternetAvailable() const { return internetCheck ? internetCheck() : internetAvailable; }
 
+    // The platform's share sheet: a text and a link; it reports nothing back. Recorded here.
+    void ShareNative(const std::string& text, const std::string& link) {
+        ++sharesShown;
+        lastShareText = text;
+        lastShareLink = link;
+    }
+    int sharesShown = 0;
+    std::string lastShareText, lastShareLink;
+
     // Games-service leaderboard: the last score submitted per board, and how often it was shown.
     void SetLeaderBoard(const std::string& id, int value) { leaderboardScores[id] = value; }
     void ShowLeaderBoard() { ++leaderboardShown; }
