@@ -111,9 +111,13 @@ void GameCompletedUI::OnDisable() {
     AdsManager::RewardRoutes(VIDEOREWARD::X2DIAMOND).Remove(x2Route_);
     AdsManager::RewardRoutes(VIDEOREWARD::UNLOCKSONG).Remove(unlockRoute_);
     if (!effect) return;
-    // Leaving before every star has landed still pays the stars earned.
-    for (int i = bonusPaidUpTo_ + 1; i <= stars; ++i) PayStarBonus(i);
+    SettleStars();
     for (int i = 1; i <= 3; ++i) SetActive(Star(i), false);
+}
+
+// Leaving before every star has landed still pays the stars earned.
+void GameCompletedUI::SettleStars() {
+    for (int i = bonusPaidUpTo_ + 1; i <= stars; ++i) PayStarBonus(i);
 }
 
 int GameCompletedUI::RunDiamonds() const { return GameController::controller ? GameController::controller->diamond : 0; }
@@ -361,6 +365,7 @@ void GameCompletedUI::PlayNextSong() {
 void GameCompletedUI::Replay() {
     retry += 1;
     Click();
+    SettleStars(); // before the new run's count starts at 0
     if (GameController::controller) GameController::controller->GamePrepare();
     const SongItemModel song = CoreData::instance ? CoreData::instance->GetCurrentSong() : SongItemModel{};
     AnalyticHelper::Song(SONG_STATUS::song_start, song, 0, retry, SONG_PLAY_COST::Free);

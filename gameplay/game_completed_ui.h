@@ -88,6 +88,7 @@ private:
     void ChallengeStatistics();
     void UpdateDiamondStarBonus();
     void PayStarBonus(int star);
+    void SettleStars();
     void MakeCameraEffect();
     Routine StarRoutine();
     Routine Shake();

@@ -23,6 +23,13 @@ void TopBar::Awake() {
     RunHud::instance = this;
 }
 
+// A payment still in its "+n" effect when the bar goes (the player left the scene at once) is
+// credited now: the effect stops with the bar, the diamonds must not.
+void TopBar::OnDisable() {
+    if (pendingCredit_ != 0 && CoreData::instance) CoreData::instance->IncreaseDiamonds(pendingCredit_);
+    pendingCredit_ = 0;
+}
+
 void TopBar::OnDestroy() {
     if (instance == this) instance = nullptr;
     if (RunHud::instance == this) RunHud::instance = nullptr;
@@ -44,6 +51,7 @@ void TopBar::UpdateDiamond(int change, Income_Type type) {
 }
 
 Routine TopBar::PlusEffect(int change) {
+    pendingCredit_ += change;
     if (diamondPlusText) {
         diamondPlusText->gameObject()->SetActive(true);
         diamondPlusText->text = change >= 0 ? "+" + std::to_string(change) : "-" + std::to_string(-change);
@@ -52,6 +60,7 @@ Routine TopBar::PlusEffect(int change) {
     co_await Wait::Seconds(0.4f);
     if (diamondPlusText) diamondPlusText->gameObject()->SetActive(false);
     StartCounting(change);
+    pendingCredit_ -= change;
     if (CoreData::instance) CoreData::instance->IncreaseDiamonds(change);
 }
 

@@ -30,6 +30,7 @@ public:
     GameObject* scoreContainer = nullptr;
 
     void Awake() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void Update() override;
 
@@ -48,6 +49,7 @@ private:
     Routine PlusEffect(int change);
     void StartCounting(int change);
     int shown_ = 0;
+    int pendingCredit_ = 0; // shown as "+n" but not yet credited
 };
 
 } // namespace pj

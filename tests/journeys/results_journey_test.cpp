@@ -1,0 +1,167 @@
+// A player's way through the results screen, headless and through the pointer: the tutorial
+// run of a fresh install ends on it (the run's diamonds paid, the best kept) and its home
+// button leads home; replay plays the song again; the suggested song unlocks by video and
+// plays; the doubling video pays the run's diamonds once more; a share, a replay and the next
+// finish still pay; the back key leaves it for home.
+#include <gtest/gtest.h>
+
+#include "data/configuration.h"
+#include "data/core_data.h"
+#include "engine/prefs.h"
+#include "engine/scene_manager.h"
+#include "gameplay/game_completed_ui.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/spawner.h"
+#include "gameplay/ui_controller.h"
+#include "mobile/mobile_services.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace pj {
+namespace {
+
+using test::ShellGame;
+using test::ShellOptions;
+using test::TempDir;
+
+bool InPlayScene() { return GameController::controller && Spawner::Intance && SceneManager::GetActiveSceneName().rfind("Theme", 0) == 0; }
+bool ResultsShown() { return UIController::ui && UIController::ui->gameover && UIController::ui->gameover->IsActiveInHierarchy(); }
+GameCompletedUI& Results() { return *UIController::ui->gameover->GetComponent<GameCompletedUI>(); }
+std::string Song() { return CoreData::instance->GetCurrentSong().path; }
+
+// A second launch at home, then Play: the current song with the bot, which lets the ball fall
+// after `landings`.
+struct PlayFromHome {
+    TempDir data;
+    ShellGame g;
+    explicit PlayFromHome(int landings) : g(data.path, Options(landings)) {}
+    static ShellOptions Options(int landings) {
+        ShellOptions o;
+        o.firstLaunch = false;
+        o.autoplay = true;
+        o.botStopAfter = landings;
+        return o;
+    }
+    // With `stars`, the bot plays on until the run has earned them.
+    bool PlayToResults(int stars = 0) {
+        if (!g.WaitForHome() || !g.TapHome("Panels/HomePanel/Play")) return false;
+        if (!g.StepUntil(InPlayScene, 15)) return false;
+        if (stars > 0) {
+            const float beats = Spawner::Intance->fullTime / Spawner::Intance->jumpTime;
+            const float share[] = {0, 0.3f, 0.6f, 1.0f};
+            g.bot->stopAfterLandings = static_cast<int>(beats * share[stars]) + 2;
+        }
+        return g.StepUntil(ResultsShown, 120);
+    }
+    bool Tap(const std::string& path) { return g.Tap(UIController::ui->gameover, "Window/" + path); }
+};
+
+TEST(ResultsJourney, TheTutorialRunOfAFreshInstallEndsOnThePaidResultsAndItsHomeButtonLeadsHome) {
+    TempDir data;
+    ShellOptions o;
+    o.autoplay = true;
+    o.botStopAfter = 8;
+    ShellGame g(data.path, o);
+    const int start = Prefs::Current().GetInt("diamonds", 15);
+    ASSERT_TRUE(g.StepUntil(InPlayScene, 15)) << "the first launch goes into the tutorial run";
+    ASSERT_TRUE(Configuration::instance->isTutorial);
+    ASSERT_TRUE(g.StepUntil(ResultsShown, 60));
+    const int score = GameController::controller->score;
+    ASSERT_GT(score, 0);
+    g.StepFor(3);
+    EXPECT_EQ(CoreData::GetBestScore(Song()), score) << "the first score is a best";
+    EXPECT_EQ(CoreData::GetBestStars(Song()), GameController::controller->GetStars());
+    EXPECT_EQ(CoreData::instance->GetDiamonds(), start + Results().RunDiamonds()) << "diamonds and star bonuses are paid";
+    EXPECT_EQ(Prefs::Current().GetInt("diamonds", 0), CoreData::instance->GetDiamonds()) << "and stored";
+    EXPECT_EQ(Results().scoreText->text, std::to_string(score));
+    EXPECT_EQ(Results().bestScoreText->text, std::to_string(score));
+    EXPECT_EQ(Configuration::instance->GetCurrentLocation(), "RESULT_GAME");
+    ASSERT_TRUE(g.Tap(UIController::ui->gameover, "Window/Home"));
+    ASSERT_TRUE(g.WaitForHome());
+    EXPECT_FALSE(Configuration::instance->isTutorial) << "the tutorial is over";
+    EXPECT_EQ(Configuration::instance->GetCurrentLocation(), "HOME");
+    EXPECT_EQ(CoreData::GetBestScore(Song()), score) << "home keeps the best";
+}
+
+TEST(ResultsJourney, ReplayPlaysTheSongAgainAndItsResultsAreShownAgain) {
+    PlayFromHome p(6);
+    ASSERT_TRUE(p.PlayToResults());
+    const std::string scene = SceneManager::GetActiveSceneName();
+    p.g.StepFor(2);
+    p.g.bot->stopAfterLandings += 20;
+    ASSERT_TRUE(p.Tap("Replay"));
+    EXPECT_FALSE(ResultsShown());
+    ASSERT_TRUE(p.g.StepUntil([] { return GameController::controller->game == GameStatus::LIVE; }, 5))
+        << "a tap on the start panel starts the replay";
+    ASSERT_TRUE(p.g.StepUntil(ResultsShown, 60));
+    EXPECT_EQ(SceneManager::GetActiveSceneName(), scene) << "the same play scene";
+    EXPECT_EQ(Results().retry, 1);
+    EXPECT_EQ(Prefs::Current().GetInt("PlayCount", 0), 2) << "a replay is a fresh run";
+    p.g.StepFor(2);
+    EXPECT_EQ(CoreData::GetBestScore(Song()), std::max(GameController::controller->score, 6));
+}
+
+TEST(ResultsJourney, TheSuggestedSongUnlocksByVideoAndPlays) {
+    PlayFromHome p(6);
+    MobileServices::instance().rewardAdsReady = true;
+    ASSERT_TRUE(p.PlayToResults());
+    p.g.StepFor(2);
+    GameCompletedUI& r = Results();
+    ASSERT_TRUE(r.hasNextSong);
+    const std::string next = r.nextSong.path;
+    EXPECT_EQ(CoreData::GetSongType(next, r.nextSong.type), SONGTYPE::VIDEO) << "the shipped catalogue's first video song";
+    ASSERT_TRUE(p.Tap("UnlockSong/Video"));
+    p.g.StepFor(0.5);
+    EXPECT_EQ(CoreData::GetSongType(next, r.nextSong.type), SONGTYPE::OPEN);
+    ASSERT_TRUE(p.Tap("UnlockSong/Play"));
+    ASSERT_TRUE(p.g.StepUntil([&] { return InPlayScene() && Spawner::Intance->song.path == next; }, 30))
+        << "the unlocked song's play scene";
+    EXPECT_EQ(SceneManager::GetActiveSceneName(), "Theme" + std::to_string(CoreData::GetSelectedTheme(next)));
+    EXPECT_EQ(Song(), next);
+}
+
+TEST(ResultsJourney, TheDoublingVideoPaysTheRunsDiamondsOnceMore) {
+    PlayFromHome p(0);
+    MobileServices::instance().rewardAdsReady = true;
+    ASSERT_TRUE(p.PlayToResults(1)) << "a run with a star, whose bonus is diamonds to double";
+    p.g.StepFor(3);
+    const int paid = Results().RunDiamonds();
+    ASSERT_GT(paid, 0);
+    const int before = CoreData::instance->GetDiamonds();
+    ASSERT_TRUE(p.Tap("X2Diamond"));
+    p.g.StepFor(1);
+    EXPECT_EQ(CoreData::instance->GetDiamonds(), before + paid);
+    EXPECT_FALSE(UIController::ui->gameover->Find("Window/X2Diamond")->IsActiveSelf()) << "one doubling per run";
+    EXPECT_EQ(Results().RunDiamonds(), 2 * paid);
+    EXPECT_EQ(MobileServices::instance().rewardAdsShown, 1);
+}
+
+TEST(ResultsJourney, AShareThenAReplayThenTheNextFinishStillPays) {
+    PlayFromHome p(6);
+    ASSERT_TRUE(p.PlayToResults());
+    p.g.StepFor(2);
+    ASSERT_TRUE(p.Tap("Share"));
+    EXPECT_EQ(MobileServices::instance().sharesShown, 1);
+    const int before = CoreData::instance->GetDiamonds();
+    Prefs::Current().SetInt("bestscore" + Song(), 0); // so the next finish is a best whatever it scores
+    p.g.bot->stopAfterLandings += 8;
+    ASSERT_TRUE(p.Tap("Replay"));
+    ASSERT_TRUE(p.g.StepUntil([] { return GameController::controller->game == GameStatus::LIVE; }, 5));
+    ASSERT_TRUE(p.g.StepUntil(ResultsShown, 60));
+    const int score = GameController::controller->score;
+    p.g.StepFor(3);
+    EXPECT_EQ(CoreData::instance->GetDiamonds(), before + Results().RunDiamonds()) << "the second run is paid";
+    EXPECT_EQ(CoreData::GetBestScore(Song()), score) << "and its best kept";
+    EXPECT_EQ(Results().scoreText->text, std::to_string(score)) << "the panel counted the new run";
+}
+
+TEST(ResultsJourney, TheBackKeyOnTheResultsLeadsHome) {
+    PlayFromHome p(6);
+    ASSERT_TRUE(p.PlayToResults());
+    p.g.StepFor(1);
+    p.g.hb->PressBack();
+    ASSERT_TRUE(p.g.WaitForHome());
+    EXPECT_EQ(Configuration::instance->GetCurrentLocation(), "HOME");
+}
+
+} // namespace
+} // namespace pj
