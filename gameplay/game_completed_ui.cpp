@@ -92,13 +92,13 @@ void GameCompletedUI::OnDestroy() {
 
 void GameCompletedUI::OnEnable() {
     instance = this;
-    // A watched video pays this screen while it shows: after the free-video popup and the song
-    // list for an unlock (ranks 0 and 1), first for the doubling.
-    x2Route_ = AdsManager::RewardRoutes(VIDEOREWARD::X2DIAMOND).Add(0, [this] {
+    // A watched video pays this screen while it shows; a song unlock goes to the free-video
+    // popup or the song item that asked first.
+    x2Route_ = AdsManager::AddRewardRoute(VIDEOREWARD::X2DIAMOND, AdsManager::RewardRank::Screen, [this](Transform*) {
         X2DiamondFinish();
         return true;
     });
-    unlockRoute_ = AdsManager::RewardRoutes(VIDEOREWARD::UNLOCKSONG).Add(2, [this] {
+    unlockRoute_ = AdsManager::AddRewardRoute(VIDEOREWARD::UNLOCKSONG, AdsManager::RewardRank::Fallback, [this](Transform*) {
         UnlockedVideo();
         return true;
     });
@@ -108,8 +108,8 @@ void GameCompletedUI::OnEnable() {
 }
 
 void GameCompletedUI::OnDisable() {
-    AdsManager::RewardRoutes(VIDEOREWARD::X2DIAMOND).Remove(x2Route_);
-    AdsManager::RewardRoutes(VIDEOREWARD::UNLOCKSONG).Remove(unlockRoute_);
+    AdsManager::RemoveRewardRoute(x2Route_);
+    AdsManager::RemoveRewardRoute(unlockRoute_);
     if (!effect) return;
     SettleStars();
     for (int i = 1; i <= 3; ++i) SetActive(Star(i), false);

@@ -27,6 +27,7 @@
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 #include "mobile/mobile_services.h"
+#include "services/local/local_ad_service.h"
 #include "tests/gameplay/game_fixture.h"
 #include "tuning/remote_variables.h"
 
@@ -48,6 +49,17 @@ int CountEvents(const std::string& name, const std::string& key = "", const std:
     }
     return n;
 }
+
+// A share sheet that keeps what it was given.
+struct RecordingShare : ShareService {
+    int shares = 0;
+    std::string text, link;
+    void ShareNative(const std::string& t, const std::string& l) override {
+        ++shares;
+        text = t;
+        link = l;
+    }
+};
 
 // The play scene of the fixture song, prepared, no bot; the results screen is UIController's
 // run-over panel.
@@ -90,6 +102,14 @@ struct Results : Game {
     }
     // Long enough for the count-ups, every star and the top bar's payments.
     void Settle() { hb->StepFor(3.0); }
+    // The local network's video on screen, watched to its end and closed.
+    void WatchAd() {
+        auto* ads = MobileServices::instance().AdsAs<LocalAdService>();
+        ASSERT_TRUE(ads);
+        ASSERT_TRUE(hb->StepUntil([&] { return ads->Panel() && ads->Panel()->phase == AdPanel::Phase::Done; }, 10));
+        ASSERT_TRUE(ads->Panel()->closeButton->Click());
+        hb->StepFrames(2);
+    }
 };
 
 TEST(ResultsScreen, ANewBestIsReportedWithItsStarsAndShownAndALowerScoreStoresNothing) {
@@ -179,9 +199,8 @@ TEST(ResultsScreen, CollectedDiamondsArePaidAndTheVideoDoublesThemOnce) {
     EXPECT_EQ(CountEvents("currency_income", "item_source", "COLLECT_DIAMOND"), 1);
     ASSERT_TRUE(r.ui().x2Diamond->IsActiveSelf());
 
-    MobileServices::instance().rewardAdsReady = true;
     ASSERT_TRUE(r.ui().x2Diamond->GetComponent<Button>()->Click());
-    r.hb->StepFor(0.2); // the reward arrives
+    r.WatchAd();
     r.ui().X2DiamondFinish(); // a network that reports twice
     r.Settle();
     EXPECT_EQ(r.balance() - before, 14) << "the video pays the run's diamonds once more, once";
@@ -330,10 +349,9 @@ TEST(ResultsScreen, UnlockingTheNextSongChargesItsPriceOrSendsToTheShopOrPlaysAV
     {
         Results r;
         Catalogue({Song("v.mp3", "VIDEO")});
-        MobileServices::instance().rewardAdsReady = true;
         r.Finish(3);
         ASSERT_TRUE(r.ui().unlockVideo->Click());
-        r.hb->StepFor(0.2);
+        r.WatchAd();
         EXPECT_EQ(CoreData::GetSongType("v.mp3", "VIDEO"), SONGTYPE::OPEN);
         EXPECT_FALSE(r.ui().unlockVideo->gameObject()->IsActiveSelf());
         EXPECT_TRUE(r.ui().unlockSongPlay->gameObject()->IsActiveSelf());
@@ -406,16 +424,19 @@ TEST(ResultsScreen, ASharedResultIsNotPaidAgainWhenThePanelReturnsButTheNextRunI
     Results r;
     CoreData::SetBestStars(3, kSong);
     ResultsRoutes::shareLink = "https://store.example/game";
+    auto share = std::make_shared<RecordingShare>();
+    MobileServices::instance().SetShare(share);
     const int before = r.balance();
     r.Finish(20, 4);
     r.hb->StepFrames(10);
     r.ui().Share();
-    EXPECT_EQ(MobileServices::instance().sharesShown, 0) << "no share while the score still counts";
+    EXPECT_EQ(share->shares, 0) << "no share while the score still counts";
     r.Settle();
     ASSERT_TRUE(r.ui().shareButton->Click());
-    EXPECT_EQ(MobileServices::instance().sharesShown, 1);
-    EXPECT_NE(MobileServices::instance().lastShareText.find("20"), std::string::npos);
-    EXPECT_EQ(MobileServices::instance().lastShareLink, "https://store.example/game");
+    EXPECT_EQ(share->shares, 1);
+    EXPECT_NE(share->text.find("20"), std::string::npos);
+    EXPECT_NE(share->text.find("short"), std::string::npos) << "the song's name";
+    EXPECT_EQ(share->link, "https://store.example/game");
     EXPECT_EQ(CountEvents("share", "song_id", kSong), 1);
     // The share sheet covers the game and gives it back: the panel shows again, unchanged.
     r.panel()->SetActive(false);

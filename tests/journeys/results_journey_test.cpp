@@ -9,11 +9,15 @@
 #include "data/core_data.h"
 #include "engine/prefs.h"
 #include "engine/scene_manager.h"
+#include "engine/ui/button.h"
 #include "gameplay/game_completed_ui.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 #include "mobile/mobile_services.h"
+#include "services/local/local_ad_service.h"
+#include "services/local/local_services.h"
+#include "services/local/share_panel.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace pj {
@@ -54,6 +58,13 @@ struct PlayFromHome {
     }
     bool Tap(const std::string& path) { return g.Tap(UIController::ui->gameover, "Window/" + path); }
 };
+
+// The local network's video on screen, watched to its end and closed through the pointer.
+bool WatchAd(ShellGame& g) {
+    auto* ads = MobileServices::instance().AdsAs<LocalAdService>();
+    if (!ads || !g.StepUntil([&] { return ads->Panel() && ads->Panel()->phase == AdPanel::Phase::Done; }, 10)) return false;
+    return g.Tap(ads->Panel()->closeButton->gameObject());
+}
 
 TEST(ResultsJourney, TheTutorialRunOfAFreshInstallEndsOnThePaidResultsAndItsHomeButtonLeadsHome) {
     TempDir data;
@@ -102,7 +113,6 @@ TEST(ResultsJourney, ReplayPlaysTheSongAgainAndItsResultsAreShownAgain) {
 
 TEST(ResultsJourney, TheSuggestedSongUnlocksByVideoAndPlays) {
     PlayFromHome p(6);
-    MobileServices::instance().rewardAdsReady = true;
     ASSERT_TRUE(p.PlayToResults());
     p.g.StepFor(2);
     GameCompletedUI& r = Results();
@@ -110,7 +120,8 @@ TEST(ResultsJourney, TheSuggestedSongUnlocksByVideoAndPlays) {
     const std::string next = r.nextSong.path;
     EXPECT_EQ(CoreData::GetSongType(next, r.nextSong.type), SONGTYPE::VIDEO) << "the shipped catalogue's first video song";
     ASSERT_TRUE(p.Tap("UnlockSong/Video"));
-    p.g.StepFor(0.5);
+    ASSERT_TRUE(WatchAd(p.g));
+    p.g.StepFor(0.2);
     EXPECT_EQ(CoreData::GetSongType(next, r.nextSong.type), SONGTYPE::OPEN);
     ASSERT_TRUE(p.Tap("UnlockSong/Play"));
     ASSERT_TRUE(p.g.StepUntil([&] { return InPlayScene() && Spawner::Intance->song.path == next; }, 30))
@@ -121,18 +132,18 @@ TEST(ResultsJourney, TheSuggestedSongUnlocksByVideoAndPlays) {
 
 TEST(ResultsJourney, TheDoublingVideoPaysTheRunsDiamondsOnceMore) {
     PlayFromHome p(0);
-    MobileServices::instance().rewardAdsReady = true;
     ASSERT_TRUE(p.PlayToResults(1)) << "a run with a star, whose bonus is diamonds to double";
     p.g.StepFor(3);
     const int paid = Results().RunDiamonds();
     ASSERT_GT(paid, 0);
     const int before = CoreData::instance->GetDiamonds();
     ASSERT_TRUE(p.Tap("X2Diamond"));
+    ASSERT_TRUE(WatchAd(p.g));
     p.g.StepFor(1);
     EXPECT_EQ(CoreData::instance->GetDiamonds(), before + paid);
     EXPECT_FALSE(UIController::ui->gameover->Find("Window/X2Diamond")->IsActiveSelf()) << "one doubling per run";
     EXPECT_EQ(Results().RunDiamonds(), 2 * paid);
-    EXPECT_EQ(MobileServices::instance().rewardAdsShown, 1);
+    EXPECT_EQ(MobileServices::instance().AdsAs<LocalAdService>()->shownRewarded, 1);
 }
 
 TEST(ResultsJourney, AShareThenAReplayThenTheNextFinishStillPays) {
@@ -140,7 +151,12 @@ TEST(ResultsJourney, AShareThenAReplayThenTheNextFinishStillPays) {
     ASSERT_TRUE(p.PlayToResults());
     p.g.StepFor(2);
     ASSERT_TRUE(p.Tap("Share"));
-    EXPECT_EQ(MobileServices::instance().sharesShown, 1);
+    p.g.hb->StepFrames(2);
+    ASSERT_TRUE(SharePanel::Current()) << "the share sheet opens";
+    EXPECT_NE(SharePanel::Current()->message.find(std::to_string(GameController::controller->score)), std::string::npos);
+    ASSERT_TRUE(p.g.Tap(SharePanel::Current()->closeButton->gameObject()));
+    p.g.hb->StepFrames(2);
+    EXPECT_TRUE(ResultsShown()) << "back on the results";
     const int before = CoreData::instance->GetDiamonds();
     Prefs::Current().SetInt("bestscore" + Song(), 0); // so the next finish is a best whatever it scores
     p.g.bot->stopAfterLandings += 8;
