@@ -54,7 +54,7 @@ const char* Usage() {
            "  --assets DIR          assets folder\n"
            "  --remote URL          song store root (http://, https:// or file://) holding songconfig.json\n"
            "  --language NAME       interface language (English, Arabic, Japanese, Thai, ...)\n"
-           "  --screen NAME         open a screen or dialog once home is up (Home, Home.Settings, Fader,\n"
+           "  --screen NAME         open a screen or dialog once home is up (Home, Home.Settings, Fader, Results,\n"
            "                        RateUs, LanguageSelection, ...; --screen list shows them all)\n"
            "  --ads MODE            every ad: watch (to the end), close (early), fail, unavailable,\n"
            "                        silent (never answers), or none (no ad network)\n"

@@ -59,6 +59,9 @@ void SetActive(C* c, bool on) {
     if (c) c->gameObject()->SetActive(on);
 }
 
+// "+n" in every reading direction: a left-to-right mark keeps the sign before the number.
+const char* const kPlus = "\u200E+";
+
 // The count-ups show the nearest whole number, halves to even.
 std::string Rounded(float v) { return std::to_string(static_cast<long>(std::nearbyint(v))); }
 
@@ -169,7 +172,7 @@ void GameCompletedUI::Show() {
     if (Screen::width > 0 && static_cast<float>(Screen::height) / static_cast<float>(Screen::width) <= 1.5f)
         SetActive(unlockSong, false);
     SetActive(diamondText, collected > 0);
-    if (diamondText) diamondText->text = "+0";
+    if (diamondText) diamondText->text = std::string(kPlus) + "0";
     if (scoreText) scoreText->text = "0";
 
     int64_t rank = ResultsRoutes::myRank ? ResultsRoutes::myRank(BoardId(song.path)) : 0;
@@ -257,7 +260,7 @@ void GameCompletedUI::Update() {
     if (diamondUpdate < static_cast<float>(target)) {
         diamondUpdate += dt * static_cast<float>(target);
         if (diamondText)
-            diamondText->text = "+" + (diamondUpdate < static_cast<float>(target) ? Rounded(diamondUpdate) : std::to_string(target));
+            diamondText->text = kPlus + (diamondUpdate < static_cast<float>(target) ? Rounded(diamondUpdate) : std::to_string(target));
     }
 }
 
@@ -291,7 +294,7 @@ void GameCompletedUI::UpdateDiamondStarBonus() {
     if (GameController::controller) GameController::controller->diamond += bonus;
     // The bonus is diamonds too: the count shows even when the run picked none up.
     SetActive(diamondText, true);
-    if (diamondText) diamondText->text = "+" + std::to_string(RunDiamonds());
+    if (diamondText) diamondText->text = kPlus + std::to_string(RunDiamonds());
     diamondUpdate = static_cast<float>(RunDiamonds());
 }
 

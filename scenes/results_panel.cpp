@@ -33,7 +33,7 @@ Image* Picture(GameObject* parent, const std::string& name, const char* icon, Ve
 
 // Three star slots: a dim bed each, and the star the routine pops in over it.
 void BuildStars(GameObject* card, GameCompletedUI& r) {
-    GameObject* row = Node(card, "Stars", {0.5f, 0.5f}, {0, 365}, {480, 150});
+    GameObject* row = Node(card, "Stars", {0.5f, 0.5f}, {0, 372}, {480, 150});
     const float xs[] = {-150, 0, 150};
     const float ys[] = {-10, 12, -10};
     GameObject** stars[] = {&r.star1, &r.star2, &r.star3};
@@ -42,13 +42,15 @@ void BuildStars(GameObject* card, GameCompletedUI& r) {
         Picture(row, "Bed" + std::to_string(i + 1), "star", {xs[i], ys[i]}, size, Color(1, 1, 1, 0.16f));
         *stars[i] = Picture(row, "Star" + std::to_string(i + 1), "star", {xs[i], ys[i]}, size, colors::kAccent)->gameObject();
         (*stars[i])->SetActive(false);
+        // The first star lands at the reading start.
+        (*stars[i])->AddComponent<RtlMirror>();
     }
 }
 
 // A small card with a caption over a number; the whole card is a button when asked.
 Text* StatCard(GameObject* card, const std::string& name, const char* icon, const std::string& key, float x,
                Button** button) {
-    GameObject* o = Panel(card, name, {x, 60}, {270, 120}, colors::kRow)->gameObject();
+    GameObject* o = Panel(card, name, {x, 35}, {270, 120}, colors::kRow)->gameObject();
     o->AddComponent<RtlMirror>();
     if (button) *button = o->AddComponent<Button>();
     Picture(o, "Icon", icon, {-95, 0}, 44, colors::kAccent)->gameObject()->AddComponent<RtlMirror>();
@@ -60,17 +62,18 @@ Text* StatCard(GameObject* card, const std::string& name, const char* icon, cons
 }
 
 void BuildNextSong(GameObject* card, GameCompletedUI& r) {
-    GameObject* panel = Panel(card, "UnlockSong", {0, -300}, {580, 190}, colors::kPanelHeader)->gameObject();
+    // The line across the top says why; the name sits at the reading start, the one action
+    // that applies at the end.
+    GameObject* panel = Panel(card, "UnlockSong", {0, -320}, {580, 190}, colors::kPanelHeader)->gameObject();
     r.unlockSong = panel;
-    r.unlockSongDesc = Label(panel, "Desc", "", sizes::kSmallFont, {-80, 48}, {380, 44}, colors::kTextDim);
-    r.unlockSongDesc->gameObject()->AddComponent<RtlMirror>();
-    r.unlockSongName = Label(panel, "Name", "", 38, {-80, -12}, {380, 60});
+    r.unlockSongDesc = Label(panel, "Desc", "", sizes::kSmallFont, {0, 55}, {540, 44}, colors::kTextDim);
+    r.unlockSongName = Label(panel, "Name", "", 38, {-135, -22}, {280, 60});
     r.unlockSongName->bold = true;
     r.unlockSongName->wrap = false;
     r.unlockSongName->gameObject()->AddComponent<RtlMirror>();
-    r.unlockSongAuthor = Label(panel, "Author", "", sizes::kSmallFont, {-80, -60}, {380, 36}, colors::kTextDim);
+    r.unlockSongAuthor = Label(panel, "Author", "", sizes::kSmallFont, {-135, -68}, {280, 30}, colors::kTextDim);
     r.unlockSongAuthor->gameObject()->AddComponent<RtlMirror>();
-    const Vector2 at(190, 0), size(170, 104);
+    const Vector2 at(155, -25), size(240, 96);
     r.unlockSongPlay = ActionButton(panel, "Play", "play", "PLAY", at, ButtonStyle::Primary, size);
     r.unlockVideo = ActionButton(panel, "Video", "video", "UNLOCK", at, ButtonStyle::Primary, size);
     r.unlockPurchase = ActionButton(panel, "Purchase", "diamond", "", at, ButtonStyle::Secondary, size);
@@ -96,30 +99,30 @@ void BuildResultsPanel(GameObject* canvas, UIController& ui) {
     r->songName->wrap = false;
     BuildStars(card, *r);
 
-    Label(card, "ScoreCaption", "SCORE", sizes::kSmallFont, {0, 265}, {400, 40}, colors::kTextDim);
-    r->scoreText = Label(card, "Score", "", 110, {0, 190}, {500, 120});
+    Label(card, "ScoreCaption", "SCORE", sizes::kSmallFont, {0, 272}, {400, 40}, colors::kTextDim);
+    r->scoreText = Label(card, "Score", "", 110, {0, 200}, {500, 110});
     r->scoreText->bold = true;
     r->scoreText->wrap = false;
-    r->newBest = Label(card, "NewBest", "NEW_BEST", sizes::kBodyFont, {0, 125}, {400, 44}, colors::kAccent)->gameObject();
+    r->newBest = Label(card, "NewBest", "NEW_BEST", sizes::kBodyFont, {0, 122}, {400, 40}, colors::kAccent)->gameObject();
     r->newBest->GetComponent<Text>()->bold = true;
 
     r->bestScoreText = StatCard(card, "Best", "star", "BEST", -145, nullptr);
     r->rankText = StatCard(card, "Rank", "trophy", "RANK", 145, &r->rankButton);
 
-    GameObject* dia = Node(card, "Diamonds", {0.5f, 0.5f}, {0, -40}, {300, 70});
+    GameObject* dia = Node(card, "Diamonds", {0.5f, 0.5f}, {0, -65}, {300, 70});
     Picture(dia, "Icon", "diamond", {-60, 0}, 50, Color(0.4f, 0.9f, 1));
-    r->diamondText = Label(dia, "Count", "", 46, {40, 0}, {180, 64}, Color(0.4f, 0.9f, 1));
+    r->diamondText = Label(dia, "Count", "", 46, {62, 0}, {180, 64}, Color(0.4f, 0.9f, 1));
     r->diamondText->bold = true;
     r->diamondText->alignment = TextAnchor::MiddleLeft;
     r->diamondText->wrap = false;
 
-    r->x2Diamond = ActionButton(card, "X2Diamond", "video", "X2_DIAMONDS", {0, -135}, ButtonStyle::Secondary,
+    r->x2Diamond = ActionButton(card, "X2Diamond", "video", "X2_DIAMONDS", {0, -155}, ButtonStyle::Secondary,
                                 {460, 88})->gameObject();
     BuildNextSong(card, *r);
 
-    r->menuButton = IconButton(card, "Home", "home", {-215, -495}, 110);
-    r->replayButton = ActionButton(card, "Replay", "refresh", "REPLAY", {0, -495}, ButtonStyle::Primary, {280, 110});
-    r->shareButton = IconButton(card, "Share", "share", {215, -495}, 110);
+    r->menuButton = IconButton(card, "Home", "home", {-215, -500}, 110);
+    r->replayButton = ActionButton(card, "Replay", "refresh", "REPLAY", {0, -500}, ButtonStyle::Primary, {280, 110});
+    r->shareButton = IconButton(card, "Share", "share", {215, -500}, 110);
     r->menuButton->gameObject()->AddComponent<RtlMirror>();
     r->shareButton->gameObject()->AddComponent<RtlMirror>();
     ui.gameover = root;

@@ -37,6 +37,8 @@ namespace {
 bool SceneUp() { return GameController::controller && Spawner::Intance && BallController::instance && UIController::ui; }
 
 const std::string kSong = "short.mp3";
+// The diamond count as shown: "+n" with a left-to-right mark, so the sign leads in every language.
+std::string Plus(int n) { return "\u200E+" + std::to_string(n); }
 
 int CountEvents(const std::string& name, const std::string& key = "", const std::string& value = "") {
     int n = 0;
@@ -150,7 +152,7 @@ TEST(ResultsScreen, EachNewlyEarnedStarPaysTheBonusOnceAndOldStarsPayNothing) {
         for (int i = 1; i <= 3; ++i)
             EXPECT_EQ(r.panel()->Find("Window/Stars/Star" + std::to_string(i))->IsActiveSelf(), i <= c.stars);
         if (c.bonuses > 0) {
-            EXPECT_EQ(r.ui().diamondText->text, "+" + std::to_string(c.bonuses * bonus));
+            EXPECT_EQ(r.ui().diamondText->text, Plus(c.bonuses * bonus));
         }
     }
 }
@@ -195,7 +197,7 @@ TEST(ResultsScreen, CollectedDiamondsArePaidAndTheVideoDoublesThemOnce) {
     EXPECT_TRUE(r.ui().diamondText->gameObject()->IsActiveSelf());
     r.Settle();
     EXPECT_EQ(r.balance() - before, 7);
-    EXPECT_EQ(r.ui().diamondText->text, "+7");
+    EXPECT_EQ(r.ui().diamondText->text, Plus(7));
     EXPECT_EQ(CountEvents("currency_income", "item_source", "COLLECT_DIAMOND"), 1);
     ASSERT_TRUE(r.ui().x2Diamond->IsActiveSelf());
 
@@ -205,7 +207,7 @@ TEST(ResultsScreen, CollectedDiamondsArePaidAndTheVideoDoublesThemOnce) {
     r.Settle();
     EXPECT_EQ(r.balance() - before, 14) << "the video pays the run's diamonds once more, once";
     EXPECT_EQ(r.gc().diamond, 14);
-    EXPECT_EQ(r.ui().diamondText->text, "+14") << "the count runs on to the doubled number";
+    EXPECT_EQ(r.ui().diamondText->text, Plus(14)) << "the count runs on to the doubled number";
     EXPECT_FALSE(r.ui().x2Diamond->IsActiveSelf());
     EXPECT_EQ(CountEvents("currency_income", "item_source", "VIDEO_X2"), 1);
 }

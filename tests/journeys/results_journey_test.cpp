@@ -5,11 +5,18 @@
 // finish still pay; the back key leaves it for home.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "data/configuration.h"
 #include "data/core_data.h"
 #include "engine/prefs.h"
 #include "engine/scene_manager.h"
 #include "engine/ui/button.h"
+#include "data/localization_manager.h"
+#include "data/localized_text.h"
+#include "engine/ui/graphic.h"
+#include "gameplay/continue_ui.h"
 #include "gameplay/game_completed_ui.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/spawner.h"
@@ -177,6 +184,58 @@ TEST(ResultsJourney, TheBackKeyOnTheResultsLeadsHome) {
     p.g.hb->PressBack();
     ASSERT_TRUE(p.g.WaitForHome());
     EXPECT_EQ(Configuration::instance->GetCurrentLocation(), "HOME");
+}
+
+TEST(ResultsJourney, ThePlaySceneAndItsResultsReadInThePlayersLanguage) {
+    TempDir data;
+    ShellOptions o;
+    o.language = "German";
+    o.autoplay = true;
+    o.botStopAfter = 6;
+    ShellGame g(data.path, o);
+    ASSERT_TRUE(g.StepUntil(InPlayScene, 15));
+    ASSERT_EQ(LocalizationManager::instance->currentLanguage, "German");
+    g.StepFor(0.5);
+    // Every text on the play scene's canvas is a table text (shown by its label or filled by its
+    // screen), except the names of songs.
+    GameObject* canvas = UIController::ui->gameObject();
+    auto check = [&](const char* when) {
+        std::vector<Text*> texts;
+        canvas->GetComponentsInChildren<Text>(texts); // what is on screen
+        for (Text* t : texts) {
+            if (auto* lt = t->gameObject()->GetComponent<LocalizedText>()) {
+                EXPECT_EQ(t->text, LocalizationManager::Text(lt->key)) << when << ": " << lt->key;
+                EXPECT_NE(LocalizationManager::instance->localizedText.count(lt->key), 0u) << lt->key << " is in the table";
+                continue;
+            }
+            const bool words = std::any_of(t->text.begin(), t->text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            const std::string name = t->gameObject()->name;
+            bool inTable = false;
+            for (const auto& [key, value] : LocalizationManager::instance->localizedText) inTable = inTable || value == t->text;
+            if (words && !inTable && name != "SongName" && name != "Name")
+                ADD_FAILURE() << when << ": \"" << t->text << "\" on " << name << " is not from the table";
+        }
+    };
+    check("the start panel");
+    EXPECT_EQ(UIController::ui->gameui->Find("Hint")->GetComponent<Text>()->text, "TIPPEN ZUM STARTEN");
+    // The revive offer, as a run above 10 points ends.
+    ASSERT_TRUE(g.StepUntil([] { return GameController::controller->game == GameStatus::LIVE; }, 5));
+    GameController::controller->score = 11;
+    GameController::controller->GameStop();
+    ContinueUI* cu = UIController::ui->continueui;
+    ASSERT_TRUE(cu->gameObject()->IsActiveInHierarchy());
+    const std::string message = cu->continueText->text;
+    EXPECT_TRUE(message == LocalizationManager::Text("CONTINUE_TEXT") || message.find("Rekord") != std::string::npos) << message;
+    EXPECT_EQ(message.find('_'), std::string::npos) << "no raw key on the revive offer";
+    EXPECT_EQ(cu->continueButton->gameObject()->Find("Text")->GetComponent<Text>()->text, "WEITER");
+    check("the revive offer");
+    ASSERT_TRUE(g.Tap(cu->cancelButton->gameObject()));
+    ASSERT_TRUE(g.StepUntil(ResultsShown, 5));
+    g.StepFor(3);
+    check("the results");
+    EXPECT_EQ(Results().unlockSongDesc->text, LocalizationManager::Text("NEW_SONG_CAN_UNLOCK"));
+    EXPECT_EQ(UIController::ui->gameover->Find("Window/Replay/Text")->GetComponent<Text>()->text,
+              LocalizationManager::Text("REPLAY"));
 }
 
 } // namespace
