@@ -168,7 +168,9 @@ void GameCompletedUI::Show() {
     for (int i = 1; i <= 3; ++i) SetActive(Star(i), false);
     if (starRoutine_) StopRoutine(starRoutine_);
     starRoutine_ = StartRoutine(StarRoutine());
-    SetActive(x2Diamond, true);
+    // Doubling nothing would be a video for no reward: offered when the run pays diamonds,
+    // counting the bonus of stars still to land.
+    SetActive(x2Diamond, collected > 0 || stars > oldStars);
     if (Screen::width > 0 && static_cast<float>(Screen::height) / static_cast<float>(Screen::width) <= 1.5f)
         SetActive(unlockSong, false);
     SetActive(diamondText, collected > 0);

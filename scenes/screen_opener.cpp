@@ -10,6 +10,7 @@
 #include "scenes/popups.h"
 #include "mobile/mobile_services.h"
 #include "data/core_data.h"
+#include "gameplay/continue_ui.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
@@ -45,22 +46,24 @@ private:
                 home->ChangeContentTo(i);
                 co_return;
             }
-        if (screen == "Results") {
-            // What a finished run looks like: the current song played to at least two stars with
-            // a few diamonds picked up, a new best. The results screen pays and stores it as for
-            // any run, so take this look on a data folder of its own (as tools/shell_shots.sh does).
+        if (screen == "Results" || screen == "Revive") {
+            // What the end of a run looks like: the current song played to at least two stars
+            // with a few diamonds picked up, a new best; "Revive" stops at the revive offer. The
+            // results screen pays and stores it as for any run, so take this look on a data
+            // folder of its own (as tools/shell_shots.sh does).
             const std::string song = CoreData::instance ? CoreData::instance->GetCurrentSong().path : "";
             Util::GoToGamePlay(song);
             co_await Wait::Until([] { return GameController::controller && Spawner::Intance && UIController::ui; });
             co_await Wait::Realtime(0.3f);
             GameController* gc = GameController::controller;
             Spawner* sp = Spawner::Intance;
-            if (!gc || !sp || !UIController::ui || !UIController::ui->gameover || !(sp->jumpTime > 0)) co_return;
+            UIController* ui = UIController::ui;
+            if (!gc || !sp || !ui || !ui->gameover || !ui->continueui || !(sp->jumpTime > 0)) co_return;
             gc->score = std::max(static_cast<int>(0.65f * sp->fullTime / sp->jumpTime) + 1, CoreData::GetBestScore(song) + 12);
             gc->diamond = 4;
             gc->game = GameStatus::DIE;
-            UIController::ui->gameui->SetActive(false);
-            UIController::ui->gameover->SetActive(true);
+            ui->gameui->SetActive(false);
+            (screen == "Results" ? ui->gameover : ui->continueui->gameObject())->SetActive(true);
             co_return;
         }
         if (screen == "Fader") {
@@ -89,6 +92,7 @@ const std::vector<std::string>& ScreenNames() {
         for (const char* t : kTabs) n.push_back(t);
         n.push_back("Fader");
         n.push_back("Results");
+        n.push_back("Revive");
         for (const std::string& d : DialogNames()) n.push_back(d);
         return n;
     }();

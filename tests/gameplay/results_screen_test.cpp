@@ -227,14 +227,19 @@ TEST(ResultsScreen, APaymentStillShowingIsCreditedWhenThePlayerLeavesAtOnce) {
     EXPECT_EQ(r.balance() - before, 7) << "credited once";
 }
 
-TEST(ResultsScreen, ARunWithoutDiamondsHidesTheirCount) {
-    Results r;
-    CoreData::SetBestStars(3, kSong);
-    const int before = r.balance();
-    r.Finish(4, 0);
-    r.Settle();
-    EXPECT_FALSE(r.ui().diamondText->gameObject()->IsActiveSelf());
-    EXPECT_EQ(r.balance(), before);
+TEST(ResultsScreen, ARunThatPaysNoDiamondsHidesTheirCountAndOffersNoDoubling) {
+    struct Case { int diamonds, oldStars, stars; bool paid; };
+    for (const Case& c : {Case{0, 3, 3, false}, Case{0, 0, 0, false}, Case{2, 3, 3, true}, Case{0, 0, 1, true}}) {
+        Results r;
+        CoreData::SetBestStars(c.oldStars, kSong);
+        CoreData::SetBestScore(100000, kSong);
+        const int before = r.balance();
+        r.Finish(r.ScoreFor(c.stars), c.diamonds);
+        EXPECT_EQ(r.ui().x2Diamond->IsActiveSelf(), c.paid) << c.diamonds << " diamonds, stars " << c.oldStars << " -> " << c.stars;
+        r.Settle();
+        EXPECT_EQ(r.ui().diamondText->gameObject()->IsActiveSelf(), c.paid);
+        EXPECT_EQ(r.balance() > before, c.paid);
+    }
 }
 
 TEST(ResultsScreen, TheScoreCountsUpInASecond) {
