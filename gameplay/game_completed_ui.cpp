@@ -105,6 +105,10 @@ void GameCompletedUI::OnEnable() {
         UnlockedVideo();
         return true;
     });
+    backKey_ = Configuration::BackKeyHandlers().Add(BackKeyStep::ResultsScreen, [this] {
+        Back();
+        return true;
+    });
     // A share leaves `effect` cleared so the panel's own showing again (coming back from the
     // share sheet) changes nothing; any other showing is a new finished run.
     if (effect) Show();
@@ -113,6 +117,7 @@ void GameCompletedUI::OnEnable() {
 void GameCompletedUI::OnDisable() {
     AdsManager::RemoveRewardRoute(x2Route_);
     AdsManager::RemoveRewardRoute(unlockRoute_);
+    Configuration::BackKeyHandlers().Remove(backKey_);
     if (!effect) return;
     SettleStars();
     for (int i = 1; i <= 3; ++i) SetActive(Star(i), false);

@@ -98,6 +98,7 @@ private:
     int bonusPaidUpTo_ = 0; // the highest star whose bonus was settled (paid or not due)
     uint32_t x2Route_ = 0;
     uint32_t unlockRoute_ = 0;
+    uint32_t backKey_ = 0;
     RoutineHandle starRoutine_{};
 };
 

@@ -10,6 +10,7 @@
 #include "gameplay/game_completed_ui.h"
 #include "gameplay/results_routes.h"
 #include "gameplay/ui_controller.h"
+#include "mobile/mobile_services.h"
 #include "scenes/ui_kit.h"
 #include "shell/popup_ui.h"
 #include "shell/rtl_mirror.h"
@@ -141,7 +142,11 @@ void RegisterResultsRoutes() {
         if (GameObject* t = o->Find("Window/Title"))
             if (auto* text = t->GetComponent<Text>()) text->text = title;
     };
-    ResultsRoutes::showNeedMore = [](int missing) { Util::ShowNeedMore(missing); };
+    ResultsRoutes::showNeedMore = [](int missing) {
+        // The shop needs a network: without one, say so rather than leave the button dead.
+        if (!MobileServices::instance().IsInternetAvailable()) Util::ShowMessage(LocalizationManager::Text("NO_INTERNET"), 0);
+        else Util::ShowNeedMore(missing);
+    };
     ResultsRoutes::reportScore = [](int score, const std::string& songID) {
         CoreData::SetBestScore(score, songID);
         Util::ReportTotalScore();

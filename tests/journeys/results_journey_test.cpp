@@ -177,13 +177,37 @@ TEST(ResultsJourney, AShareThenAReplayThenTheNextFinishStillPays) {
     EXPECT_EQ(Results().scoreText->text, std::to_string(score)) << "the panel counted the new run";
 }
 
-TEST(ResultsJourney, TheBackKeyOnTheResultsLeadsHome) {
+TEST(ResultsJourney, TheBackKeyOnTheResultsClosesADialogFirstThenLeadsHome) {
     PlayFromHome p(6);
     ASSERT_TRUE(p.PlayToResults());
     p.g.StepFor(1);
+    Util::ShowMessage("hello", 0);
+    p.g.StepFor(0.4);
+    ASSERT_TRUE(MessagePopup::instance && MessagePopup::instance->IsOpen());
+    p.g.hb->PressBack();
+    p.g.StepFor(0.5);
+    EXPECT_FALSE(MessagePopup::instance) << "the dialog over the results closes first";
+    EXPECT_TRUE(ResultsShown());
     p.g.hb->PressBack();
     ASSERT_TRUE(p.g.WaitForHome());
     EXPECT_EQ(Configuration::instance->GetCurrentLocation(), "HOME");
+}
+
+TEST(ResultsJourney, TheBackKeyOnTheTutorialsResultsEndsTheTutorialAsTheHomeButtonDoes) {
+    TempDir data;
+    ShellOptions o;
+    o.autoplay = true;
+    o.botStopAfter = 6;
+    ShellGame g(data.path, o);
+    ASSERT_TRUE(g.StepUntil(ResultsShown, 60));
+    ASSERT_TRUE(Configuration::instance->isTutorial);
+    g.StepFor(1);
+    g.hb->PressBack();
+    ASSERT_TRUE(g.WaitForHome());
+    EXPECT_FALSE(Configuration::instance->isTutorial) << "the next run is no tutorial";
+    int finished = 0;
+    for (const auto& e : MobileServices::instance().EngineEvents()) finished += e.name == "tutorial_finish";
+    EXPECT_EQ(finished, 1);
 }
 
 TEST(ResultsJourney, ThePlaySceneAndItsResultsReadInThePlayersLanguage) {
