@@ -267,7 +267,8 @@ void GameCompletedUI::Update() {
     if (diamondUpdate < static_cast<float>(target)) {
         diamondUpdate += dt * static_cast<float>(target);
         if (diamondText)
-            diamondText->text = kPlus + (diamondUpdate < static_cast<float>(target) ? Rounded(diamondUpdate) : std::to_string(target));
+            diamondText->text =
+                kPlus + (diamondUpdate < static_cast<float>(target) ? Rounded(diamondUpdate) : std::to_string(target));
     }
 }
 

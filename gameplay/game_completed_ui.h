@@ -32,7 +32,7 @@ public:
     Button* shareButton = nullptr;
     Button* rankButton = nullptr;
     GameObject* x2Diamond = nullptr; // carries the double-diamonds Button
-    GameObject* newBest = nullptr;   // the "new best" badge, shown with a new best score
+    GameObject* newBest = nullptr; // the "new best" badge, shown with a new best score
     // The next-song panel.
     GameObject* unlockSong = nullptr;
     Button* unlockSongPlay = nullptr;
@@ -49,14 +49,14 @@ public:
 
     SongItemModel nextSong;
     bool hasNextSong = false;
-    int score = 0;        // the run's score
+    int score = 0; // the run's score
     int highestScore = 0; // the song's best score
-    float scoreUpdate = 0;   // running values of the count-ups
+    float scoreUpdate = 0; // running values of the count-ups
     float diamondUpdate = 0;
     bool effect = true; // while false, showing and hiding the panel do nothing (a share is up)
-    int retry = 0;      // replays from this panel in this scene
-    int stars = 0;      // the run's stars
-    int oldStars = 0;   // the song's best stars before this run
+    int retry = 0; // replays from this panel in this scene
+    int stars = 0; // the run's stars
+    int oldStars = 0; // the song's best stars before this run
     int starsShown = 0; // stars the star routine has landed so far
 
     void Awake() override;

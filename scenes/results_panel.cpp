@@ -49,8 +49,7 @@ void BuildStars(GameObject* card, GameCompletedUI& r) {
 }
 
 // A small card with a caption over a number; the whole card is a button when asked.
-Text* StatCard(GameObject* card, const std::string& name, const char* icon, const std::string& key, float x,
-               Button** button) {
+Text* StatCard(GameObject* card, const std::string& name, const char* icon, const std::string& key, float x, Button** button) {
     GameObject* o = Panel(card, name, {x, 35}, {270, 120}, colors::kRow)->gameObject();
     o->AddComponent<RtlMirror>();
     if (button) *button = o->AddComponent<Button>();
@@ -117,8 +116,8 @@ void BuildResultsPanel(GameObject* canvas, UIController& ui) {
     r->diamondText->alignment = TextAnchor::MiddleLeft;
     r->diamondText->wrap = false;
 
-    r->x2Diamond = ActionButton(card, "X2Diamond", "video", "X2_DIAMONDS", {0, -155}, ButtonStyle::Secondary,
-                                {460, 88})->gameObject();
+    r->x2Diamond =
+        ActionButton(card, "X2Diamond", "video", "X2_DIAMONDS", {0, -155}, ButtonStyle::Secondary, {460, 88})->gameObject();
     BuildNextSong(card, *r);
 
     r->menuButton = IconButton(card, "Home", "home", {-215, -500}, 110);

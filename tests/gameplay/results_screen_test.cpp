@@ -115,7 +115,10 @@ struct Results : Game {
 };
 
 TEST(ResultsScreen, ANewBestIsReportedWithItsStarsAndShownAndALowerScoreStoresNothing) {
-    struct Case { int best, bestStars, score; bool isNew; };
+    struct Case {
+        int best, bestStars, score;
+        bool isNew;
+    };
     for (const Case& c : {Case{100, 1, 120, true}, Case{100, 1, 90, false}, Case{100, 1, 100, false}}) {
         Results r;
         CoreData::SetBestScore(c.best, kSong);
@@ -136,7 +139,9 @@ TEST(ResultsScreen, ANewBestIsReportedWithItsStarsAndShownAndALowerScoreStoresNo
 }
 
 TEST(ResultsScreen, EachNewlyEarnedStarPaysTheBonusOnceAndOldStarsPayNothing) {
-    struct Case { int oldStars, stars, bonuses; };
+    struct Case {
+        int oldStars, stars, bonuses;
+    };
     for (const Case& c : {Case{1, 3, 2}, Case{3, 3, 0}, Case{0, 1, 1}, Case{0, 0, 0}, Case{2, 1, 0}}) {
         Results r;
         CoreData::SetBestStars(c.oldStars, kSong);
@@ -228,14 +233,18 @@ TEST(ResultsScreen, APaymentStillShowingIsCreditedWhenThePlayerLeavesAtOnce) {
 }
 
 TEST(ResultsScreen, ARunThatPaysNoDiamondsHidesTheirCountAndOffersNoDoubling) {
-    struct Case { int diamonds, oldStars, stars; bool paid; };
+    struct Case {
+        int diamonds, oldStars, stars;
+        bool paid;
+    };
     for (const Case& c : {Case{0, 3, 3, false}, Case{0, 0, 0, false}, Case{2, 3, 3, true}, Case{0, 0, 1, true}}) {
         Results r;
         CoreData::SetBestStars(c.oldStars, kSong);
         CoreData::SetBestScore(100000, kSong);
         const int before = r.balance();
         r.Finish(r.ScoreFor(c.stars), c.diamonds);
-        EXPECT_EQ(r.ui().x2Diamond->IsActiveSelf(), c.paid) << c.diamonds << " diamonds, stars " << c.oldStars << " -> " << c.stars;
+        EXPECT_EQ(r.ui().x2Diamond->IsActiveSelf(), c.paid)
+            << c.diamonds << " diamonds, stars " << c.oldStars << " -> " << c.stars;
         r.Settle();
         EXPECT_EQ(r.ui().diamondText->gameObject()->IsActiveSelf(), c.paid);
         EXPECT_EQ(r.balance() > before, c.paid);
@@ -272,14 +281,30 @@ TEST(ResultsScreen, TheNextSongIsTheFirstUnlockableOneElseTheOneWithFewestStars)
         const char* desc;
     };
     const std::vector<Case> cases = {
-        {"a video song", {Song("a.mp3", "LOCK", 500), Song("b.mp3", "VIDEO"), Song("c.mp3", "LOCK", 5)}, {}, "b.mp3", "Video",
+        {"a video song",
+         {Song("a.mp3", "LOCK", 500), Song("b.mp3", "VIDEO"), Song("c.mp3", "LOCK", 5)},
+         {},
+         "b.mp3",
+         "Video",
          "NEW_SONG_CAN_UNLOCK"},
-        {"an affordable locked song", {Song("a.mp3", "LOCK", 500), Song("c.mp3", "LOCK", 15)}, {}, "c.mp3", "Purchase",
+        {"an affordable locked song",
+         {Song("a.mp3", "LOCK", 500), Song("c.mp3", "LOCK", 15)},
+         {},
+         "c.mp3",
+         "Purchase",
          "NEW_SONG_CAN_UNLOCK"},
-        {"fewest stars", {Song("a.mp3", "OPEN"), Song("b.mp3", "OPEN"), Song("c.mp3", "LOCK", 500)}, {{"a.mp3", 2}, {"b.mp3", 1}, {"c.mp3", 3}},
-         "b.mp3", "Play", "SONG_NEED_IMPROVE"},
-        {"a tie goes to the earlier song", {Song("a.mp3", "OPEN"), Song("b.mp3", "OPEN")}, {{"a.mp3", 1}, {"b.mp3", 1}}, "a.mp3",
-         "Play", "SONG_NEED_IMPROVE"},
+        {"fewest stars",
+         {Song("a.mp3", "OPEN"), Song("b.mp3", "OPEN"), Song("c.mp3", "LOCK", 500)},
+         {{"a.mp3", 2}, {"b.mp3", 1}, {"c.mp3", 3}},
+         "b.mp3",
+         "Play",
+         "SONG_NEED_IMPROVE"},
+        {"a tie goes to the earlier song",
+         {Song("a.mp3", "OPEN"), Song("b.mp3", "OPEN")},
+         {{"a.mp3", 1}, {"b.mp3", 1}},
+         "a.mp3",
+         "Play",
+         "SONG_NEED_IMPROVE"},
     };
     for (const Case& c : cases) {
         Results r;
@@ -309,7 +334,10 @@ TEST(ResultsScreen, OnlyTheCurrentSongLeavesNoSuggestionAndAWideScreenHidesThePa
         EXPECT_FALSE(r.ui().hasNextSong);
         EXPECT_FALSE(r.ui().unlockSong->IsActiveSelf());
     }
-    struct Case { int w, h; bool shown; };
+    struct Case {
+        int w, h;
+        bool shown;
+    };
     for (const Case& c : {Case{960, 1280, false}, Case{720, 1080, false}, Case{720, 1081, true}, Case{720, 1280, true}}) {
         Results r;
         Catalogue({Song("a.mp3", "OPEN")});
@@ -366,7 +394,11 @@ TEST(ResultsScreen, UnlockingTheNextSongChargesItsPriceOrSendsToTheShopOrPlaysAV
 }
 
 TEST(ResultsScreen, TheRankShowsTheCloudRankOrTwoDashes) {
-    struct Case { bool loggedIn; int64_t rank; const char* shown; };
+    struct Case {
+        bool loggedIn;
+        int64_t rank;
+        const char* shown;
+    };
     for (const Case& c : {Case{false, 0, "--"}, Case{true, 0, "--"}, Case{true, 3, "3"}, Case{true, -1, "--"}}) {
         Results r;
         std::string asked;

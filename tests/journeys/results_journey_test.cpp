@@ -34,8 +34,12 @@ using test::ShellGame;
 using test::ShellOptions;
 using test::TempDir;
 
-bool InPlayScene() { return GameController::controller && Spawner::Intance && SceneManager::GetActiveSceneName().rfind("Theme", 0) == 0; }
-bool ResultsShown() { return UIController::ui && UIController::ui->gameover && UIController::ui->gameover->IsActiveInHierarchy(); }
+bool InPlayScene() {
+    return GameController::controller && Spawner::Intance && SceneManager::GetActiveSceneName().rfind("Theme", 0) == 0;
+}
+bool ResultsShown() {
+    return UIController::ui && UIController::ui->gameover && UIController::ui->gameover->IsActiveInHierarchy();
+}
 GameCompletedUI& Results() { return *UIController::ui->gameover->GetComponent<GameCompletedUI>(); }
 std::string Song() { return CoreData::instance->GetCurrentSong().path; }
 
@@ -232,7 +236,8 @@ TEST(ResultsJourney, ThePlaySceneAndItsResultsReadInThePlayersLanguage) {
                 EXPECT_NE(LocalizationManager::instance->localizedText.count(lt->key), 0u) << lt->key << " is in the table";
                 continue;
             }
-            const bool words = std::any_of(t->text.begin(), t->text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            const bool words =
+                std::any_of(t->text.begin(), t->text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
             const std::string name = t->gameObject()->name;
             bool inTable = false;
             for (const auto& [key, value] : LocalizationManager::instance->localizedText) inTable = inTable || value == t->text;
