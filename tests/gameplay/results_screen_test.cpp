@@ -16,6 +16,7 @@
 #include "data/remote_files_data.h"
 #include "engine/platform/input.h"
 #include "engine/prefs.h"
+#include "engine/scene_manager.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "data/localization_manager.h"
@@ -192,6 +193,19 @@ TEST(ResultsScreen, LeavingBeforeTheStarsHaveLandedStillPaysThem) {
     EXPECT_EQ(r.balance() - before, 3 * RemoteVariables::StarBonus());
     EXPECT_FALSE(r.panel()->IsActiveSelf());
     for (int i = 1; i <= 3; ++i) EXPECT_FALSE(r.panel()->Find("Window/Stars/Star" + std::to_string(i))->IsActiveSelf());
+}
+
+TEST(ResultsScreen, LeavingTheSceneAtOnceStillPaysTheRunAndItsStars) {
+    Results r;
+    CoreData::SetBestStars(0, kSong);
+    const int before = r.balance();
+    r.Finish(r.ScoreFor(3), 5);
+    r.hb->StepFrames(3);
+    SceneManager::LoadScene("Home");
+    r.hb->StepFrames(3);
+    ASSERT_FALSE(GameController::controller) << "the play scene has gone";
+    EXPECT_EQ(r.balance() - before, 5 + 3 * RemoteVariables::StarBonus());
+    EXPECT_EQ(Prefs::Current().GetInt("diamonds", 0), r.balance()) << "and it is stored";
 }
 
 TEST(ResultsScreen, CollectedDiamondsArePaidAndTheVideoDoublesThemOnce) {
