@@ -67,13 +67,13 @@ void BuildNextSong(GameObject* card, GameCompletedUI& r) {
     GameObject* panel = Panel(card, "UnlockSong", {0, -320}, {580, 190}, colors::kPanelHeader)->gameObject();
     r.unlockSong = panel;
     r.unlockSongDesc = Label(panel, "Desc", "", sizes::kSmallFont, {0, 55}, {540, 44}, colors::kTextDim);
-    r.unlockSongName = Label(panel, "Name", "", 38, {-135, -22}, {280, 60});
+    r.unlockSongName = Label(panel, "Name", "", 38, {-140, -22}, {260, 60});
     r.unlockSongName->bold = true;
     r.unlockSongName->wrap = false;
     r.unlockSongName->gameObject()->AddComponent<RtlMirror>();
-    r.unlockSongAuthor = Label(panel, "Author", "", sizes::kSmallFont, {-135, -68}, {280, 30}, colors::kTextDim);
+    r.unlockSongAuthor = Label(panel, "Author", "", sizes::kSmallFont, {-140, -68}, {260, 30}, colors::kTextDim);
     r.unlockSongAuthor->gameObject()->AddComponent<RtlMirror>();
-    const Vector2 at(155, -25), size(240, 96);
+    const Vector2 at(148, -25), size(264, 96);
     r.unlockSongPlay = ActionButton(panel, "Play", "play", "PLAY", at, ButtonStyle::Primary, size);
     r.unlockVideo = ActionButton(panel, "Video", "video", "UNLOCK", at, ButtonStyle::Primary, size);
     r.unlockPurchase = ActionButton(panel, "Purchase", "diamond", "", at, ButtonStyle::Secondary, size);
