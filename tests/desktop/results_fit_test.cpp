@@ -3,9 +3,13 @@
 // ellipsis and nothing leaves its box. The panel is built by its real builder, headless.
 #include "text_fixture.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "data/csv_reader.h"
@@ -14,22 +18,40 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_language.h"
+#include "gameplay/continue_ui.h"
 #include "gameplay/game_completed_ui.h"
 #include "gameplay/ui_controller.h"
 #include "platform/desktop/text_textures.h"
 #include "platform/headless/headless_backend.h"
+#include "scenes/game_boot.h"
 #include "scenes/results_panel.h"
 #include "scenes/ui_kit.h"
 
 namespace pj::desktop::testing {
 namespace {
 
-class ResultsFit : public TextFixture {};
+class ResultsFit : public TextFixture {
+protected:
+    static CsvGrid Table() {
+        std::ifstream in(std::string(PONDJUMP_SOURCE_DIR) + "/assets/package/localization.csv", std::ios::binary);
+        const std::string csv{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return CSVReader::SplitCsvGrid(csv);
+    }
+    // Lays `s` out in `t`'s box as the desktop draws `t`; returns false (with a failure) when
+    // it is cut short, leaves the box or misses a glyph.
+    void ExpectFits(Text* t, const std::string& s, const std::string& language, const std::string& what) {
+        const Vector2 size = t->gameObject()->GetComponent<RectTransform>()->RectSize();
+        TextStyle st = TextTextures::LabelStyle(*t, size.x, size.y, 1.0f);
+        st.language = std::string(LanguageTag(language));
+        const LaidOutText& out = Lay(s, st);
+        EXPECT_FALSE(out.truncated) << language << " " << what << ": \"" << s << "\" is cut short";
+        EXPECT_TRUE(out.fits) << language << " " << what << ": \"" << s << "\" leaves its box";
+        EXPECT_EQ(out.missingGlyphs, 0) << language << " " << what;
+    }
+};
 
 TEST_F(ResultsFit, EveryLabelFitsInEveryLanguage) {
-    std::ifstream in(std::string(PONDJUMP_SOURCE_DIR) + "/assets/package/localization.csv", std::ios::binary);
-    const std::string csv{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const CsvGrid grid = CSVReader::SplitCsvGrid(csv);
+    const CsvGrid grid = Table();
     HeadlessBackend hb{HeadlessOptions{}};
     GameObject* canvas = ui::CanvasRoot("Canvas", 10);
     auto* controller = canvas->AddComponent<UIController>();
@@ -56,15 +78,8 @@ TEST_F(ResultsFit, EveryLabelFitsInEveryLanguage) {
     int checked = 0;
     for (size_t col = 1; col < header.size(); ++col) {
         const LocalizationTable table = ReadLocalizationTable(grid, header[col]);
-        const std::string tag(LanguageTag(header[col]));
-        auto lay = [&](Text* t, const std::string& s, const std::string& what) {
-            const Vector2 size = t->gameObject()->GetComponent<RectTransform>()->RectSize();
-            TextStyle st = TextTextures::LabelStyle(*t, size.x, size.y, 1.0f);
-            st.language = tag;
-            const LaidOutText& out = Lay(s, st);
-            EXPECT_FALSE(out.truncated) << header[col] << " " << what << ": \"" << s << "\" is cut short";
-            EXPECT_TRUE(out.fits) << header[col] << " " << what << ": \"" << s << "\" leaves its box";
-            EXPECT_EQ(out.missingGlyphs, 0) << header[col] << " " << what;
+        auto lay = [&](Text* t, const std::string& text, const std::string& what) {
+            ExpectFits(t, text, header[col], what);
             ++checked;
         };
         for (Text* t : texts) {
@@ -80,6 +95,47 @@ TEST_F(ResultsFit, EveryLabelFitsInEveryLanguage) {
         }
     }
     EXPECT_GT(checked, 17 * 15);
+}
+
+// The play scene's own labels (start panel, touch tip, revive offer, pause) in every language.
+TEST_F(ResultsFit, ThePlaySceneLabelsFitInEveryLanguage) {
+    const CsvGrid grid = Table();
+    const std::string data = (std::filesystem::temp_directory_path() / ("pj-fit-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(data);
+    {
+        HeadlessOptions ho;
+        ho.dataPath = data;
+        HeadlessBackend hb(ho);
+        GameOptions go;
+        go.assetsFolder = std::string(PONDJUMP_SOURCE_DIR) + "/assets";
+        go.dataFolder = data;
+        go.songId = "minuet_in_g.mp3";
+        go.skipTutorial = true;
+        BootGame(hb.engine(), go);
+        ASSERT_TRUE(hb.StepUntil([] { return UIController::ui != nullptr; }, 20));
+        std::vector<Text*> texts;
+        UIController::ui->gameObject()->GetComponentsInChildren<Text>(texts, true);
+        const std::vector<std::string>& header = grid.Fields(0);
+        std::set<std::string> seen;
+        for (size_t col = 1; col < header.size(); ++col) {
+            const LocalizationTable table = ReadLocalizationTable(grid, header[col]);
+            for (Text* t : texts) {
+                auto* lt = t->gameObject()->GetComponent<LocalizedText>();
+                if (!lt) continue;
+                auto it = table.texts.find(lt->key);
+                ASSERT_NE(it, table.texts.end()) << lt->key;
+                ExpectFits(t, it->second, header[col], lt->key);
+                seen.insert(lt->key);
+            }
+            // The revive offer's message, filled by the offer itself.
+            for (const char* key : {"CONTINUE_TEXT", "NEED_MORE_SCORE"})
+                ExpectFits(UIController::ui->continueui->continueText, table.texts.at(key), header[col], key);
+        }
+        for (const char* key :
+             {"TAP_TO_START", "HOLD_AND_DRAG", "STEER_EVERY_TILE", "CONTINUE", "NO_THANKS", "PAUSED", "RESUME", "REPLAY"})
+            EXPECT_TRUE(seen.contains(key)) << key << " is on the play scene";
+    }
+    std::filesystem::remove_all(data);
 }
 
 } // namespace
