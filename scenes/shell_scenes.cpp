@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "scenes/economy_scenes.h"
 #include "scenes/popups.h"
 #include "scenes/shell_values.h"
 #include "scenes/ui_kit.h"
@@ -67,6 +68,7 @@ void BuildTopBar(GameObject* canvas) {
     Button* video = IconButton(top, "FreeVideo", "video", {170, 0}, 84, colors::kSecondary, {0, 0.5f});
     video->onClick.AddListener([tb] { tb->ShowFreeVideo(); });
     video->gameObject()->AddComponent<RtlMirror>();
+    AddHourlyShake(video->gameObject());
     GameObject* dia = Node(top, "Diamonds", {1, 0.5f}, {-150, 0}, {240, 80});
     auto* pill = dia->AddComponent<Image>();
     pill->sprite = "round pill";
@@ -140,7 +142,7 @@ GameObject* BuildSettings(GameObject* panels) {
     return p;
 }
 
-void BuildHome(const ShellValues& v) {
+void BuildHome(const ShellValues& v, const std::string& assetsFolder) {
     GameObject* canvas = CanvasRoot("HomeCanvas", 0);
     auto* home = canvas->AddComponent<HomeManager>();
     home->bgs = v.tabBackgrounds;
@@ -182,8 +184,8 @@ void BuildHome(const ShellValues& v) {
     IconButton(main, "DailyGift", "gift", {0, -380}, 92)->onClick.AddListener([home] { home->ShowDailyGift(); });
     IconButton(main, "Event", "star", {150, -380}, 92)->onClick.AddListener([home] { home->Event_Click(); });
     home->panels[0] = main;
-    home->panels[1] = ComingSoonPanel(panels, "BallList", "BALLS", "ball");
-    home->panels[2] = ComingSoonPanel(panels, "ThemeList", "THEMES", "palette");
+    home->panels[1] = BuildBallListTab(panels, *home, assetsFolder);
+    home->panels[2] = BuildThemeListTab(panels, assetsFolder);
     home->panels[3] = ComingSoonPanel(panels, "Achievements", "CHALLENGES", "trophy");
     home->panels[4] = BuildSettings(panels);
 
@@ -298,7 +300,7 @@ void RegisterShellScenes(const std::string& assetsFolder) {
     }
     RegisterPopups();
     SceneManager::Register("Loading", [assetsFolder] { BuildLoading(ShellValues::Get(assetsFolder)); });
-    SceneManager::Register("Home", [assetsFolder] { BuildHome(ShellValues::Get(assetsFolder)); });
+    SceneManager::Register("Home", [assetsFolder] { BuildHome(ShellValues::Get(assetsFolder), assetsFolder); });
 }
 
 } // namespace pj
