@@ -65,6 +65,7 @@ const char* const kPlus = "\u200E+";
 // The count-ups show the nearest whole number, halves to even.
 std::string Rounded(float v) { return std::to_string(static_cast<long>(std::nearbyint(v))); }
 
+// The board id of a song: its id with every ".mp3" removed (as the shell's Util::SongToBoardId).
 std::string BoardId(const std::string& songID) {
     std::string s = songID;
     for (size_t at = s.find(".mp3"); at != std::string::npos; at = s.find(".mp3", at)) s.erase(at, 4);
