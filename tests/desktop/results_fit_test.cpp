@@ -42,7 +42,7 @@ protected:
     void ExpectFits(Text* t, const std::string& s, const std::string& language, const std::string& what) {
         const Vector2 size = t->gameObject()->GetComponent<RectTransform>()->RectSize();
         TextStyle st = TextTextures::LabelStyle(*t, size.x, size.y, 1.0f);
-        st.language = std::string(LanguageTag(language));
+        st.language = LanguageTag(language); // a view of the tag table
         const LaidOutText& out = Lay(s, st);
         EXPECT_FALSE(out.truncated) << language << " " << what << ": \"" << s << "\" is cut short";
         EXPECT_TRUE(out.fits) << language << " " << what << ": \"" << s << "\" leaves its box";
