@@ -59,7 +59,7 @@ const char* Usage() {
            "  --backend URL         use a running backend (pondjump-server) instead of the in-process one\n"
            "  --account NAME        log in as this account there (password from PONDJUMP_PASSWORD)\n"
            "  --offline             no backend: login, cloud record and boards are off\n"
-           "  --screen NAME         open a screen or dialog once home is up (Home, Home.Settings, Fader,\n"
+           "  --screen NAME         open a screen or dialog once home is up (Home, Home.Settings, Fader, Results,\n"
            "                        RateUs, LanguageSelection, ...; --screen list shows them all)\n"
            "  --ads MODE            every ad: watch (to the end), close (early), fail, unavailable,\n"
            "                        silent (never answers), or none (no ad network)\n"

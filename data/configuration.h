@@ -34,6 +34,7 @@ enum class BackKeyStep {
     Challenge,
     Credit,
     HomeScreen,    // the home screen's open list, else the exit prompt opens
+    ResultsScreen, // the results screen: as its home button (a tutorial ends there)
     PlayScene,     // the play scene: back home, or the revive offer declined
 };
 

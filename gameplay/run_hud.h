@@ -1,5 +1,5 @@
 // RunHud: what the run asks of the top bar, a screen above it: the score display and the
-// diamond counter every payment goes through. TopBar implements it and is `instance` while it
+// diamond counter every payment goes through (the results screen pays through it too). TopBar implements it and is `instance` while it
 // lives; with no top bar in the scene there is none (nullptr).
 #pragma once
 
@@ -14,6 +14,8 @@ public:
     virtual void UpdateDiamond(int change, Income_Type type) = 0;
     virtual void UpdateScore(int score) = 0;
     virtual void GamePrepare() = 0;
+    // Shows or hides the score display (the results screen hides it).
+    virtual void ToggleScore(bool on) = 0;
 
 protected:
     ~RunHud() = default;

@@ -10,6 +10,7 @@
 #include "content/note_generation.h"
 #include "data/configuration.h"
 #include "data/core_data.h"
+#include "data/localization_manager.h"
 #include "data/remote_files_data.h"
 #include "engine/log.h"
 #include "engine/mathf.h"
@@ -256,12 +257,12 @@ const char* Spawner::SpawnCaption(int s) {
     const char* caption = nullptr;
     if (s > blockTotal) {
         if (endlessMode && !showedEndlessModeText) {
-            caption = "ENDLESS MODE";
+            caption = endlessCaption.c_str();
             showedEndlessModeText = true;
         }
         if (s == bestScore) {
             if (caption) bestScore = s + 1;
-            else caption = "NEW HIGHSCORE";
+            else caption = highscoreCaption.c_str();
         }
     }
     return caption;
@@ -376,6 +377,9 @@ void Spawner::generate() {
 void Spawner::gamePrepare() {
     gamePlay = GAME_PLAY::NORMAL;
     bestScore = CoreData::GetBestScore(song.path);
+    // Looked up here, so the landing frames that place a caption only copy it.
+    endlessCaption = LocalizationManager::Text("ENDLESS_MODE");
+    highscoreCaption = LocalizationManager::Text("NEW_HIGHSCORE");
     showedEndlessModeText = false;
     endlessMode = false;
     currentJumpNote = 0;

@@ -68,6 +68,8 @@ public:
     GAME_PLAY gamePlay = GAME_PLAY::NORMAL;
     bool endlessMode = false;
     bool showedEndlessModeText = false;
+    std::string endlessCaption = "ENDLESS MODE"; // the captions in the player's language
+    std::string highscoreCaption = "NEW HIGHSCORE";
     int bestScore = 0; // the song's best score: the tile (track index) that shows "NEW HIGHSCORE"
     bool isNewChallenge = false;
     int themeId = 0; // the play scene's theme, 0-7

@@ -265,6 +265,8 @@ RunResult RunHeadlessGame(const HeadlessRunOptions& options) {
         bot->stopAfterLandings = options.stopAfterLandings > 0 ? options.stopAfterLandings : (n > 0 ? 2 * n : 400);
     }
     UIController* ui = UIController::ui;
+    // The results screen counts the run's revives into "revive" and starts the run's count afresh.
+    const int revivesBefore = Prefs::Current().GetInt("revive", 0);
     bool over = hb.StepUntil([&] { return ui->gameover && ui->gameover->IsActiveInHierarchy(); }, options.maxSeconds);
     GameController* gc = GameController::controller;
     r.ok = over;
@@ -275,7 +277,7 @@ RunResult RunHeadlessGame(const HeadlessRunOptions& options) {
     r.stars = gc->GetStars();
     r.landings = bot ? bot->landings : gc->score;
     r.refused = BallController::instance && BallController::instance->ph ? BallController::instance->ph->refusedJumps : 0;
-    r.revives = gc->replayCount;
+    r.revives = Prefs::Current().GetInt("revive", 0) - revivesBefore;
     r.playCount = Prefs::Current().GetInt("PlayCount", 0);
     r.musicSeconds = SuperpoweredSDK::instance ? SuperpoweredSDK::instance->GetPosition() : 0;
     return r;

@@ -9,6 +9,11 @@
 #include "engine/scene_manager.h"
 #include "scenes/popups.h"
 #include "mobile/mobile_services.h"
+#include "data/core_data.h"
+#include "gameplay/continue_ui.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/spawner.h"
+#include "gameplay/ui_controller.h"
 #include "shell/home_manager.h"
 #include "shell/loading_screen.h"
 #include "shell/popup_ui.h"
@@ -59,6 +64,26 @@ private:
                 home->ChangeContentTo(i);
                 co_return;
             }
+        if (screen == "Results" || screen == "Revive") {
+            // What the end of a run looks like: the current song played to at least two stars
+            // with a few diamonds picked up, a new best; "Revive" stops at the revive offer. The
+            // results screen pays and stores it as for any run, so take this look on a data
+            // folder of its own (as tools/shell_shots.sh does).
+            const std::string song = CoreData::instance ? CoreData::instance->GetCurrentSong().path : "";
+            Util::GoToGamePlay(song);
+            co_await Wait::Until([] { return GameController::controller && Spawner::Intance && UIController::ui; });
+            co_await Wait::Realtime(0.3f);
+            GameController* gc = GameController::controller;
+            Spawner* sp = Spawner::Intance;
+            UIController* ui = UIController::ui;
+            if (!gc || !sp || !ui || !ui->gameover || !ui->continueui || !(sp->jumpTime > 0)) co_return;
+            gc->score = std::max(static_cast<int>(0.65f * sp->fullTime / sp->jumpTime) + 1, CoreData::GetBestScore(song) + 12);
+            gc->diamond = 4;
+            gc->game = GameStatus::DIE;
+            ui->gameui->SetActive(false);
+            (screen == "Results" ? ui->gameover : ui->continueui->gameObject())->SetActive(true);
+            co_return;
+        }
         if (screen == "Fader") {
             // What a download looks like: the tips over home and the bar part way.
             home->ShowTips(2);
@@ -86,6 +111,8 @@ const std::vector<std::string>& ScreenNames() {
         n.push_back("Fader");
         n.push_back("LeaderBoard");
         for (const char* s : {"Home.LoggedIn", "LeaderBoard.LoggedIn"}) n.push_back(s);
+        n.push_back("Results");
+        n.push_back("Revive");
         for (const std::string& d : DialogNames()) n.push_back(d);
         return n;
     }();

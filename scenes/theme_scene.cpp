@@ -31,6 +31,8 @@
 #include "gameplay/spawner.h"
 #include "gameplay/touch_tip.h"
 #include "gameplay/ui_controller.h"
+#include "data/localized_text.h"
+#include "scenes/results_panel.h"
 #include "scenes/scene_values.h"
 #include "shell/top_bar.h"
 
@@ -165,12 +167,23 @@ static Text* Label(GameObject* parent, const char* name, Vector2 anchor, Vector2
     return t;
 }
 
-static Button* MakeButton(GameObject* parent, const char* name, Vector2 pos, const std::string& label, Color c) {
+// A label whose text is the localisation of `key`, following language changes.
+static Text* KeyLabel(GameObject* parent, const char* name, Vector2 anchor, Vector2 pos, const char* key, int size) {
+    Text* t = Label(parent, name, anchor, pos, "", size);
+    t->overflow = TextOverflow::ShrinkToFit;
+    t->minFontSize = size * 3 / 5;
+    t->gameObject()->AddComponent<LocalizedText>()->SetKey(key);
+    return t;
+}
+
+// A button; with a key its label is localised, without one its screen fills it.
+static Button* MakeButton(GameObject* parent, const char* name, Vector2 pos, const char* key, Color c) {
     GameObject* o = Child(name, parent);
     Rect(o, Vector2(0.5f, 0.5f), pos, Vector2(420, 110));
     o->AddComponent<Image>()->color = c;
     auto* b = o->AddComponent<Button>();
-    Label(o, "Text", Vector2(0.5f, 0.5f), Vector2(), label, 40);
+    if (*key) KeyLabel(o, "Text", Vector2(0.5f, 0.5f), Vector2(), key, 40)->gameObject()->GetComponent<RectTransform>()->sizeDelta = Vector2(400, 100);
+    else Label(o, "Text", Vector2(0.5f, 0.5f), Vector2(), "", 40);
     return b;
 }
 
@@ -410,7 +423,7 @@ static void BuildStartPanel(GameObject* canvas, UIController& ui, GameObject* ri
     GameObject* gameui = Child("GameUI", canvas);
     Rect(gameui, Vector2(0.5f, 0.5f), Vector2(0, -300), Vector2(600, 200));
     auto* startPanel = gameui->AddComponent<GameUI>();
-    Label(gameui, "Hint", Vector2(0.5f, 0.5f), Vector2(), "TAP TO START", 48);
+    KeyLabel(gameui, "Hint", Vector2(0.5f, 0.5f), Vector2(), "TAP_TO_START", 48);
     ui.gameui = gameui;
     for (int side = 0; side < 2; ++side) {
         GameObject* hand = Child(side == 0 ? "HandLeft" : "HandRight", rig, Vector3(side == 0 ? -1.4f : 1.4f, 0.5f, 7));
@@ -430,19 +443,15 @@ static void BuildTouchTip(GameObject* canvas) {
     auto* touchTip = tip->AddComponent<TouchTip>();
     touchTip->overlay = tip->AddComponent<Image>();
     touchTip->overlay->color = Color(0, 0, 0, 0.6f);
-    touchTip->title = Label(tip, "Title", Vector2(0.5f, 0.6f), Vector2(), "HOLD AND DRAG", 64);
-    touchTip->text = Label(tip, "Text", Vector2(0.5f, 0.52f), Vector2(), "Steer the ball onto every tile", 36);
+    touchTip->title = KeyLabel(tip, "Title", Vector2(0.5f, 0.6f), Vector2(), "HOLD_AND_DRAG", 64);
+    touchTip->text = KeyLabel(tip, "Text", Vector2(0.5f, 0.52f), Vector2(), "STEER_EVERY_TILE", 36);
     tip->SetActive(false);
 }
 
-// The run-over panel, then the revive offer with its countdown and three buttons.
+// The results screen (the run-over panel), then the revive offer with its countdown and
+// three buttons.
 static void BuildRunOverAndRevive(GameObject* canvas, UIController& ui) {
-    GameObject* over = Child("GameOver", canvas);
-    over->AddComponent<RectTransform>()->Stretch();
-    over->AddComponent<Image>()->color = Color(0, 0, 0, 0.6f);
-    Label(over, "Title", Vector2(0.5f, 0.6f), Vector2(), "RUN OVER", 64);
-    over->SetActive(false);
-    ui.gameover = over;
+    BuildResultsPanel(canvas, ui);
 
     GameObject* cont = Child("ContinueUI", canvas);
     cont->AddComponent<RectTransform>()->Stretch();
@@ -453,7 +462,7 @@ static void BuildRunOverAndRevive(GameObject* canvas, UIController& ui) {
     cu->continueButton = MakeButton(cont, "Video", Vector2(0, -40), "CONTINUE", Color(0.2f, 0.7f, 0.3f));
     cu->continueButtonDiamond = MakeButton(cont, "Diamond", Vector2(0, -180), "", Color(0.2f, 0.5f, 0.9f));
     cu->priceText = cu->continueButtonDiamond->gameObject()->Find("Text")->GetComponent<Text>();
-    cu->cancelButton = MakeButton(cont, "Cancel", Vector2(0, -320), "NO THANKS", Color(0.4f, 0.4f, 0.4f));
+    cu->cancelButton = MakeButton(cont, "Cancel", Vector2(0, -320), "NO_THANKS", Color(0.4f, 0.4f, 0.4f));
     cont->SetActive(false);
     ui.continueui = cu;
 }
@@ -467,7 +476,7 @@ static void BuildPause(GameObject* canvas, UIController& ui) {
     dim->AddComponent<RectTransform>()->Stretch();
     pu->overlay = dim->AddComponent<Image>();
     pu->overlay->color = Color(0, 0, 0, 0.5f);
-    pu->pauseText = Label(pause, "Paused", Vector2(0.5f, 0.6f), Vector2(), "PAUSED", 64)->gameObject();
+    pu->pauseText = KeyLabel(pause, "Paused", Vector2(0.5f, 0.6f), Vector2(), "PAUSED", 64)->gameObject();
     pu->countDownText = Label(pause, "CountDown", Vector2(0.5f, 0.6f), Vector2(), "", 96);
     MakeButton(pause, "Resume", Vector2(0, -200), "RESUME", Color(0.2f, 0.7f, 0.3f))
         ->onClick.AddListener([pu] { pu->CountDown(); });
@@ -503,6 +512,7 @@ void BuildThemeScene(int theme, const std::string& assetsFolder) {
 }
 
 void RegisterPlayScenes(const std::string& assetsFolder) {
+    RegisterResultsRoutes();
     for (int theme = 0; theme < 8; ++theme) {
         std::string n = std::to_string(theme);
         Prefabs::Register("Prefabs/Tile" + n, [theme, assetsFolder] { return MakeTile(theme, SceneValues::Get(assetsFolder)); });

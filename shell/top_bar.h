@@ -41,7 +41,7 @@ public:
     void UpdateDiamond(int change, Income_Type type) override;
     void UpdateScore(int score) override;
     void ToggleDiamond(bool on);
-    void ToggleScore(bool on);
+    void ToggleScore(bool on) override;
     void GamePrepare() override;
     void ShowShop();
     void ShowFreeVideo();

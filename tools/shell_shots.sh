@@ -23,6 +23,8 @@ for lang in "${langs[@]}"; do
   for screen in "${screens[@]}"; do
     after=2.5
     [ "$screen" = Loading ] && after=0.6
+    [ "$screen" = Revive ] && after=4.2    # the play scene opens first
+    [ "$screen" = Results ] && after=6     # and the count-up and the stars have landed
     cp -r "$data" "$work/run" # each shot starts from the same saved state
     run "$game" --data "$work/run" --language "$lang" --screen "$screen" --after "$after" \
       --screenshot "$out/${lang}_${screen}.png" >/dev/null 2>&1 || echo "failed: $lang $screen"

@@ -50,6 +50,21 @@ TextLayout::TextLayout(FontLibrary& fonts) : fonts_(fonts), buffer_(hb_buffer_cr
 
 TextLayout::~TextLayout() { hb_buffer_destroy(buffer_); }
 
+// The length of a style tag at the start of `s` ("<size=42>", "</size>", "<color='#00E031'>",
+// "</color>"), 0 when there is none. Their sizes and colours are not drawn; the tags are left
+// out so the words read as written around them.
+static std::size_t StyleTagLength(std::string_view s) {
+    for (std::string_view open : {"<size=", "<color="}) {
+        if (s.substr(0, open.size()) != open) continue;
+        const std::size_t close = s.find('>', open.size());
+        const bool plain = close != std::string_view::npos && close <= 40 && s.substr(1, close - 1).find('<') == std::string_view::npos;
+        return plain ? close + 1 : 0;
+    }
+    for (std::string_view end : {"</size>", "</color>"})
+        if (s.substr(0, end.size()) == end) return end.size();
+    return 0;
+}
+
 void TextLayout::Decode(std::string_view utf8, bool richText) {
     cps_.clear();
     shapeCps_.clear();
@@ -71,6 +86,12 @@ void TextLayout::Decode(std::string_view utf8, bool richText) {
                     bytes_.push_back(static_cast<std::uint32_t>(at));
                 }
                 i = close + 1;
+                continue;
+            }
+        }
+        if (richText && utf8[i] == '<') {
+            if (const std::size_t n = StyleTagLength(utf8.substr(i)); n > 0) {
+                i += n;
                 continue;
             }
         }

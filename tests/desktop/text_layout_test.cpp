@@ -245,5 +245,33 @@ TEST_F(TextLayoutTest, BadInputLaysOutWithoutMissingGlyphs) {
     EXPECT_EQ(literal.lines.size(), 1u);
 }
 
+// The revive offer's highlighted number comes in size and colour tags: what is drawn is the
+// words around them, and a tag that is not one is drawn as written.
+TEST_F(TextLayoutTest, StyleTagsAreNotDrawn) {
+    const struct {
+        std::string text;
+        std::u32string drawn; // the characters glyphs are drawn for, spaces left out
+    } cases[] = {
+        {"Only <size=42><color='#00E031'> 8 </color></size> more", U"Only8more"},
+        {"<color=#FF0000>red</color>", U"red"},
+        {"a < b and <size=>c", U"a<bandc"},
+        {"<size=4<2>x", U"<size=4<2>x"},
+        {"<colour=red>", U"<colour=red>"},
+    };
+    for (const auto& c : cases) {
+        const LaidOutText& out = Lay(c.text, Style(24));
+        std::vector<std::uint32_t> sources;
+        for (const PlacedGlyph& g : out.glyphs) sources.push_back(g.source);
+        std::sort(sources.begin(), sources.end());
+        std::u32string drawn;
+        for (std::uint32_t at : sources) {
+            const std::u32string cp = Decode(std::string_view(c.text).substr(at, 1));
+            if (!cp.empty() && cp[0] != U' ') drawn += cp[0];
+        }
+        EXPECT_EQ(drawn, c.drawn) << c.text;
+        EXPECT_EQ(out.missingGlyphs, 0) << c.text;
+    }
+}
+
 } // namespace
 } // namespace pj::desktop::testing

@@ -87,7 +87,8 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
     EXPECT_GE(bgSeen.size(), 2u) << "the background never changed";
     // Revived once (score above 10), resumed on the tile of the last landing, fell again.
     EXPECT_TRUE(revived);
-    EXPECT_EQ(gc->replayCount, 1);
+    EXPECT_EQ(gc->replayCount, 0) << "the results screen counts the run's revives and starts afresh";
+    EXPECT_EQ(Prefs::Current().GetInt("revive", 0), 1);
     EXPECT_NEAR(reviveZ, reviveLandZ, 0.3f) << "the revive did not resume on the last landing's tile";
     EXPECT_GE(gc->score, reviveScore + 6) << "the revived run did not land on";
     EXPECT_FALSE(UIController::ui->continueui->gameObject()->IsActiveSelf());

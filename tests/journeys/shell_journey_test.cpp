@@ -55,8 +55,7 @@ TEST(ShellJourney, FreshInstallPlaysTheTutorialThenComesHomeAndTheNextLaunchOpen
         EXPECT_FALSE(Configuration::IntroIsOn()) << "the intro is over once the tutorial starts";
         EXPECT_FALSE(HomeManager::instance) << "no home screen on the way in";
         ASSERT_TRUE(g.StepUntil(RunOverShown, 60)) << "the bot lets the ball fall after 6 landings";
-        // FIXME(results screen): the results screen replaces the run-over panel; until then the
-        // back key is the way home.
+        // The back key leads home from the results screen (its home button: results_journey_test).
         g.hb->PressBack();
         ASSERT_TRUE(g.WaitForHome());
         EXPECT_EQ(Configuration::instance->GetCurrentLocation(), "HOME");
