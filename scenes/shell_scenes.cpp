@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "scenes/challenge_screens.h"
 #include "scenes/popups.h"
 #include "scenes/shell_values.h"
 #include "scenes/ui_kit.h"
@@ -184,7 +185,7 @@ void BuildHome(const ShellValues& v) {
     home->panels[0] = main;
     home->panels[1] = ComingSoonPanel(panels, "BallList", "BALLS", "ball");
     home->panels[2] = ComingSoonPanel(panels, "ThemeList", "THEMES", "palette");
-    home->panels[3] = ComingSoonPanel(panels, "Achievements", "CHALLENGES", "trophy");
+    home->panels[3] = BuildAchievementsTab(panels);
     home->panels[4] = BuildSettings(panels);
 
     BuildTopBar(canvas);
@@ -297,6 +298,7 @@ void RegisterShellScenes(const std::string& assetsFolder) {
         Resources::Register<ThemeDiskLook>("ThemeDisk/" + std::to_string(i), look);
     }
     RegisterPopups();
+    RegisterChallengeScreens(assetsFolder);
     SceneManager::Register("Loading", [assetsFolder] { BuildLoading(ShellValues::Get(assetsFolder)); });
     SceneManager::Register("Home", [assetsFolder] { BuildHome(ShellValues::Get(assetsFolder)); });
 }

@@ -1,0 +1,66 @@
+// AchievementItem: one row of the achievements tab: the challenge's title, reward or "new"
+// note, icon, progress bar and claim mark, and its claim. The two share rows count down to
+// their next daily share and pay through the share services; the login row starts a login.
+// Deliberately no list layout (UIAchievements places the rows).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/component.h"
+
+namespace pj {
+
+class Image;
+class Text;
+class GameObject;
+struct AchievementObj;
+
+class AchievementItem : public Component {
+public:
+    static constexpr const char* TIMEFORMAT = "{0:00} : {1:00} : {2:00}";
+
+    // The social network's link share: done(true) when it was shared (no error, not
+    // cancelled). The microblog share reports nothing; the return to the game pays it.
+    // Unset: no share is possible and nothing is paid.
+    static inline std::function<void(const std::string& url, std::function<void(bool)> done)> shareLink;
+    static inline std::function<void(const std::string& text, const std::string& link)> shareMicroblog;
+    // The social layer's login (the login row's claim); unset: nothing happens.
+    static inline std::function<void()> startLogin;
+
+    Text* titleText = nullptr;
+    Text* diamondText = nullptr;
+    Text* subText = nullptr;
+    Image* icon = nullptr;
+    Image* statusIcon = nullptr;   // the claim mark
+    Image* progressIcon = nullptr; // fill bar
+    Text* progressText = nullptr;
+    AchievementObj* obj = nullptr;
+    bool waitReturn = false; // a microblog share was started; the next return pays it
+
+    void SetValues(AchievementObj* challenge);
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+
+    void Claim();
+    void FacebookShare();
+    void TwitterShare();
+    void CompletedShare();
+
+    // Whether that share quest is waiting (24 hours after its last reward).
+    static bool IsFacebookShareAvailable();
+    static bool IsTwitterAvailable();
+    // The share reward of that quest, once per waiting period; false when it was not waiting.
+    static bool PayShare(AchievementObj* challenge);
+    // Seconds left until the quest under `key` waits again (< 1: waiting now).
+    static long long ShareSecondsLeft(const std::string& key);
+    // TIMEFORMAT filled with hours, minutes and seconds of `left`.
+    static std::string Countdown(long long left);
+
+private:
+    bool StatusIconShown() const;
+    void SetStatusIcon(bool shown);
+    std::string lastSub_; // the countdown text written last (a frame writes it only when it changes)
+};
+
+} // namespace pj
