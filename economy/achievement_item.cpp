@@ -87,6 +87,7 @@ void AchievementItem::SetValues(AchievementObj* challenge) {
         ShowParent(progressIcon, false);
         SetStatusIcon(false);
     }
+    Show(doneIcon, obj->status == AchievementStatus::RECEIVED);
     lastSub_.clear();
     Update();
 }

@@ -35,6 +35,7 @@ public:
     Image* statusIcon = nullptr;   // the claim mark
     Image* progressIcon = nullptr; // fill bar
     Text* progressText = nullptr;
+    Image* doneIcon = nullptr;     // a check on a challenge already taken (none: not drawn)
     AchievementObj* obj = nullptr;
     bool waitReturn = false; // a microblog share was started; the next return pays it
 

@@ -141,6 +141,9 @@ AchievementItem* MakeRow(GameObject* content) {
     item->diamondText->gameObject()->transform.Parent()->gameObject()->AddComponent<RtlMirror>();
     item->statusIcon = IconAt(row, "StatusIcon", "lock", {-50, 0}, 52, colors::kAccent, {1, 0.5f});
     item->statusIcon->gameObject()->AddComponent<RtlMirror>();
+    item->doneIcon = IconAt(row, "Done", "check", {-50, 0}, 46, colors::kPrimary, {1, 0.5f});
+    item->doneIcon->gameObject()->AddComponent<RtlMirror>();
+    item->doneIcon->gameObject()->SetActive(false);
     return item;
 }
 
