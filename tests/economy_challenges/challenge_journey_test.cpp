@@ -38,12 +38,14 @@ test::ShellOptions BotOptions(int landings) {
     return o;
 }
 
-TEST(ChallengeJourney, RunsReachThePerfectStreakAndCountARetryClaimedFromTheTab) {
-    ChallengeHome h(nullptr, BotOptions(14));
+TEST(ChallengeJourney, RunsReachThePerfectStreakAndCountARetryAndARevivalClaimedFromTheTab) {
+    ChallengeHome h([] { Prefs::Current().SetInt("diamonds", 100); }, BotOptions(14)); // enough for a revive
     ASSERT_TRUE(h.g->WaitForHome());
+    h.g->bot->revivesWithDiamonds = 1;
     PlayOnce(h);
     EXPECT_GE(Prefs::Current().GetInt("perfect_count", 0), 10) << "the bot lands in the middle";
     EXPECT_EQ(Prefs::Current().GetInt("retry", 0), 0) << "a first run is no retry";
+    EXPECT_EQ(Prefs::Current().GetInt("revive", 0), 1) << "the bot revived once";
     ASSERT_TRUE(h.OpenTab());
     AchievementItem* perfect = h.Row(A::PERFECT_10);
     ASSERT_EQ(perfect->obj->status, S::UNLOCK) << "counted when the tab shows";
@@ -59,6 +61,7 @@ TEST(ChallengeJourney, RunsReachThePerfectStreakAndCountARetryClaimedFromTheTab)
     EXPECT_EQ(Prefs::Current().GetInt("retry", 0), 1) << "the same song again";
     ASSERT_TRUE(h.OpenTab());
     EXPECT_EQ(h.Row(A::RETRY_50)->progressText->text, "1/50");
+    EXPECT_EQ(h.Row(A::REVIVE_20)->progressText->text, "1/20");
     EXPECT_EQ(h.Row(A::PERFECT_10)->obj->status, S::RECEIVED) << "taken once, for good";
     ASSERT_TRUE(h.TapRow(A::PERFECT_10));
     EXPECT_EQ(h.SettledDiamonds(), before + reward);
