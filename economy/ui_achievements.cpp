@@ -3,6 +3,7 @@
 
 #include "audio/sound_manager.h"
 #include "data/core_data.h"
+#include "data/localization_manager.h"
 #include "economy/achievement_item.h"
 #include "economy/achievement_obj.h"
 #include "engine/game_object.h"
@@ -23,8 +24,12 @@ void UIAchievements::OnDestroy() {
 
 void UIAchievements::OnEnable() {
     Util::UpdateBannerContent(&transform());
+    // The rows' texts are written, not keyed: a language change writes them again.
+    languageHandler_ = LocalizationManager::OnLanguageChange().AddListener([this] { Refresh(); });
     Refresh();
 }
+
+void UIAchievements::OnDisable() { LocalizationManager::OnLanguageChange().RemoveListener(languageHandler_); }
 
 void UIAchievements::Refresh() {
     std::deque<AchievementObj>& list = AchievementObj::List();

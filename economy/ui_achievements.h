@@ -31,9 +31,13 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void Refresh();
     void Close();
+
+private:
+    uint32_t languageHandler_ = 0;
 };
 
 } // namespace pj

@@ -326,3 +326,22 @@ TEST(LoginRow, ItsClaimStartsALoginOnlyWhileNobodyIsLoggedIn) {
 
 } // namespace
 } // namespace pj
+
+namespace pj {
+namespace {
+
+TEST(AchievementsTab, AChangeOfLanguageWritesTheOpenTabAgain) {
+    test::ChallengeHome h;
+    ASSERT_TRUE(h.g->WaitForHome());
+    ASSERT_TRUE(h.OpenTab());
+    const std::string english = h.Row(AchievementType::SCORE_100)->titleText->text;
+    ASSERT_TRUE(LocalizationManager::instance->GetDictionary(LocalizationManager::BuiltInTableText(), "Spanish"));
+    h.g->StepFor(0.5);
+    const std::string spanish = h.Row(AchievementType::SCORE_100)->titleText->text;
+    EXPECT_NE(spanish, english);
+    EXPECT_EQ(spanish, LocalizationManager::Text("SCORE_100"));
+    EXPECT_EQ(h.Row(AchievementType::FB_SHARE)->subText->text, LocalizationManager::Text("DAILY_QUEST"));
+}
+
+} // namespace
+} // namespace pj
