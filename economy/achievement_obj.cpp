@@ -1,6 +1,8 @@
 // AchievementObj: evaluation of one challenge, the event checks and the list's hooks.
 #include "economy/achievement_obj.h"
 
+#include <algorithm>
+
 #include "data/core_data.h"
 #include "data/remote_files_data.h"
 #include "economy/achievement_item.h"
@@ -116,8 +118,22 @@ AchievementObj* AchievementObj::GetByType(AchievementType type) {
     return nullptr;
 }
 
+AchievementObj::CatalogueCounts AchievementObj::CountCatalogue() {
+    CatalogueCounts c;
+    if (const auto* songs = Catalogue())
+        for (const SongItemModel& s : *songs) {
+            ++c.songs;
+            c.maxBest = std::max(c.maxBest, CoreData::GetBestScore(s.path));
+            if (CoreData::GetBestStars(s.path) >= 3) ++c.stars;
+            if (CoreData::GetSongType(s.path, s.type) == SONGTYPE::OPEN) ++c.open;
+        }
+    return c;
+}
+
 void AchievementObj::UpdateAll() {
-    for (AchievementObj& a : List()) a.UpdateStatus(true);
+    // One walk of the catalogue for the ten song kinds (a refresh runs at every showing of the tab).
+    const CatalogueCounts counts = CountCatalogue();
+    for (AchievementObj& a : List()) a.Evaluate(true, &counts);
 }
 
 bool AchievementObj::NewChallengeReached() {
@@ -167,7 +183,7 @@ void AchievementObj::SetStatus(AchievementStatus s) {
     Prefs::Current().SetInt(StatusKey(), static_cast<int>(s));
 }
 
-void AchievementObj::UpdateStatus(bool force) {
+void AchievementObj::Evaluate(bool force, const CatalogueCounts* counts) {
     const AchievementStatus stored = StoredStatus(type);
     AchievementStatus s = stored;
     if (!(stored == AchievementStatus::RECEIVED || (stored != AchievementStatus::NONE && !force))) {
@@ -182,7 +198,11 @@ void AchievementObj::UpdateStatus(bool force) {
             break;
         case Family::Score:
             current = 0;
-            if (const auto* songs = Catalogue())
+            if (counts) {
+                // The walk stops at the first song at the target, else has seen every best.
+                reached = counts->songs > 0 && counts->maxBest >= value;
+                current = counts->maxBest;
+            } else if (const auto* songs = Catalogue())
                 for (const SongItemModel& song : *songs) {
                     const int best = CoreData::GetBestScore(song.path);
                     if (best >= value) {
@@ -196,8 +216,22 @@ void AchievementObj::UpdateStatus(bool force) {
             const int n = CandidateCount(type);
             if (value == 0) value = n;
             current = 0;
-            for (int i = 0; i < n && !reached; ++i)
-                if (Qualifies(type, i) && ++current == value) reached = true;
+            const int counted = !counts ? -1
+                                : type == AchievementType::STARS_1 || type == AchievementType::STARS_10 ||
+                                          type == AchievementType::STARS_ALL
+                                    ? counts->stars
+                                : type == AchievementType::UNLOCK_SONG_5 || type == AchievementType::UNLOCK_SONG_10 ||
+                                          type == AchievementType::UNLOCK_SONG_ALL
+                                    ? counts->open
+                                    : -1;
+            if (counted >= 0) {
+                // As the walk: it stops when the count meets the target (never a target of 0).
+                reached = value > 0 && counted >= value;
+                current = counted;
+            } else {
+                for (int i = 0; i < n && !reached; ++i)
+                    if (Qualifies(type, i) && ++current == value) reached = true;
+            }
             break;
         }
         case Family::Setting: {

@@ -40,7 +40,18 @@ struct AchievementObj {
     static AchievementStatus StoredStatus(AchievementType type);
     std::string StatusKey() const;
 
-    void UpdateStatus(bool force);
+    // What the song kinds count, walked once for a whole refresh.
+    struct CatalogueCounts {
+        int songs = 0;
+        int maxBest = 0; // the highest best score
+        int stars = 0;   // songs with 3 stars
+        int open = 0;    // songs whose state is OPEN
+    };
+    static CatalogueCounts CountCatalogue();
+
+    void UpdateStatus(bool force) { Evaluate(force, nullptr); }
+    // As UpdateStatus, with the song kinds answered from `counts` when given.
+    void Evaluate(bool force, const CatalogueCounts* counts);
     bool isNewChallenge() const;
     void SetStatus(AchievementStatus s);
     void SetType(AchievementType t) { type = t; }

@@ -282,3 +282,52 @@ TEST(ChallengeRules, ABrokenListFileIsRefusedAndUnknownKindsAreSkipped) {
 
 } // namespace
 } // namespace pj
+
+namespace pj {
+namespace {
+
+// A refresh answers the song kinds from one walk of the catalogue: it must agree with each
+// challenge's own walk whatever the stores hold.
+TEST(ChallengeRules, ARefreshAgreesWithEachChallengesOwnWalk) {
+    const AchievementType kinds[] = {AchievementType::SCORE_100, AchievementType::SCORE_250, AchievementType::STARS_1,
+                                     AchievementType::STARS_ALL, AchievementType::UNLOCK_SONG_5,
+                                     AchievementType::UNLOCK_SONG_ALL};
+    for (int songs : {0, 1, 7}) {
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE("songs " + std::to_string(songs) + " seed " + std::to_string(seed));
+            Stores s(songs);
+            unsigned r = seed;
+            auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 16; };
+            for (int i = 0; i < songs; ++i) {
+                const std::string id = "s" + std::to_string(i) + ".mp3";
+                CoreData::SetBestScore(static_cast<int>(next() % 300), id);
+                CoreData::SetBestStars(static_cast<int>(next() % 4), id);
+                if (next() % 2) Prefs::Current().SetString(id, "OPEN");
+            }
+            std::deque<AchievementObj> list;
+            for (AchievementType k : kinds)
+                for (int value : {-1, 0, 1, 3, 7, 100, 250}) {
+                    AchievementObj a;
+                    a.type = k;
+                    a.value = value;
+                    list.push_back(a);
+                }
+            std::deque<AchievementObj> walked = list;
+            for (size_t i = 0; i < walked.size(); ++i) {
+                // Each challenge alone, with a fresh store key.
+                Prefs::Current().DeleteKey(walked[i].StatusKey());
+                walked[i].UpdateStatus(true);
+                Prefs::Current().DeleteKey(walked[i].StatusKey());
+                AchievementObj::List() = {list[i]};
+                AchievementObj::UpdateAll();
+                const AchievementObj& refreshed = AchievementObj::List()[0];
+                EXPECT_EQ(refreshed.status, walked[i].status) << AchievementTypeName(list[i].type) << " " << list[i].value;
+                EXPECT_EQ(refreshed.current, walked[i].current) << AchievementTypeName(list[i].type) << " " << list[i].value;
+                EXPECT_EQ(refreshed.value, walked[i].value) << AchievementTypeName(list[i].type) << " " << list[i].value;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace pj
