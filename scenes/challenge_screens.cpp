@@ -23,6 +23,25 @@ namespace pj {
 
 using namespace ui;
 
+namespace {
+
+// A whole number from 0 to a million under `key` (absent: 0); false for anything else, so a
+// reward can never charge the player nor a target overflow.
+bool Amount(const nlohmann::json& e, const char* key, int& out) {
+    const auto it = e.find(key);
+    if (it == e.end()) {
+        out = 0;
+        return true;
+    }
+    if (!it->is_number_integer()) return false;
+    const auto v = it->get<long long>();
+    if (v < 0 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
 bool ParseChallengeList(const std::string& jsonText, std::string* error) {
     std::deque<AchievementObj> list;
     try {
@@ -34,9 +53,12 @@ bool ParseChallengeList(const std::string& jsonText, std::string* error) {
                 Log::Warn("Pondjump ChallengeScreens.ParseChallengeList: no kind \"" + kind + "\"; skipped");
                 continue;
             }
+            if (!Amount(e, "diamonds", a.diamonds) || !Amount(e, "value", a.value)) {
+                Log::Warn("Pondjump ChallengeScreens.ParseChallengeList: " + kind +
+                          ": diamonds and value are whole numbers from 0 to 1000000; skipped");
+                continue;
+            }
             a.icon = e.value("icon", std::string("trophy"));
-            a.diamonds = e.value("diamonds", 0);
-            a.value = e.value("value", 0);
             list.push_back(a);
         }
     } catch (const std::exception& ex) {

@@ -275,9 +275,14 @@ TEST(ChallengeRules, ABrokenListFileIsRefusedAndUnknownKindsAreSkipped) {
         EXPECT_FALSE(ParseChallengeList(bad, &error)) << bad;
         EXPECT_EQ(AchievementObj::List().size(), 2u) << "a refused file leaves the list: " << bad;
     }
-    ASSERT_TRUE(ParseChallengeList(R"({"challenges": [{"type": "SCORE_9000"}, {"type": "RETRY_50", "value": 50}]})", &error));
+    // Entries that name no kind, or whose reward or target is no whole number from 0 to a
+    // million (a reward below 0 would charge the player), are skipped.
+    ASSERT_TRUE(ParseChallengeList(R"({"challenges": [{"type": "SCORE_9000"}, {"type": "RETRY_50", "value": 50},
+        {"type": "SCORE_100", "diamonds": -3}, {"type": "SCORE_250", "diamonds": 2e57},
+        {"type": "SCORE_500", "value": 1.5}, {"type": "SCORE_1000", "value": 2147483648}]})", &error));
     ASSERT_EQ(AchievementObj::List().size(), 1u);
     EXPECT_EQ(AchievementObj::List()[0].type, A::RETRY_50);
+    EXPECT_EQ(AchievementObj::List()[0].value, 50);
 }
 
 } // namespace
