@@ -345,3 +345,29 @@ TEST(AchievementsTab, AChangeOfLanguageWritesTheOpenTabAgain) {
 
 } // namespace
 } // namespace pj
+
+namespace pj {
+namespace {
+
+TEST(AchievementsTab, StoredStatusesOutOfRangeShowTheirRealProgressAndPayOnce) {
+    test::ChallengeHome h([] {
+        Prefs::Current().SetInt("achie_SCORE_100", 7);
+        Prefs::Current().SetInt("achie_SCORE_250", -2);
+        Prefs::Current().SetInt("achie_UNLOCK_SONG_5", 1000);
+        CoreData::SetBestScore(150, "minuet_in_g.mp3");
+    });
+    ASSERT_TRUE(h.g->WaitForHome());
+    ASSERT_TRUE(h.OpenTab());
+    EXPECT_EQ(h.Row(AchievementType::SCORE_100)->obj->status, AchievementStatus::UNLOCK);
+    EXPECT_EQ(h.Row(AchievementType::SCORE_250)->obj->status, AchievementStatus::LOCK);
+    EXPECT_EQ(h.Row(AchievementType::SCORE_250)->progressText->text, "150/250");
+    EXPECT_EQ(h.Row(AchievementType::UNLOCK_SONG_5)->obj->status, AchievementStatus::LOCK);
+    EXPECT_FALSE(CoreData::CheckNewChallenge()) << "no decoy rows from a value that means nothing";
+    const int before = h.SettledDiamonds();
+    ASSERT_TRUE(h.TapRow(AchievementType::SCORE_100));
+    ASSERT_TRUE(h.TapRow(AchievementType::SCORE_100));
+    EXPECT_EQ(h.SettledDiamonds(), before + h.Row(AchievementType::SCORE_100)->obj->diamonds);
+}
+
+} // namespace
+} // namespace pj
