@@ -22,7 +22,7 @@ public:
 
     // The social network's link share: done(true) when it was shared (no error, not
     // cancelled). The microblog share reports nothing; the return to the game pays it.
-    // Unset: no share is possible and nothing is paid.
+    // The list's Install() points them at the mobile services; unset, nothing is shared or paid.
     static inline std::function<void(const std::string& url, std::function<void(bool)> done)> shareLink;
     static inline std::function<void(const std::string& text, const std::string& link)> shareMicroblog;
     // The social layer's login (the login row's claim); unset: nothing happens.

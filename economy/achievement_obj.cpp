@@ -10,6 +10,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "mobile/mobile_services.h"
 #include "shell/home_manager.h"
 #include "shell/util.h"
 #include "tuning/remote_variables.h"
@@ -106,6 +107,15 @@ void AchievementObj::Install() {
     hooks.checkTypes = [](const std::vector<AchievementType>& kinds) { CheckTypes(kinds); };
     hooks.updateAll = [] { UpdateAll(); };
     hooks.newChallenge = [] { return NewChallengeReached(); };
+    // The share quests go to the mobile services' social network and microblog share.
+    AchievementItem::shareLink = [](const std::string& url, std::function<void(bool)> done) {
+        MobileServices::instance().Social().ShareLink(url, [done = std::move(done)](const SocialService::ShareResult& r) {
+            if (done) done(r.error.empty() && !r.cancelled);
+        });
+    };
+    AchievementItem::shareMicroblog = [](const std::string& text, const std::string& link) {
+        MobileServices::instance().ShareTwitter(text, link);
+    };
     // The home screen's badge: a daily share quest is waiting.
     HomeManager::socialShareAvailable = [] {
         return AchievementItem::IsFacebookShareAvailable() || AchievementItem::IsTwitterAvailable();

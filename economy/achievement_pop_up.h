@@ -3,7 +3,7 @@
 // during the close, or a second dialog of the same challenge, pays nothing.
 #pragma once
 
-#include "analytics/analytic_types.h"
+#include "model/analytic_types.h"
 #include "shell/popup_ui.h"
 
 namespace pj {

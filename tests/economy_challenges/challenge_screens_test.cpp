@@ -8,7 +8,9 @@
 #include "economy/achievement_pop_up.h"
 #include "economy/challenge.h"
 #include "engine/engine.h"
+#include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "services/local/share_panel.h"
 
 namespace pj {
 namespace {
@@ -367,6 +369,45 @@ TEST(AchievementsTab, StoredStatusesOutOfRangeShowTheirRealProgressAndPayOnce) {
     ASSERT_TRUE(h.TapRow(AchievementType::SCORE_100));
     ASSERT_TRUE(h.TapRow(AchievementType::SCORE_100));
     EXPECT_EQ(h.SettledDiamonds(), before + h.Row(AchievementType::SCORE_100)->obj->diamonds);
+}
+
+} // namespace
+} // namespace pj
+
+namespace pj {
+namespace {
+
+// The share quests on this build's own providers: the share sheet over the game.
+TEST(ShareQuests, OnTheLocalShareSheetACopiedLinkPaysAClosedSheetDoesNot) {
+    test::ChallengeHome h;
+    ASSERT_TRUE(h.g->WaitForHome());
+    ASSERT_TRUE(h.OpenTab());
+    const int before = h.SettledDiamonds();
+    const int reward = h.Row(AchievementType::FB_SHARE)->obj->diamonds;
+
+    ASSERT_TRUE(h.TapRow(AchievementType::FB_SHARE));
+    ASSERT_TRUE(SharePanel::Current());
+    EXPECT_EQ(SharePanel::Current()->link, Util::GetAppUrl());
+    ASSERT_TRUE(h.g->Tap(SharePanel::Current()->closeButton->gameObject()));
+    h.g->StepFor(0.3);
+    EXPECT_EQ(h.SettledDiamonds(), before) << "closed without sharing";
+    EXPECT_TRUE(AchievementItem::IsFacebookShareAvailable());
+
+    ASSERT_TRUE(h.TapRow(AchievementType::FB_SHARE));
+    ASSERT_TRUE(SharePanel::Current());
+    ASSERT_TRUE(h.g->Tap(SharePanel::Current()->copyButton->gameObject()));
+    ASSERT_TRUE(h.g->Tap(SharePanel::Current()->closeButton->gameObject()));
+    h.g->StepFor(0.3);
+    EXPECT_EQ(h.SettledDiamonds(), before + reward);
+    EXPECT_FALSE(AchievementItem::IsFacebookShareAvailable());
+
+    // The microblog share opens the sheet too; the return to the game pays it.
+    ASSERT_TRUE(h.TapRow(AchievementType::TWITTER_SHARE));
+    ASSERT_TRUE(SharePanel::Current());
+    ASSERT_TRUE(h.g->Tap(SharePanel::Current()->closeButton->gameObject()));
+    h.g->hb->engine().SetApplicationPaused(true);
+    h.g->hb->engine().SetApplicationPaused(false);
+    EXPECT_EQ(h.SettledDiamonds(), before + reward + h.Row(AchievementType::TWITTER_SHARE)->obj->diamonds);
 }
 
 } // namespace
