@@ -114,22 +114,22 @@ void AchievementItem::Claim() {
     ButtonSound();
     if (!obj) return;
     switch (obj->type) {
-    case AchievementType::TWITTER_SHARE:
-        if (StatusIconShown()) TwitterShare();
-        return;
-    case AchievementType::FB_SHARE:
-        if (StatusIconShown()) FacebookShare();
-        return;
-    case AchievementType::LOGIN_1ST:
-        if (StatusIconShown() && !LoggedIn() && startLogin) startLogin();
-        return;
-    default:
-        if (obj->status != AchievementStatus::UNLOCK) return;
-        // Status first: whatever the payment raises, this challenge is already taken.
-        obj->SetStatus(AchievementStatus::RECEIVED);
-        if (!obj->isNewChallenge()) PayDiamonds(obj->diamonds, Income_Type::ACHIEVEMENT);
-        SetStatusIcon(false);
-        SetValues(obj);
+        case AchievementType::TWITTER_SHARE:
+            if (StatusIconShown()) TwitterShare();
+            return;
+        case AchievementType::FB_SHARE:
+            if (StatusIconShown()) FacebookShare();
+            return;
+        case AchievementType::LOGIN_1ST:
+            if (StatusIconShown() && !LoggedIn() && startLogin) startLogin();
+            return;
+        default:
+            if (obj->status != AchievementStatus::UNLOCK) return;
+            // Status first: whatever the payment raises, this challenge is already taken.
+            obj->SetStatus(AchievementStatus::RECEIVED);
+            if (!obj->isNewChallenge()) PayDiamonds(obj->diamonds, Income_Type::ACHIEVEMENT);
+            SetStatusIcon(false);
+            SetValues(obj);
     }
 }
 

@@ -32,10 +32,10 @@ public:
     Text* diamondText = nullptr;
     Text* subText = nullptr;
     Image* icon = nullptr;
-    Image* statusIcon = nullptr;   // the claim mark
+    Image* statusIcon = nullptr; // the claim mark
     Image* progressIcon = nullptr; // fill bar
     Text* progressText = nullptr;
-    Image* doneIcon = nullptr;     // a check on a challenge already taken (none: not drawn)
+    Image* doneIcon = nullptr; // a check on a challenge already taken (none: not drawn)
     AchievementObj* obj = nullptr;
     bool waitReturn = false; // a microblog share was started; the next return pays it
 

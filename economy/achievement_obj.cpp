@@ -24,32 +24,32 @@ enum class Family { Login, Score, Counting, Setting, Share };
 Family FamilyOf(AchievementType t) {
     using A = AchievementType;
     switch (t) {
-    case A::LOGIN_1ST: return Family::Login;
-    case A::SCORE_100:
-    case A::SCORE_250:
-    case A::SCORE_500:
-    case A::SCORE_1000: return Family::Score;
-    case A::PERFECT_10:
-    case A::RETRY_50:
-    case A::RETRY_100:
-    case A::REVIVE_20:
-    case A::REVIVE_50:
-    case A::HIGHEST_SCORE: return Family::Setting;
-    case A::FB_SHARE:
-    case A::TWITTER_SHARE: return Family::Share;
-    default: return Family::Counting;
+        case A::LOGIN_1ST: return Family::Login;
+        case A::SCORE_100:
+        case A::SCORE_250:
+        case A::SCORE_500:
+        case A::SCORE_1000: return Family::Score;
+        case A::PERFECT_10:
+        case A::RETRY_50:
+        case A::RETRY_100:
+        case A::REVIVE_20:
+        case A::REVIVE_50:
+        case A::HIGHEST_SCORE: return Family::Setting;
+        case A::FB_SHARE:
+        case A::TWITTER_SHARE: return Family::Share;
+        default: return Family::Counting;
     }
 }
 
 const char* SettingOf(AchievementType t) {
     using A = AchievementType;
     switch (t) {
-    case A::PERFECT_10: return "perfect_count";
-    case A::RETRY_50:
-    case A::RETRY_100: return "retry";
-    case A::REVIVE_20:
-    case A::REVIVE_50: return "revive";
-    default: return "istop1";
+        case A::PERFECT_10: return "perfect_count";
+        case A::RETRY_50:
+        case A::RETRY_100: return "retry";
+        case A::REVIVE_20:
+        case A::REVIVE_50: return "revive";
+        default: return "istop1";
     }
 }
 
@@ -65,33 +65,33 @@ constexpr int kThemeCandidates = 5; // themes 0 to 4 count
 int CandidateCount(AchievementType t) {
     using A = AchievementType;
     switch (t) {
-    case A::UNLOCK_BALL_5:
-    case A::UNLOCK_BALL_10:
-    case A::UNLOCK_BALL_ALL: return BallCount();
-    case A::UNLOCK_THEME_2:
-    case A::UNLOCK_THEME_ALL: return kThemeCandidates;
-    default: {
-        const auto* songs = Catalogue();
-        return songs ? static_cast<int>(songs->size()) : 0;
-    }
+        case A::UNLOCK_BALL_5:
+        case A::UNLOCK_BALL_10:
+        case A::UNLOCK_BALL_ALL: return BallCount();
+        case A::UNLOCK_THEME_2:
+        case A::UNLOCK_THEME_ALL: return kThemeCandidates;
+        default: {
+            const auto* songs = Catalogue();
+            return songs ? static_cast<int>(songs->size()) : 0;
+        }
     }
 }
 
 bool Qualifies(AchievementType t, int i) {
     using A = AchievementType;
     switch (t) {
-    case A::UNLOCK_BALL_5:
-    case A::UNLOCK_BALL_10:
-    case A::UNLOCK_BALL_ALL: return CoreData::IsOpenBall(i);
-    case A::UNLOCK_THEME_2:
-    case A::UNLOCK_THEME_ALL: return CoreData::IsOpenTheme(i);
-    case A::STARS_1:
-    case A::STARS_10:
-    case A::STARS_ALL: return CoreData::GetBestStars((*Catalogue())[static_cast<size_t>(i)].path) >= 3;
-    default: {
-        const SongItemModel& s = (*Catalogue())[static_cast<size_t>(i)];
-        return CoreData::GetSongType(s.path, s.type) == SONGTYPE::OPEN;
-    }
+        case A::UNLOCK_BALL_5:
+        case A::UNLOCK_BALL_10:
+        case A::UNLOCK_BALL_ALL: return CoreData::IsOpenBall(i);
+        case A::UNLOCK_THEME_2:
+        case A::UNLOCK_THEME_ALL: return CoreData::IsOpenTheme(i);
+        case A::STARS_1:
+        case A::STARS_10:
+        case A::STARS_ALL: return CoreData::GetBestStars((*Catalogue())[static_cast<size_t>(i)].path) >= 3;
+        default: {
+            const SongItemModel& s = (*Catalogue())[static_cast<size_t>(i)];
+            return CoreData::GetSongType(s.path, s.type) == SONGTYPE::OPEN;
+        }
     }
 }
 
@@ -177,7 +177,7 @@ AchievementStatus AchievementObj::StoredStatus(AchievementType type) {
     const int v = Prefs::Current().GetInt(key, 0);
     if (v < 0 || v > 3) {
         Log::Warn("Pondjump AchievementObj.UpdateStatus: stored status " + std::to_string(v) + " of " + key +
-                     " is none of the four; evaluated afresh");
+                  " is none of the four; evaluated afresh");
         return AchievementStatus::NONE;
     }
     return static_cast<AchievementStatus>(v);
@@ -200,60 +200,60 @@ void AchievementObj::Evaluate(bool force, const CatalogueCounts* counts) {
         s = AchievementStatus::LOCK;
         bool reached = false;
         switch (FamilyOf(type)) {
-        case Family::Login:
-            if (Prefs::Current().GetInt("bonus_fb_login", 0) == 1) {
-                s = AchievementStatus::RECEIVED;
-                current = 1;
-            }
-            break;
-        case Family::Score:
-            current = 0;
-            if (counts) {
-                // The walk stops at the first song at the target, else has seen every best.
-                reached = counts->songs > 0 && counts->maxBest >= value;
-                current = counts->maxBest;
-            } else if (const auto* songs = Catalogue())
-                for (const SongItemModel& song : *songs) {
-                    const int best = CoreData::GetBestScore(song.path);
-                    if (best >= value) {
-                        reached = true;
-                        break;
-                    }
-                    current = std::max(current, best);
+            case Family::Login:
+                if (Prefs::Current().GetInt("bonus_fb_login", 0) == 1) {
+                    s = AchievementStatus::RECEIVED;
+                    current = 1;
                 }
-            break;
-        case Family::Counting: {
-            const int n = CandidateCount(type);
-            if (value == 0) value = n;
-            current = 0;
-            const int counted = !counts ? -1
-                                : type == AchievementType::STARS_1 || type == AchievementType::STARS_10 ||
-                                          type == AchievementType::STARS_ALL
-                                    ? counts->stars
-                                : type == AchievementType::UNLOCK_SONG_5 || type == AchievementType::UNLOCK_SONG_10 ||
-                                          type == AchievementType::UNLOCK_SONG_ALL
-                                    ? counts->open
-                                    : -1;
-            if (counted >= 0) {
-                // As the walk: it stops when the count meets the target (never a target of 0).
-                reached = value > 0 && counted >= value;
-                current = counted;
-            } else {
-                for (int i = 0; i < n && !reached; ++i)
-                    if (Qualifies(type, i) && ++current == value) reached = true;
+                break;
+            case Family::Score:
+                current = 0;
+                if (counts) {
+                    // The walk stops at the first song at the target, else has seen every best.
+                    reached = counts->songs > 0 && counts->maxBest >= value;
+                    current = counts->maxBest;
+                } else if (const auto* songs = Catalogue())
+                    for (const SongItemModel& song : *songs) {
+                        const int best = CoreData::GetBestScore(song.path);
+                        if (best >= value) {
+                            reached = true;
+                            break;
+                        }
+                        current = std::max(current, best);
+                    }
+                break;
+            case Family::Counting: {
+                const int n = CandidateCount(type);
+                if (value == 0) value = n;
+                current = 0;
+                const int counted =
+                    !counts ? -1
+                    : type == AchievementType::STARS_1 || type == AchievementType::STARS_10 || type == AchievementType::STARS_ALL
+                        ? counts->stars
+                    : type == AchievementType::UNLOCK_SONG_5 || type == AchievementType::UNLOCK_SONG_10 ||
+                            type == AchievementType::UNLOCK_SONG_ALL
+                        ? counts->open
+                        : -1;
+                if (counted >= 0) {
+                    // As the walk: it stops when the count meets the target (never a target of 0).
+                    reached = value > 0 && counted >= value;
+                    current = counted;
+                } else {
+                    for (int i = 0; i < n && !reached; ++i)
+                        if (Qualifies(type, i) && ++current == value) reached = true;
+                }
+                break;
             }
-            break;
-        }
-        case Family::Setting: {
-            const int n = Prefs::Current().GetInt(SettingOf(type), 0);
-            if (n < value) current = n;
-            else {
-                s = AchievementStatus::UNLOCK;
-                current = value;
+            case Family::Setting: {
+                const int n = Prefs::Current().GetInt(SettingOf(type), 0);
+                if (n < value) current = n;
+                else {
+                    s = AchievementStatus::UNLOCK;
+                    current = value;
+                }
+                break;
             }
-            break;
-        }
-        case Family::Share: break;
+            case Family::Share: break;
         }
         if (reached) {
             s = AchievementStatus::UNLOCK;

@@ -16,11 +16,11 @@ struct AchievementObj {
     static constexpr const char* PRE_STATUS = "achie_";
 
     AchievementType type = AchievementType::LOGIN_1ST;
-    std::string icon;  // the row's picture (an icon name)
-    int diamonds = 0;  // the reward
+    std::string icon; // the row's picture (an icon name)
+    int diamonds = 0; // the reward
     AchievementStatus status = AchievementStatus::NONE;
-    int value = 0;     // the target; 0 = "all" for the counting kinds, replaced at evaluation
-    int current = 0;   // progress shown on the row
+    int value = 0; // the target; 0 = "all" for the counting kinds, replaced at evaluation
+    int current = 0; // progress shown on the row
 
     // The game's challenges, in list order. Deque: rows and dialogs keep pointers to records.
     static std::deque<AchievementObj>& List();
@@ -44,8 +44,8 @@ struct AchievementObj {
     struct CatalogueCounts {
         int songs = 0;
         int maxBest = 0; // the highest best score
-        int stars = 0;   // songs with 3 stars
-        int open = 0;    // songs whose state is OPEN
+        int stars = 0; // songs with 3 stars
+        int open = 0; // songs whose state is OPEN
     };
     static CatalogueCounts CountCatalogue();
 

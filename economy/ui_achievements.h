@@ -18,7 +18,7 @@ class AchievementItem;
 class UIAchievements : public Component {
 public:
     static inline UIAchievements* instance = nullptr;
-    static constexpr float kRowStep = 103;   // row i sits 103 x i below the first
+    static constexpr float kRowStep = 103; // row i sits 103 x i below the first
     static constexpr float kExtraHeight = 500; // room below the last row
 
     // The row template: makes one row under `parent` (set with the scene).

@@ -41,10 +41,10 @@ enum class AchievementType {
 inline constexpr int kAchievementTypeCount = 24;
 
 inline constexpr std::array<std::string_view, kAchievementTypeCount> kAchievementTypeNames = {
-    "LOGIN_1ST",     "SCORE_100",      "SCORE_250",        "SCORE_500",  "SCORE_1000",    "STARS_1",
-    "STARS_10",      "STARS_ALL",      "UNLOCK_SONG_5",    "UNLOCK_SONG_10", "UNLOCK_SONG_ALL", "PERFECT_10",
-    "UNLOCK_BALL_5", "UNLOCK_BALL_10", "UNLOCK_BALL_ALL",  "UNLOCK_THEME_2", "UNLOCK_THEME_ALL", "RETRY_50",
-    "RETRY_100",     "REVIVE_20",      "REVIVE_50",        "HIGHEST_SCORE",  "FB_SHARE",      "TWITTER_SHARE"};
+    "LOGIN_1ST",     "SCORE_100",      "SCORE_250",       "SCORE_500",      "SCORE_1000",       "STARS_1",
+    "STARS_10",      "STARS_ALL",      "UNLOCK_SONG_5",   "UNLOCK_SONG_10", "UNLOCK_SONG_ALL",  "PERFECT_10",
+    "UNLOCK_BALL_5", "UNLOCK_BALL_10", "UNLOCK_BALL_ALL", "UNLOCK_THEME_2", "UNLOCK_THEME_ALL", "RETRY_50",
+    "RETRY_100",     "REVIVE_20",      "REVIVE_50",       "HIGHEST_SCORE",  "FB_SHARE",         "TWITTER_SHARE"};
 
 inline constexpr std::string_view AchievementTypeName(AchievementType t) {
     const int i = static_cast<int>(t) - 1;

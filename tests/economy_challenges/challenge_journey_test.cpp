@@ -19,7 +19,9 @@ using S = AchievementStatus;
 bool InPlayScene() {
     return GameController::controller && Spawner::Intance && SceneManager::GetActiveSceneName().rfind("Theme", 0) == 0;
 }
-bool RunOverShown() { return UIController::ui && UIController::ui->gameover && UIController::ui->gameover->IsActiveInHierarchy(); }
+bool RunOverShown() {
+    return UIController::ui && UIController::ui->gameover && UIController::ui->gameover->IsActiveInHierarchy();
+}
 
 // Play the current song from home with the bot until the run is over, then back home.
 void PlayOnce(ChallengeHome& h) {

@@ -88,9 +88,17 @@ TEST(ChallengeRules, EachKindCountsItsOwnProgress) {
     };
     const Case cases[] = {
         {"scores below the target show the highest", A::SCORE_250, 250, 3,
-         [] { CoreData::SetBestScore(120, "s0.mp3"); CoreData::SetBestScore(249, "s2.mp3"); }, S::LOCK, 249, 250},
+         [] {
+             CoreData::SetBestScore(120, "s0.mp3");
+             CoreData::SetBestScore(249, "s2.mp3");
+         },
+         S::LOCK, 249, 250},
         {"a score at the target reaches it", A::SCORE_250, 250, 3,
-         [] { CoreData::SetBestScore(120, "s0.mp3"); CoreData::SetBestScore(250, "s1.mp3"); }, S::UNLOCK, 250, 250},
+         [] {
+             CoreData::SetBestScore(120, "s0.mp3");
+             CoreData::SetBestScore(250, "s1.mp3");
+         },
+         S::UNLOCK, 250, 250},
         {"a best score of a song outside the catalogue counts nothing", A::SCORE_100, 100, 3,
          [] { CoreData::SetBestScore(400, "gone.mp3"); }, S::LOCK, 0, 100},
         {"a setting past the target stops at the target", A::RETRY_50, 50, 1, [] { P().SetInt("retry", 70); }, S::UNLOCK, 50, 50},
@@ -98,21 +106,25 @@ TEST(ChallengeRules, EachKindCountsItsOwnProgress) {
         {"the perfect streak", A::PERFECT_10, 10, 1, [] { P().SetInt("perfect_count", 10); }, S::UNLOCK, 10, 10},
         {"first on a leaderboard", A::HIGHEST_SCORE, 1, 1, [] { P().SetInt("istop1", 1); }, S::UNLOCK, 1, 1},
         {"all stars: the target becomes the catalogue's size", A::STARS_ALL, 0, 30,
-         [] { for (int i : {3, 7, 9}) CoreData::SetBestStars(3, "s" + std::to_string(i) + ".mp3");
-              CoreData::SetBestStars(2, "s4.mp3"); }, S::LOCK, 3, 30},
+         [] {
+             for (int i : {3, 7, 9}) CoreData::SetBestStars(3, "s" + std::to_string(i) + ".mp3");
+             CoreData::SetBestStars(2, "s4.mp3");
+         },
+         S::LOCK, 3, 30},
         {"an empty catalogue keeps an all-target at 0", A::UNLOCK_SONG_ALL, 0, 0, [] {}, S::LOCK, 0, 0},
         {"open songs count by their state", A::UNLOCK_SONG_10, 10, 12,
-         [] { for (int i = 0; i < 10; ++i) P().SetString("s" + std::to_string(i) + ".mp3", "OPEN"); }, S::UNLOCK, 10, 10},
-        {"balls: ball 0 and the owned ones", A::UNLOCK_BALL_5, 5, 1,
-         [] { P().SetString("balls", ",3,,4,,7,"); }, S::LOCK, 4, 5},
+         [] {
+             for (int i = 0; i < 10; ++i) P().SetString("s" + std::to_string(i) + ".mp3", "OPEN");
+         },
+         S::UNLOCK, 10, 10},
+        {"balls: ball 0 and the owned ones", A::UNLOCK_BALL_5, 5, 1, [] { P().SetString("balls", ",3,,4,,7,"); }, S::LOCK, 4, 5},
         {"balls beyond the number of balls do not count", A::UNLOCK_BALL_5, 5, 1,
          [] { P().SetString("balls", ",3,,4,,7,,12,,37,"); }, S::LOCK, 4, 5},
-        {"all themes: 0 to 4", A::UNLOCK_THEME_ALL, 0, 1,
-         [] { P().SetString("themes", ",1,,2,,3,,4,,6,"); }, S::UNLOCK, 5, 5},
-        {"the login bonus paid is the first login", A::LOGIN_1ST, 1, 1, [] { P().SetInt("bonus_fb_login", 1); },
-         S::RECEIVED, 1, 1},
-        {"a share quest is never reached by evaluation", A::FB_SHARE, 0, 1, [] { P().SetInt("bonus_sharing", 1); },
-         S::LOCK, 0, 0},
+        {"all themes: 0 to 4", A::UNLOCK_THEME_ALL, 0, 1, [] { P().SetString("themes", ",1,,2,,3,,4,,6,"); }, S::UNLOCK, 5, 5},
+        {"the login bonus paid is the first login", A::LOGIN_1ST, 1, 1, [] { P().SetInt("bonus_fb_login", 1); }, S::RECEIVED, 1,
+         1},
+        {"a share quest is never reached by evaluation", A::FB_SHARE, 0, 1, [] { P().SetInt("bonus_sharing", 1); }, S::LOCK, 0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,7 +291,8 @@ TEST(ChallengeRules, ABrokenListFileIsRefusedAndUnknownKindsAreSkipped) {
     // million (a reward below 0 would charge the player), are skipped.
     ASSERT_TRUE(ParseChallengeList(R"({"challenges": [{"type": "SCORE_9000"}, {"type": "RETRY_50", "value": 50},
         {"type": "SCORE_100", "diamonds": -3}, {"type": "SCORE_250", "diamonds": 2e57},
-        {"type": "SCORE_500", "value": 1.5}, {"type": "SCORE_1000", "value": 2147483648}]})", &error));
+        {"type": "SCORE_500", "value": 1.5}, {"type": "SCORE_1000", "value": 2147483648}]})",
+                                   &error));
     ASSERT_EQ(AchievementObj::List().size(), 1u);
     EXPECT_EQ(AchievementObj::List()[0].type, A::RETRY_50);
     EXPECT_EQ(AchievementObj::List()[0].value, 50);
@@ -294,9 +307,9 @@ namespace {
 // A refresh answers the song kinds from one walk of the catalogue: it must agree with each
 // challenge's own walk whatever the stores hold.
 TEST(ChallengeRules, ARefreshAgreesWithEachChallengesOwnWalk) {
-    const AchievementType kinds[] = {AchievementType::SCORE_100, AchievementType::SCORE_250, AchievementType::STARS_1,
-                                     AchievementType::STARS_ALL, AchievementType::UNLOCK_SONG_5,
-                                     AchievementType::UNLOCK_SONG_ALL};
+    const AchievementType kinds[] = {AchievementType::SCORE_100,     AchievementType::SCORE_250,
+                                     AchievementType::STARS_1,       AchievementType::STARS_ALL,
+                                     AchievementType::UNLOCK_SONG_5, AchievementType::UNLOCK_SONG_ALL};
     for (int songs : {0, 1, 7}) {
         for (unsigned seed = 1; seed <= 6; ++seed) {
             SCOPED_TRACE("songs " + std::to_string(songs) + " seed " + std::to_string(seed));
