@@ -25,6 +25,10 @@ void LaterBy(std::time_t seconds) {
     gClockOffset = seconds;
     Configuration::Now = [] { return std::time(nullptr) + gClockOffset; };
 }
+// Puts the real clock back however the test ends.
+struct RealClockAfter {
+    ~RealClockAfter() { LaterBy(0); }
+};
 
 bool Shown(Component* c) { return c && c->gameObject()->IsActiveInHierarchy(); }
 
@@ -242,6 +246,7 @@ TEST(ShareQuests, ASocialShareThatSucceedsPaysOnceAndWaitsADayAFailedOneLeavesIt
     EXPECT_TRUE(shares.pending.empty()) << "no share while it counts down";
 
     // A day later it waits again.
+    RealClockAfter realClock;
     LaterBy(86400);
     h.g->hb->Step();
     EXPECT_TRUE(Shown(row->statusIcon));
@@ -274,6 +279,7 @@ TEST(ShareQuests, AMicroblogSharePaysOnTheReturnToTheGameOnceForTwoReturns) {
     EXPECT_FALSE(AchievementItem::IsTwitterAvailable());
 
     // A day later, a return without a new share pays nothing.
+    RealClockAfter realClock;
     LaterBy(86400);
     h.g->hb->Step();
     h.g->hb->engine().SetApplicationPaused(true);
