@@ -88,25 +88,33 @@ void AchievementItem::SetValues(AchievementObj* challenge) {
         SetStatusIcon(false);
     }
     Show(doneIcon, obj->status == AchievementStatus::RECEIVED);
-    lastSub_.clear();
+    shareTimeKnown_ = false;
+    shownState_ = -1;
     Update();
 }
 
 void AchievementItem::Update() {
     if (!obj) return;
     if (obj->type == AchievementType::FB_SHARE || obj->type == AchievementType::TWITTER_SHARE) {
-        const long long left = ShareSecondsLeft(std::string(AchievementTypeName(obj->type)));
-        const bool waiting = left < 1;
-        if (statusIcon && waiting && UIAchievements::instance) statusIcon->icon = UIAchievements::instance->unlockIcon;
-        SetStatusIcon(waiting);
-        const std::string sub = waiting ? LocalizationManager::Text("DAILY_QUEST") : Countdown(left);
-        if (subText && sub != lastSub_) {
-            subText->text = sub;
-            lastSub_ = sub;
+        // The stored time is read once per showing (and after a reward); a frame only compares
+        // the clock with it and writes the line when the second or the state changes.
+        if (!shareTimeKnown_) {
+            shareTime_ = Configuration::ParseDateTime(Configuration::GetGiftTime(std::string(AchievementTypeName(obj->type))));
+            shareTimeKnown_ = true;
         }
+        const long long left = kDay - static_cast<long long>(Configuration::Now() - shareTime_);
+        const int state = left < 1 ? 1 : 0;
+        if (state == shownState_ && (state == 1 || left == shownLeft_)) return;
+        shownState_ = state;
+        shownLeft_ = left;
+        if (statusIcon && state == 1 && UIAchievements::instance) statusIcon->icon = UIAchievements::instance->unlockIcon;
+        SetStatusIcon(state == 1);
+        if (subText) subText->text = state == 1 ? LocalizationManager::Text("DAILY_QUEST") : Countdown(left);
     } else if (obj->type == AchievementType::LOGIN_1ST) {
-        if (statusIcon && !LoggedIn() && UIAchievements::instance) statusIcon->icon = UIAchievements::instance->unlockIcon;
-        SetStatusIcon(!LoggedIn());
+        const bool show = !LoggedIn();
+        if (statusIcon && show && UIAchievements::instance && statusIcon->icon != UIAchievements::instance->unlockIcon)
+            statusIcon->icon = UIAchievements::instance->unlockIcon;
+        SetStatusIcon(show);
     }
 }
 
@@ -174,6 +182,8 @@ bool AchievementItem::PayShare(AchievementObj* challenge) {
 void AchievementItem::CompletedShare() {
     PayShare(obj);
     SetStatusIcon(false);
+    shareTimeKnown_ = false; // the reward stored a new time
+    shownState_ = -1;
 }
 
 } // namespace pj

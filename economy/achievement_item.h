@@ -4,6 +4,7 @@
 // Deliberately no list layout (UIAchievements places the rows).
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -61,7 +62,12 @@ public:
 private:
     bool StatusIconShown() const;
     void SetStatusIcon(bool shown);
-    std::string lastSub_; // the countdown text written last (a frame writes it only when it changes)
+    // The share rows' last reward time as read, and what the line shows (-1 unwritten, 0 the
+    // countdown at shownLeft_, 1 waiting).
+    std::time_t shareTime_ = 0;
+    bool shareTimeKnown_ = false;
+    int shownState_ = -1;
+    long long shownLeft_ = 0;
 };
 
 } // namespace pj

@@ -241,6 +241,13 @@ TEST(ShareQuests, ASocialShareThatSucceedsPaysOnceAndWaitsADayAFailedOneLeavesIt
     EXPECT_FALSE(Shown(row->statusIcon));
     EXPECT_TRUE(row->subText->text == "24 : 00 : 00" || row->subText->text.rfind("23 : 59 : 5", 0) == 0) << row->subText->text;
     EXPECT_EQ(row->obj->status, S::LOCK) << "the status is not the quest's";
+    {
+        RealClockAfter realClock;
+        LaterBy(3600); // an hour on, the open tab counts down
+        h.g->hb->Step();
+        EXPECT_TRUE(row->subText->text == "23 : 00 : 00" || row->subText->text.rfind("22 : 59 : 5", 0) == 0)
+            << row->subText->text;
+    }
 
     ASSERT_TRUE(h.TapRow(A::FB_SHARE));
     EXPECT_TRUE(shares.pending.empty()) << "no share while it counts down";
