@@ -37,11 +37,29 @@ void ShowParent(Component* c, bool shown) {
 }
 } // namespace
 
-long long AchievementItem::ShareSecondsLeft(const std::string& key) {
-    // An unreadable stored time parses as 0: long ago, so the quest waits (never a loop of
-    // rewards: paying stores a readable time at once).
-    const std::time_t last = Configuration::ParseDateTime(Configuration::GetGiftTime(key));
-    return kDay - static_cast<long long>(Configuration::Now() - last);
+// The last reward time of each quest as read from the store, kept until a reward, a showing of
+// the tab or a boot reads it again: the home screen's badge asks every frame.
+struct ShareTimes {
+    std::time_t at[2] = {0, 0};
+    bool known[2] = {false, false};
+};
+ShareTimes& Times() {
+    static ShareTimes t;
+    return t;
+}
+
+void AchievementItem::ForgetShareTimes() { Times() = ShareTimes{}; }
+
+long long AchievementItem::ShareSecondsLeft(std::string_view key) {
+    ShareTimes& t = Times();
+    const int i = key == "FB_SHARE" ? 0 : 1;
+    if (!t.known[i]) {
+        // An unreadable stored time parses as 0: long ago, so the quest waits (never a loop of
+        // rewards: paying stores a readable time at once).
+        t.at[i] = Configuration::ParseDateTime(Configuration::GetGiftTime(std::string(key)));
+        t.known[i] = true;
+    }
+    return kDay - static_cast<long long>(Configuration::Now() - t.at[i]);
 }
 
 bool AchievementItem::IsFacebookShareAvailable() { return ShareSecondsLeft("FB_SHARE") < 1; }
@@ -88,7 +106,7 @@ void AchievementItem::SetValues(AchievementObj* challenge) {
         SetStatusIcon(false);
     }
     Show(doneIcon, obj->status == AchievementStatus::RECEIVED);
-    shareTimeKnown_ = false;
+    ForgetShareTimes(); // read again at each showing
     shownState_ = -1;
     Update();
 }
@@ -96,13 +114,9 @@ void AchievementItem::SetValues(AchievementObj* challenge) {
 void AchievementItem::Update() {
     if (!obj) return;
     if (obj->type == AchievementType::FB_SHARE || obj->type == AchievementType::TWITTER_SHARE) {
-        // The stored time is read once per showing (and after a reward); a frame only compares
-        // the clock with it and writes the line when the second or the state changes.
-        if (!shareTimeKnown_) {
-            shareTime_ = Configuration::ParseDateTime(Configuration::GetGiftTime(std::string(AchievementTypeName(obj->type))));
-            shareTimeKnown_ = true;
-        }
-        const long long left = kDay - static_cast<long long>(Configuration::Now() - shareTime_);
+        // A frame compares the clock with the time read once, and writes the line only when
+        // its second or its state changes.
+        const long long left = ShareSecondsLeft(AchievementTypeName(obj->type));
         const int state = left < 1 ? 1 : 0;
         if (state == shownState_ && (state == 1 || left == shownLeft_)) return;
         shownState_ = state;
@@ -175,6 +189,7 @@ bool AchievementItem::PayShare(AchievementObj* challenge) {
     // Two answers for one quest (a double tap opened two shares) pay once.
     if (ShareSecondsLeft(key) >= 1) return false;
     Configuration::SetGiftTime(key, Configuration::DateTimeText(Configuration::Now()));
+    ForgetShareTimes();
     PayDiamonds(challenge->diamonds, Income_Type::NONE);
     return true;
 }
@@ -182,7 +197,6 @@ bool AchievementItem::PayShare(AchievementObj* challenge) {
 void AchievementItem::CompletedShare() {
     PayShare(obj);
     SetStatusIcon(false);
-    shareTimeKnown_ = false; // the reward stored a new time
     shownState_ = -1;
 }
 

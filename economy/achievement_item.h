@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/component.h"
 
@@ -55,17 +56,16 @@ public:
     // The share reward of that quest, once per waiting period; false when it was not waiting.
     static bool PayShare(AchievementObj* challenge);
     // Seconds left until the quest under `key` waits again (< 1: waiting now).
-    static long long ShareSecondsLeft(const std::string& key);
+    static long long ShareSecondsLeft(std::string_view key);
+    // The stored reward times are read again on the next ask (a boot, a showing, a reward).
+    static void ForgetShareTimes();
     // TIMEFORMAT filled with hours, minutes and seconds of `left`.
     static std::string Countdown(long long left);
 
 private:
     bool StatusIconShown() const;
     void SetStatusIcon(bool shown);
-    // The share rows' last reward time as read, and what the line shows (-1 unwritten, 0 the
-    // countdown at shownLeft_, 1 waiting).
-    std::time_t shareTime_ = 0;
-    bool shareTimeKnown_ = false;
+    // What a share row's line shows: -1 unwritten, 0 the countdown at shownLeft_, 1 waiting.
     int shownState_ = -1;
     long long shownLeft_ = 0;
 };

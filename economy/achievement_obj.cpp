@@ -116,6 +116,7 @@ void AchievementObj::Install() {
     AchievementItem::shareMicroblog = [](const std::string& text, const std::string& link) {
         MobileServices::instance().ShareTwitter(text, link);
     };
+    AchievementItem::ForgetShareTimes();
     // The home screen's badge: a daily share quest is waiting.
     HomeManager::socialShareAvailable = [] {
         return AchievementItem::IsFacebookShareAvailable() || AchievementItem::IsTwitterAvailable();
