@@ -215,6 +215,10 @@ void CoreData::SetSelectedThemeBySong(const std::string& songID, bool isLocal) {
     P().SetInt(songID + "selected_theme", order[index]);
 }
 
+void CoreData::SetSongTheme(const std::string& songID, int theme) {
+    if (!songID.empty()) P().SetInt(songID + "selected_theme", theme);
+}
+
 void CoreData::SetSelectedTheme(int id) {
     if (id != GetSelectedTheme("")) AnalyticHelper::ChangeTheme(id + 1);
     P().SetInt("selected_theme", id);

@@ -66,6 +66,8 @@ public:
     static void SetSelectedBall(int id);
     static bool IsOpenTheme(int id);
     static void SetOpenTheme(int id, bool achievement);
+    // The theme one song plays in (a player's pick for the song on the home screen).
+    static void SetSongTheme(const std::string& songID, int theme);
     // songID empty = none.
     static int GetSelectedTheme(const std::string& songID);
     // True when the new challenge is reached or received.

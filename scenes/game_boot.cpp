@@ -41,6 +41,7 @@
 #include "shell/back_key.h"
 #include "shell/home_manager.h"
 #include "shell/loading_screen.h"
+#include "shell/popup_ui.h"
 #include "shell/scene_fader.h"
 #include "analytics/analytic_helper.h"
 #include "services/local/services_setup.h"
@@ -231,6 +232,15 @@ RunResult RunHeadlessGame(const HeadlessRunOptions& options) {
     if (!playUp() && HomeManager::instance) {
         // A later launch lands on the home screen: tap Play, as a player would.
         hb.StepFor(0.5);
+        // The day's gift may have opened over home: close it, as a player would, unclaimed.
+        if (PopupUI* gift = PopupUI::FindOpen("DailyGift"))
+            if (GameObject* close = gift->gameObject()->Find("Window/Close")) {
+                const Rect r = close->GetComponent<RectTransform>()->ScreenRect();
+                hb.PressAt(r.center().x, r.center().y);
+                hb.Step();
+                hb.Release();
+                hb.StepFor(0.5);
+            }
         if (GameObject* play = HomeManager::instance->gameObject()->Find("Panels/HomePanel/Play")) {
             const Rect r = play->GetComponent<RectTransform>()->ScreenRect();
             hb.PressAt(r.center().x, r.center().y);

@@ -10,6 +10,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "scenes/calibration_popup.h"
+#include "scenes/economy_scenes.h"
 #include "scenes/ui_kit.h"
 #include "shell/credit.h"
 #include "shell/exit_pop_up.h"
@@ -180,10 +181,7 @@ struct PlaceholderInfo {
 };
 
 const PlaceholderInfo kPlaceholders[] = {
-    {"DailyGift", "DAILY_GIFT", "gift", LOCATION_NAME::DAILY_GIFT},
     {"EasterEvent", "EVENT", "gift", LOCATION_NAME::POPUP_CLOSE},
-    {"Shop", "SHOP", "shop", LOCATION_NAME::SHOP},
-    {"FreeVideo", "FREE_GIFTS", "video", LOCATION_NAME::FREE_GIFT},
     {"SongDetails", "SONG_DETAILS", "music", LOCATION_NAME::POPUP_CLOSE},
     {"FileSelector", "SELECT_SONG_FILE", "music", LOCATION_NAME::SELECT_LOCALSONG},
     {"UnlockPushSong", "UNLOCK_PUSH_SONG", "unlock", LOCATION_NAME::UNLOCK_PUSH_SONG},
@@ -203,7 +201,6 @@ GameObject* BuildPlaceholder(const PlaceholderInfo& info) {
     im->color = colors::kAccent;
     im->raycastTarget = false;
     Body(s.window, "COMING_SOON", -40, 70);
-    if (std::string(info.name) == "Shop") Label(s.window, "NeedMore", "", sizes::kSmallFont, {0, -95}, {520, 50}, colors::kAccent);
     ActionButton(s.window, "Ok", "check", "OK", {0, -190})->onClick.AddListener([p] { p->Close(); });
     CloseButton(s.window)->onClick.AddListener([p] { p->Close(); });
     return s.root;
@@ -214,7 +211,8 @@ GameObject* BuildPlaceholder(const PlaceholderInfo& info) {
 const std::vector<std::string>& DialogNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n = {"MessagePopup", "RateUs", "ExitPopUp", "Credit", "Tips", "LanguageSelection",
-                                      "AudioCalibration", "AchievementPopUp", "Challenge"};
+                                      "AudioCalibration", "DailyGift", "Shop", "FreeVideo", "AchievementPopUp",
+                                      "Challenge"};
         for (const PlaceholderInfo& p : kPlaceholders) n.push_back(p.name);
         return n;
     }();
@@ -229,6 +227,7 @@ void RegisterPopups() {
     Prefabs::Register("Prefabs/Tips", BuildTips);
     Prefabs::Register("Prefabs/LanguageSelection", BuildLanguageSelection);
     Prefabs::Register("Prefabs/AudioCalibration", BuildCalibrationPopup);
+    RegisterEconomyPopups();
     for (const PlaceholderInfo& info : kPlaceholders)
         Prefabs::Register(std::string("Prefabs/") + info.name, [&info] { return BuildPlaceholder(info); });
 }

@@ -13,6 +13,7 @@
 #include "mobile/mobile_services.h"
 #include "shell/home_manager.h"
 #include "shell/loading_screen.h"
+#include "shell/popup_ui.h"
 #include "shell/scene_fader.h"
 #include "shell/util.h"
 
@@ -38,6 +39,9 @@ private:
         co_await Wait::Realtime(0.5f);
         HomeManager* home = HomeManager::instance;
         if (!home) co_return;
+        // The day's gift opens over home by itself; a shot of another screen goes without it.
+        if (screen != "DailyGift")
+            if (PopupUI* gift = PopupUI::FindOpen("DailyGift")) Destroy(gift->gameObject());
         for (int i = 0; i < HomeManager::kTabs; ++i)
             if (screen == kTabs[i]) {
                 home->ChangeContentTo(i);

@@ -11,6 +11,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "scenes/challenge_screens.h"
+#include "scenes/economy_scenes.h"
 #include "scenes/popups.h"
 #include "scenes/shell_values.h"
 #include "scenes/ui_kit.h"
@@ -68,6 +69,7 @@ void BuildTopBar(GameObject* canvas) {
     Button* video = IconButton(top, "FreeVideo", "video", {170, 0}, 84, colors::kSecondary, {0, 0.5f});
     video->onClick.AddListener([tb] { tb->ShowFreeVideo(); });
     video->gameObject()->AddComponent<RtlMirror>();
+    AddHourlyShake(video->gameObject());
     GameObject* dia = Node(top, "Diamonds", {1, 0.5f}, {-150, 0}, {240, 80});
     auto* pill = dia->AddComponent<Image>();
     pill->sprite = "round pill";
@@ -87,19 +89,6 @@ void BuildTopBar(GameObject* canvas) {
     tb->diamondPlusText->direction = TextDirection::LeftToRight;
     tb->diamondPlusText->gameObject()->SetActive(false);
     dia->AddComponent<RtlMirror>();
-}
-
-GameObject* ComingSoonPanel(GameObject* panels, const char* name, const char* titleKey, const char* icon) {
-    GameObject* p = FillNode(panels, name);
-    Title(p, titleKey, 380);
-    GameObject* ic = Node(p, "Icon", {0.5f, 0.5f}, {0, 120}, {180, 180});
-    auto* im = ic->AddComponent<Image>();
-    im->icon = icon;
-    im->color = colors::kAccent;
-    im->raycastTarget = false;
-    Body(p, "COMING_SOON", -60, 80);
-    p->SetActive(false);
-    return p;
 }
 
 GameObject* BuildSettings(GameObject* panels) {
@@ -141,7 +130,7 @@ GameObject* BuildSettings(GameObject* panels) {
     return p;
 }
 
-void BuildHome(const ShellValues& v) {
+void BuildHome(const ShellValues& v, const std::string& assetsFolder) {
     GameObject* canvas = CanvasRoot("HomeCanvas", 0);
     auto* home = canvas->AddComponent<HomeManager>();
     home->bgs = v.tabBackgrounds;
@@ -183,8 +172,8 @@ void BuildHome(const ShellValues& v) {
     IconButton(main, "DailyGift", "gift", {0, -380}, 92)->onClick.AddListener([home] { home->ShowDailyGift(); });
     IconButton(main, "Event", "star", {150, -380}, 92)->onClick.AddListener([home] { home->Event_Click(); });
     home->panels[0] = main;
-    home->panels[1] = ComingSoonPanel(panels, "BallList", "BALLS", "ball");
-    home->panels[2] = ComingSoonPanel(panels, "ThemeList", "THEMES", "palette");
+    home->panels[1] = BuildBallListTab(panels, *home, assetsFolder);
+    home->panels[2] = BuildThemeListTab(panels, assetsFolder);
     home->panels[3] = BuildAchievementsTab(panels);
     home->panels[4] = BuildSettings(panels);
 
@@ -300,7 +289,7 @@ void RegisterShellScenes(const std::string& assetsFolder) {
     RegisterPopups();
     RegisterChallengeScreens(assetsFolder);
     SceneManager::Register("Loading", [assetsFolder] { BuildLoading(ShellValues::Get(assetsFolder)); });
-    SceneManager::Register("Home", [assetsFolder] { BuildHome(ShellValues::Get(assetsFolder)); });
+    SceneManager::Register("Home", [assetsFolder] { BuildHome(ShellValues::Get(assetsFolder), assetsFolder); });
 }
 
 } // namespace pj

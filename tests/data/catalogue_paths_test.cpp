@@ -218,6 +218,8 @@ TEST(CatalogueNames, BootWithAHostileCatalogueChangesNothingOutside) {
             Prefs::Open((box.data / "prefs.sqlite").string());
             Prefs::Current().SetInt("vbroken.mp3", 1);
             Prefs::Current().SetInt("diamonds", 321);
+            // Today's gift is taken: no gift dialog over the home screen's Play.
+            Configuration::SetDailyGift(0, Configuration::DateTimeText(Configuration::Now()));
             Prefs::Close();
         }
         const auto before = box.Outside();

@@ -62,8 +62,8 @@ TEST(HomeScreen, RatePromptOpensOnlyAfterEnoughRunsAndUntilPostponedTwice) {
 TEST(HomeScreen, DailyGiftOpensWhenTheGiftsSayOneIsClaimable) {
     for (int day : {-1, 0, 3}) {
         SCOPED_TRACE(day);
+        Home h; // the boot registers the gifts' own hook: this one stands in for it
         HomeManager::dailyGiftActiveDay = [day] { return day; };
-        Home h;
         ASSERT_TRUE(h.g->WaitForHome());
         EXPECT_EQ(PopupUI::FindOpen("DailyGift") != nullptr, day >= 0);
     }

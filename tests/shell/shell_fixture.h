@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "data/configuration.h"
 #include "data/localization_manager.h"
 #include "engine/game_object.h"
 #include "engine/scene_manager.h"
@@ -48,6 +49,8 @@ struct ShellOptions {
     std::string configPath, dataPath; // "" = the shipped store
     std::string language = "English";
     double frame = 1.0 / 60;
+    // Today's daily gift is taken already, so home opens with no gift dialog over it.
+    bool dailyGiftTaken = true;
 };
 
 struct ShellGame {
@@ -75,6 +78,7 @@ struct ShellGame {
         go.botRevivesWithDiamonds = 0;
         go.randomSeed = 4242;
         bot = BootGame(hb->engine(), go);
+        if (o.dailyGiftTaken) Configuration::SetDailyGift(0, Configuration::DateTimeText(Configuration::Now()));
     }
     ~ShellGame() {
         hb.reset();
