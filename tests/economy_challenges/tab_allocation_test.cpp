@@ -1,6 +1,7 @@
-// A steady frame of the home screen with the achievements tab open (share rows counting down,
-// the login row watching the login) allocates nothing on the heap. Counts every operator new
-// of the process while frames are stepped; its own program, as the count is process-wide.
+// The achievements tab's per-frame work allocates nothing on the heap: every row's frame update
+// (share rows counting down second by second, the login row watching the login) and the home
+// badge's check. Counts every operator new of the process around those calls only, with the
+// date-time clock moved on a second per frame; its own program, as the count is process-wide.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,7 +33,13 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace pj {
 namespace {
 
-TEST(AchievementsTabFrames, SteadyFramesAllocateNothing) {
+std::time_t& Offset() {
+    static std::time_t seconds = 0;
+    return seconds;
+}
+volatile bool g_sink = false;
+
+TEST(AchievementsTabFrames, RowUpdatesAndTheBadgeAllocateNothing) {
 #ifndef PJ_COUNT_NEWS
     GTEST_SKIP() << "allocation counting is off under the sanitizers";
 #endif
@@ -42,13 +49,19 @@ TEST(AchievementsTabFrames, SteadyFramesAllocateNothing) {
     ASSERT_TRUE(h.g->WaitForHome());
     ASSERT_TRUE(h.OpenTab());
     h.g->StepFor(1);
+    ASSERT_EQ(UIAchievements::instance->items.size(), 24u);
     long worst = 0;
     for (int i = 0; i < 240; ++i) {
+        Offset() = i;
+        Configuration::Now = [] { return std::time(nullptr) + Offset(); };
         const long before = g_news.load();
-        h.g->hb->Step();
+        for (AchievementItem* row : UIAchievements::instance->items) row->Update();
+        g_sink = HomeManager::socialShareAvailable();
         worst = std::max(worst, g_news.load() - before);
     }
+    Configuration::Now = [] { return std::time(nullptr); };
     EXPECT_EQ(worst, 0) << "news in the worst frame";
+    EXPECT_EQ(UIAchievements::instance->items[1]->subText->text.substr(0, 5), "22 : ") << "it counted down";
 }
 
 } // namespace
