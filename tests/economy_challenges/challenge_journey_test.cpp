@@ -3,7 +3,9 @@
 #include "tests/economy_challenges/challenge_fixture.h"
 
 #include "data/configuration.h"
+#include "economy/achievement_pop_up.h"
 #include "economy/challenge.h"
+#include "economy/ui_theme_list.h"
 #include "engine/scene_manager.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/spawner.h"
@@ -85,6 +87,37 @@ TEST(ChallengeJourney, TheFifthSongUnlockedBringsDecoyRowsIntoItsNextRun) {
     ASSERT_TRUE(h.g->StepUntil(InPlayScene, 20));
     EXPECT_TRUE(Spawner::Intance->isNewChallenge);
     EXPECT_GT(Spawner::Intance->cloneTotal, 0) << "copies for the decoy rows";
+}
+
+TEST(ChallengeJourney, ASecondThemeBoughtInTheShopCompletesAChallengePaidFromItsDialogOnce) {
+    ChallengeHome h([] {
+        Prefs::Current().SetInt("diamonds", 100);
+        Prefs::Current().SetInt("selected_theme", 5); // the default theme: its card comes first
+    });
+    ASSERT_TRUE(h.g->WaitForHome());
+    ASSERT_TRUE(h.g->TapHome("TabBar/TabThemes"));
+    h.g->StepFor(0.6);
+    for (int i = 0; i < 2; ++i) { // past theme 0, which every player owns
+        ASSERT_TRUE(h.g->TapHome("Panels/ThemeList/Next"));
+        h.g->StepFor(0.6);
+    }
+    ThemeItem* card = UIThemeList::instance->bttn[2];
+    ASSERT_EQ(card->status, THEME_STATUS::LOCKED);
+    ASSERT_TRUE(h.g->Tap(card->gameObject()->Find("Buy")));
+    h.g->StepFor(0.8);
+    const int afterBuying = h.SettledDiamonds();
+    PopupUI* dialog = PopupUI::FindOpen("AchievementPopUp");
+    ASSERT_TRUE(dialog);
+    AchievementObj* reached = dynamic_cast<AchievementPopUp*>(dialog)->obj;
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(reached->type, A::UNLOCK_THEME_2);
+    ASSERT_TRUE(h.g->Tap(dialog->gameObject(), "Window/Claim"));
+    h.g->StepFor(0.6);
+    EXPECT_EQ(h.SettledDiamonds(), afterBuying + reached->diamonds);
+    ASSERT_TRUE(h.OpenTab());
+    EXPECT_TRUE(h.Row(A::UNLOCK_THEME_2)->doneIcon->gameObject()->IsActiveSelf());
+    ASSERT_TRUE(h.TapRow(A::UNLOCK_THEME_2));
+    EXPECT_EQ(h.SettledDiamonds(), afterBuying + reached->diamonds);
 }
 
 TEST(ChallengeJourney, BeforeTheFifthSongNoRunHasDecoyRows) {
