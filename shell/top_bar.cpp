@@ -1,6 +1,8 @@
 // TopBar: counting animation and score display.
 #include "shell/top_bar.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 
 #include "audio/sound_manager.h"
@@ -23,7 +25,18 @@ void TopBar::Awake() {
     RunHud::instance = this;
 }
 
+void TopBar::OnDisable() { FlushCredits(); }
+
+void TopBar::FlushCredits() {
+    for (const auto& [id, change] : pendingCredits_) {
+        if (CoreData::instance) CoreData::instance->IncreaseDiamonds(change);
+        else Prefs::Current().SetInt("diamonds", Prefs::Current().GetInt("diamonds", 15) + change);
+    }
+    pendingCredits_.clear();
+}
+
 void TopBar::OnDestroy() {
+    FlushCredits();
     if (instance == this) instance = nullptr;
     if (RunHud::instance == this) RunHud::instance = nullptr;
 }
@@ -35,7 +48,9 @@ void TopBar::UpdateDiamond(int change, Income_Type type) {
         else if (change >= 5) SoundManager::instance->PlaySingleSound("coins");
     }
     if (gameObject()->IsActiveInHierarchy()) {
-        StartRoutine(PlusEffect(change));
+        const uint32_t id = ++nextCredit_;
+        pendingCredits_.emplace_back(id, change);
+        StartRoutine(PlusEffect(change, id));
         return;
     }
     StartCounting(change);
@@ -43,7 +58,7 @@ void TopBar::UpdateDiamond(int change, Income_Type type) {
     Prefs::Current().SetInt("diamonds", CoreData::instance ? CoreData::instance->_diamond : Prefs::Current().GetInt("diamonds", 15) + change);
 }
 
-Routine TopBar::PlusEffect(int change) {
+Routine TopBar::PlusEffect(int change, uint32_t id) {
     if (diamondPlusText) {
         diamondPlusText->gameObject()->SetActive(true);
         diamondPlusText->text = change >= 0 ? "+" + std::to_string(change) : "-" + std::to_string(-change);
@@ -51,6 +66,9 @@ Routine TopBar::PlusEffect(int change) {
     if (diamondPlusAnim) diamondPlusAnim->Play("Plus", -1, 0);
     co_await Wait::Seconds(0.4f);
     if (diamondPlusText) diamondPlusText->gameObject()->SetActive(false);
+    const auto it = std::find_if(pendingCredits_.begin(), pendingCredits_.end(), [id](const auto& p) { return p.first == id; });
+    if (it == pendingCredits_.end()) co_return; // credited already, when the bar went away
+    pendingCredits_.erase(it);
     StartCounting(change);
     if (CoreData::instance) CoreData::instance->IncreaseDiamonds(change);
 }

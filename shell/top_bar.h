@@ -2,6 +2,10 @@
 // the buttons along the top (shop, free video, leaderboard).
 #pragma once
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "model/analytic_types.h"
 #include "engine/component.h"
 #include "gameplay/run_hud.h"
@@ -30,6 +34,7 @@ public:
     GameObject* scoreContainer = nullptr;
 
     void Awake() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void Update() override;
 
@@ -45,7 +50,12 @@ public:
     void Start() override;
 
 private:
-    Routine PlusEffect(int change);
+    Routine PlusEffect(int change, uint32_t id);
+    // Credits the payments whose "+N" effect has not finished: a scene change or a hidden bar
+    // must not lose them (the effect's routine goes with the bar).
+    void FlushCredits();
+    std::vector<std::pair<uint32_t, int>> pendingCredits_; // (effect id, diamonds) not yet credited
+    uint32_t nextCredit_ = 0;
     void StartCounting(int change);
     int shown_ = 0;
 };

@@ -233,7 +233,8 @@ TEST_F(AppRun, AHiddenWindowHoldsTheGameAndResumesWhereItWas) {
     if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
     const Running app = Start({{"--autoplay", "--frames", "300", "--data", data_}});
     ASSERT_GT(app.pid, 0);
-    const std::string id = "$(xdotool search --sync --name '^Pondjump$' | head -n 1)";
+    // This game's own window: other tests may have a Pondjump window open on the same display.
+    const std::string id = "$(xdotool search --sync --pid " + std::to_string(app.pid) + " --name '^Pondjump$' | head -n 1)";
     // Into the run first (the bot taps start), then away for a second and back.
     const int hidden = std::system(("sleep 2.5; w=" + id + "; xdotool windowunmap $w; sleep 1; xdotool windowmap $w").c_str());
     const Outcome o = Finish(app);

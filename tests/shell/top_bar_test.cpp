@@ -74,6 +74,24 @@ TEST_F(Counter, ShownItShowsThePlusTextThenCountsUpAndCredits) {
     EXPECT_EQ(tb->diamiondText->text, std::to_string(start + 18));
 }
 
+// A payment whose "+N" effect is still on screen when the bar goes (the player taps Play at
+// once, or the bar is hidden) is credited then, once, never lost and never twice.
+TEST_F(Counter, APaymentIsCreditedOnceWhenTheBarGoesDuringItsEffect) {
+    const int start = CoreData::instance->GetDiamonds();
+    tb->UpdateDiamond(10, Income_Type::NONE);
+    tb->gameObject()->SetActive(false);
+    EXPECT_EQ(CoreData::instance->GetDiamonds(), start + 10) << "hidden mid-effect: credited at once";
+    tb->gameObject()->SetActive(true);
+    g->StepFor(1);
+    EXPECT_EQ(CoreData::instance->GetDiamonds(), start + 10) << "and not again when the effect ends";
+
+    tb->UpdateDiamond(7, Income_Type::NONE);
+    Destroy(tb->gameObject());
+    g->StepFor(0.6);
+    EXPECT_EQ(CoreData::instance->GetDiamonds(), start + 17) << "a bar destroyed mid-effect credits what it owed";
+    EXPECT_EQ(Prefs::Current().GetInt("diamonds", 0), start + 17);
+}
+
 TEST_F(Counter, HiddenItCreditsAtOnce) {
     const int start = CoreData::instance->GetDiamonds();
     tb->gameObject()->SetActive(false);
