@@ -95,11 +95,12 @@ bool CoreData::IsOpenBall(int id) {
     return RemoteVariables::UnlockAllSongs() == 1 || id == 0 || ListHas("balls", id);
 }
 
-void CoreData::SetOpenBall(int id, bool) {
+void CoreData::SetOpenBall(int id, bool achievement) {
     if (IsOpenBall(id)) return;
     AnalyticHelper::Item_Buy(Buy_Type::BALL, std::to_string(id), static_cast<float>(RemoteVariables::BallPrice()), std::to_string(id));
     P().SetString("balls", P().GetString("balls", "") + "," + std::to_string(id) + ",");
-    // FIXME(challenges): check UNLOCK_BALL_5 / _10 / _ALL when achievement is set.
+    if (achievement)
+        CheckAchievements({AchievementType::UNLOCK_BALL_5, AchievementType::UNLOCK_BALL_10, AchievementType::UNLOCK_BALL_ALL});
 }
 
 int CoreData::GetSelectedBall() { return P().GetInt("selected_ball", 0); }
@@ -113,9 +114,10 @@ bool CoreData::IsOpenTheme(int id) {
     return RemoteVariables::UnlockAllSongs() == 1 || id == RemoteVariables::DefaultTheme() || id == 0 || ListHas("themes", id);
 }
 
-void CoreData::SetOpenTheme(int id, bool) {
+void CoreData::SetOpenTheme(int id, bool achievement) {
     if (IsOpenTheme(id)) return;
     P().SetString("themes", P().GetString("themes", "") + "," + std::to_string(id) + ",");
+    if (achievement) CheckAchievements({AchievementType::UNLOCK_THEME_2, AchievementType::UNLOCK_THEME_ALL});
 }
 
 static std::vector<int> ThemeOrder() {
@@ -141,11 +143,23 @@ int CoreData::GetSelectedTheme(const std::string& songID) {
     return order[0];
 }
 
+ChallengeProgress& CoreData::Challenges() {
+    static ChallengeProgress hooks;
+    return hooks;
+}
+
+void CoreData::CheckAchievements(const std::vector<AchievementType>& kinds) {
+    if (Challenges().checkTypes) Challenges().checkTypes(kinds);
+}
+
+void CoreData::UpdateAchievement() {
+    if (Challenges().updateAll) Challenges().updateAll();
+}
+
 bool CoreData::CheckNewChallenge() {
-    // FIXME(challenges): walk the challenge list once there is one. Until then the new
-    // challenge is the song-unlock challenge whose target (the number in its kind's name)
-    // is Unlock_NewChallenge, and its stored status decides: reached or received brings the
-    // decoy rows. No such challenge: none qualifies.
+    if (Challenges().newChallenge) return Challenges().newChallenge();
+    // No list registered (a play scene built alone): the song-unlock challenge whose target
+    // is Unlock_NewChallenge decides by its stored status.
     const int target = RemoteVariables::Unlock_NewChallenge();
     const char* kind = target == 5 ? "UNLOCK_SONG_5" : target == 10 ? "UNLOCK_SONG_10" : nullptr;
     if (!kind) return false;
@@ -178,14 +192,15 @@ SongItemModel CoreData::GetCurrentSong() const {
     return SongItemModel{};
 }
 
-void CoreData::SetOpenSong(const std::string& id, bool) {
+void CoreData::SetOpenSong(const std::string& id, bool achievement) {
     if (P().GetString(id, "") == "OPEN") return;
     const SongItemModel* rec = RemoteFilesData::instance ? RemoteFilesData::instance->songList.Find(id) : nullptr;
     if (!rec) return; // only catalogue songs are unlocked this way
     AnalyticHelper::Item_Buy(Buy_Type::SONG, rec->name, rec->type == "LOCK" ? static_cast<float>(rec->diamonds) : 0.0f, id);
     P().SetString(id, "OPEN");
     P().SetInt("SongUnlockCount", SongUnlockCount() + 1);
-    // FIXME(challenges): check UNLOCK_SONG_5 / _10 / _ALL when achievement is set.
+    if (achievement)
+        CheckAchievements({AchievementType::UNLOCK_SONG_5, AchievementType::UNLOCK_SONG_10, AchievementType::UNLOCK_SONG_ALL});
     AppsFlyerInit::TrackLvl();
     SetSelectedThemeBySong(id, false);
 }

@@ -4,10 +4,12 @@
 // Deliberately no lower bound on the balance: payers check it first.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "model/achievement_kind.h"
 #include "model/song_item_model.h"
 #include "engine/component.h"
 #include "engine/event.h"
@@ -22,6 +24,15 @@ enum class SONGTYPE { VIDEO = 0, OPEN = 1, LOCK = 2, PUSH = 3, HIDE = 4 };
 const char* SongTypeName(SONGTYPE t);
 // False when the text is none of the five names.
 bool ParseSongType(const std::string& text, SONGTYPE& out);
+
+// The challenge list sits above the stores and registers these when it is set up; until then
+// checks do nothing and the new challenge reads its stored status.
+struct ChallengeProgress {
+    // Check some kinds after an event; may open their dialogs.
+    std::function<void(const std::vector<AchievementType>&)> checkTypes;
+    std::function<void()> updateAll;      // refresh every challenge, no dialog
+    std::function<bool()> newChallenge;   // the new challenge is reached or received
+};
 
 class CoreData : public Component {
 public:
@@ -59,8 +70,12 @@ public:
     static void SetSongTheme(const std::string& songID, int theme);
     // songID empty = none.
     static int GetSelectedTheme(const std::string& songID);
-    // True when the new challenge is reached or received (its stored status "achie_" + kind).
+    // True when the new challenge is reached or received.
     static bool CheckNewChallenge();
+    static ChallengeProgress& Challenges();
+    // Check the given kinds after an event (the results screen: SCORE_* then STARS_*; a login:
+    // LOGIN_1ST); a no-op until the challenge list registers.
+    static void CheckAchievements(const std::vector<AchievementType>& kinds);
 
     int Diamond() const { return _diamond; }
     void SetDiamond(int v);
@@ -76,7 +91,8 @@ public:
     const std::vector<int>& GetThemeArray();
     GameObject* CreateZibbetCurrent() const;
     std::shared_ptr<Material> GetBallMaterial() const;
-    void UpdateAchievement() {} // FIXME(challenges): refreshes the challenge list
+    // Refreshes every challenge of the list (at catalogue load, after a cloud restore).
+    void UpdateAchievement();
 
 private:
     uint32_t songListHandler_ = 0;

@@ -183,8 +183,6 @@ struct PlaceholderInfo {
 
 const PlaceholderInfo kPlaceholders[] = {
     {"EasterEvent", "EVENT", "gift", LOCATION_NAME::POPUP_CLOSE},
-    {"AchievementPopUp", "CHALLENGE_COMPLETE", "trophy", LOCATION_NAME::ACHIEVEMENT_POPUP},
-    {"Challenge", "NEW_CHALLENGE", "trophy", LOCATION_NAME::POPUP_CLOSE},
     {"SongDetails", "SONG_DETAILS", "music", LOCATION_NAME::POPUP_CLOSE},
     {"FileSelector", "SELECT_SONG_FILE", "music", LOCATION_NAME::SELECT_LOCALSONG},
     {"UnlockPushSong", "UNLOCK_PUSH_SONG", "unlock", LOCATION_NAME::UNLOCK_PUSH_SONG},
@@ -214,7 +212,8 @@ GameObject* BuildPlaceholder(const PlaceholderInfo& info) {
 const std::vector<std::string>& DialogNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n = {"MessagePopup", "RateUs", "ExitPopUp", "Credit", "Tips", "LanguageSelection",
-                                      "AudioCalibration", "DailyGift", "Shop", "FreeVideo"};
+                                      "AudioCalibration", "DailyGift", "Shop", "FreeVideo", "AchievementPopUp",
+                                      "Challenge"};
         for (const PlaceholderInfo& p : kPlaceholders) n.push_back(p.name);
         return n;
     }();

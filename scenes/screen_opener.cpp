@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "data/localization_manager.h"
+#include "economy/achievement_obj.h"
+#include "economy/achievement_pop_up.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/scene_manager.h"
@@ -98,7 +100,9 @@ private:
         }
         MobileServices::instance().SetInternetAvailable(true); // the shop opens only with a network
         if (screen == "MessagePopup") Util::ShowMessage(LocalizationManager::Text("DOWNLOAD_FAILED"), 1);
-        else Util::ShowPopUp(screen);
+        else if (GameObject* o = Util::ShowPopUp(screen); o && screen == "AchievementPopUp")
+            // As a check opens it: for a reached challenge.
+            if (auto* p = o->GetComponent<AchievementPopUp>()) p->SetObj(AchievementObj::GetByType(AchievementType::SCORE_250));
     }
 };
 

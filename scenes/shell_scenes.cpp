@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "scenes/challenge_screens.h"
 #include "scenes/economy_scenes.h"
 #include "scenes/popups.h"
 #include "scenes/shell_values.h"
@@ -89,19 +90,6 @@ void BuildTopBar(GameObject* canvas) {
     tb->diamondPlusText->direction = TextDirection::LeftToRight;
     tb->diamondPlusText->gameObject()->SetActive(false);
     dia->AddComponent<RtlMirror>();
-}
-
-GameObject* ComingSoonPanel(GameObject* panels, const char* name, const char* titleKey, const char* icon) {
-    GameObject* p = FillNode(panels, name);
-    Title(p, titleKey, 380);
-    GameObject* ic = Node(p, "Icon", {0.5f, 0.5f}, {0, 120}, {180, 180});
-    auto* im = ic->AddComponent<Image>();
-    im->icon = icon;
-    im->color = colors::kAccent;
-    im->raycastTarget = false;
-    Body(p, "COMING_SOON", -60, 80);
-    p->SetActive(false);
-    return p;
 }
 
 GameObject* BuildSettings(GameObject* panels) {
@@ -188,7 +176,7 @@ void BuildHome(const ShellValues& v, const std::string& assetsFolder) {
     home->panels[0] = main;
     home->panels[1] = BuildBallListTab(panels, *home, assetsFolder);
     home->panels[2] = BuildThemeListTab(panels, assetsFolder);
-    home->panels[3] = ComingSoonPanel(panels, "Achievements", "CHALLENGES", "trophy");
+    home->panels[3] = BuildAchievementsTab(panels);
     home->panels[4] = BuildSettings(panels);
 
     BuildTopBar(canvas);
@@ -301,6 +289,7 @@ void RegisterShellScenes(const std::string& assetsFolder) {
         Resources::Register<ThemeDiskLook>("ThemeDisk/" + std::to_string(i), look);
     }
     RegisterPopups();
+    RegisterChallengeScreens(assetsFolder);
     SceneManager::Register("Loading", [assetsFolder] { BuildLoading(ShellValues::Get(assetsFolder)); });
     SceneManager::Register("Home", [assetsFolder] { BuildHome(ShellValues::Get(assetsFolder), assetsFolder); });
 }

@@ -176,6 +176,9 @@ TEST(ThemeTab, ABoughtThemeIsChosenAndTheSongPlaysInIt) {
     EXPECT_FALSE(t.Card(0)->selectedIcons[0]->IsActiveSelf()) << "the old choice lets go";
     EXPECT_FALSE(t.s.At(t.CardPath(2) + "/Buy")->IsActiveSelf());
     EXPECT_EQ(CoreData::GetSelectedTheme(CoreData::instance->GetCurrentSong().path), theme) << "the song on the home screen";
+    // The second theme owned completes a challenge: its dialog comes up, closed here.
+    ASSERT_TRUE(t.s.TapIn("AchievementPopUp", "Window/Close"));
+    t.s.Settle(0.6);
     // The chosen card tapped goes home; Play opens the song in that theme.
     ASSERT_TRUE(t.s.Tap(t.CardPath(2)));
     t.s.Settle(0.6);
@@ -249,6 +252,8 @@ TEST(EconomyJourney, GiftsPayForABallAndAThemeThatTheNextRunShows) {
     s.Settle();
     EXPECT_EQ(test::Shop::Diamonds(), 5);
     const int theme = card->id;
+    ASSERT_TRUE(s.TapIn("AchievementPopUp", "Window/Close")); // the second theme owned: a challenge
+    s.Settle(0.6);
     ASSERT_TRUE(s.Tap(card->gameObject())); // the chosen card: home
     s.Settle(0.6);
     ASSERT_TRUE(s.Tap("Panels/HomePanel/Play"));
