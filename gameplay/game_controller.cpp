@@ -179,14 +179,10 @@ void GameController::GameStart() {
     }
     if (streakPs) streakPs->Play();
     if (replayCount == 0) Prefs::Current().SetInt("PlayCount", Prefs::Current().GetInt("PlayCount", 0) + 1);
-    // Play statistics the challenges count ("retry", "revive", "perfect_count").
-    if (Spawner* sp = Spawner::Intance; sp && replayCount == 0 && !lastEndedSong.empty() && lastEndedSong == sp->song.path)
-        Prefs::Current().SetInt("retry", Prefs::Current().GetInt("retry", 0) + 1);
 }
 
 void GameController::GameContinue(SONG_PLAY_COST cost) {
     replayCount += 1;
-    Prefs::Current().SetInt("revive", Prefs::Current().GetInt("revive", 0) + 1);
     if (Spawner* sp = Spawner::Intance)
         AnalyticHelper::Song(SONG_STATUS::song_revival, sp->song, sp->savedMusicTime, replayCount, cost);
     BallController* ball = BallController::instance;
@@ -216,9 +212,6 @@ void GameController::GameStop() {
         }
     }
     callEvent(&CallGameOver);
-    if (Spawner* sp = Spawner::Intance) lastEndedSong = sp->song.path;
-    // The best perfect streak of every run so far.
-    if (perfectCountMax > Prefs::Current().GetInt("perfect_count", 0)) Prefs::Current().SetInt("perfect_count", perfectCountMax);
     if (Configuration::instance)
         Configuration::instance->playDuration += static_cast<float>(Time::realtimeSinceStartup - playTime);
     playTime = Time::realtimeSinceStartup;

@@ -25,8 +25,6 @@ public:
     int diamond = 0; // diamonds picked up this run
     int perfectCountMax = 0; // longest perfect streak (landings); a preparation keeps it
     int replayCount = 0; // revives granted this run
-    // The song whose run ended last in this process: a new run of it counts as a retry.
-    static inline std::string lastEndedSong;
     Vector3 ballPosition; // the ball's world position when the screen started
     Quaternion ballRotation; // and its local rotation, restored at every preparation and revive
     ParticleSystem* streakPs = nullptr;

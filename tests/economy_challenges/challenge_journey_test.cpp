@@ -25,12 +25,18 @@ bool RunOverShown() {
     return UIController::ui && UIController::ui->gameover && UIController::ui->gameover->IsActiveInHierarchy();
 }
 
-// Play the current song from home with the bot until the run is over, then back home.
-void PlayOnce(ChallengeHome& h) {
+// Play the current song from home with the bot until the run is over, replay it from the
+// results screen as often as asked, then back home.
+void PlayOnce(ChallengeHome& h, int replays = 0) {
     ASSERT_TRUE(h.g->TapHome("Panels/HomePanel/Play"));
     ASSERT_TRUE(h.g->StepUntil(InPlayScene, 20));
     ASSERT_TRUE(h.g->StepUntil(RunOverShown, 90)) << "the bot lets the ball fall";
-    // FIXME(results screen): it replaces the run-over panel; until then the back key leads home.
+    for (int i = 0; i < replays; ++i) {
+        h.g->StepFor(1.0);
+        ASSERT_TRUE(h.g->Tap(UIController::ui->gameover, "Window/Replay")) << "the results screen's Replay";
+        ASSERT_TRUE(h.g->StepUntil([] { return !RunOverShown(); }, 5));
+        ASSERT_TRUE(h.g->StepUntil(RunOverShown, 90)) << "the replay ends too";
+    }
     h.g->hb->PressBack();
     ASSERT_TRUE(h.g->WaitForHome());
 }
@@ -61,8 +67,8 @@ TEST(ChallengeJourney, RunsReachThePerfectStreakAndCountARetryAndARevivalClaimed
 
     ASSERT_TRUE(h.g->TapHome("TabBar/TabHome"));
     h.g->StepFor(0.5);
-    PlayOnce(h);
-    EXPECT_EQ(Prefs::Current().GetInt("retry", 0), 1) << "the same song again";
+    PlayOnce(h, 1);
+    EXPECT_EQ(Prefs::Current().GetInt("retry", 0), 1) << "the same song again, from the results screen";
     ASSERT_TRUE(h.OpenTab());
     EXPECT_EQ(h.Row(A::RETRY_50)->progressText->text, "1/50");
     EXPECT_EQ(h.Row(A::REVIVE_20)->progressText->text, "1/20");
