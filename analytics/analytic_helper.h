@@ -37,6 +37,10 @@ public:
     static void FireEvent(FIRE_EVENT type, const EventParams* data);
     static void ButtonClick(FIRE_EVENT type) { FireEvent(type, nullptr); }
     static void ChangeBall(int ballid);
+    // "PreviewSong" with the song's board id; "LocalSong_Add" with how the import was paid
+    // (3 "Diamond", 2 "Video", else "Free"). In analytic_helper_songs.cpp.
+    static void PreviewSong_Click(const std::string& songName);
+    static void LocalSongAdd(int type);
     static void ChangeTheme(int themeid);
     static void FireString(const std::string& data) { LogEvent(data, nullptr); }
     static void Rad(Click_Impression ci, VIDEOREWARD type);

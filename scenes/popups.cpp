@@ -10,6 +10,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "scenes/calibration_popup.h"
+#include "scenes/song_list_scene.h"
 #include "scenes/ui_kit.h"
 #include "shell/credit.h"
 #include "shell/exit_pop_up.h"
@@ -186,9 +187,6 @@ const PlaceholderInfo kPlaceholders[] = {
     {"FreeVideo", "FREE_GIFTS", "video", LOCATION_NAME::FREE_GIFT},
     {"AchievementPopUp", "CHALLENGE_COMPLETE", "trophy", LOCATION_NAME::ACHIEVEMENT_POPUP},
     {"Challenge", "NEW_CHALLENGE", "trophy", LOCATION_NAME::POPUP_CLOSE},
-    {"SongDetails", "SONG_DETAILS", "music", LOCATION_NAME::POPUP_CLOSE},
-    {"FileSelector", "SELECT_SONG_FILE", "music", LOCATION_NAME::SELECT_LOCALSONG},
-    {"UnlockPushSong", "UNLOCK_PUSH_SONG", "unlock", LOCATION_NAME::UNLOCK_PUSH_SONG},
 };
 
 GameObject* BuildPlaceholder(const PlaceholderInfo& info) {
@@ -218,6 +216,7 @@ const std::vector<std::string>& DialogNames() {
         std::vector<std::string> n = {"MessagePopup", "RateUs", "ExitPopUp", "Credit", "Tips", "LanguageSelection",
                                       "AudioCalibration"};
         for (const PlaceholderInfo& p : kPlaceholders) n.push_back(p.name);
+        for (const std::string& d : SongListDialogNames()) n.push_back(d);
         return n;
     }();
     return names;
@@ -231,6 +230,7 @@ void RegisterPopups() {
     Prefabs::Register("Prefabs/Tips", BuildTips);
     Prefabs::Register("Prefabs/LanguageSelection", BuildLanguageSelection);
     Prefabs::Register("Prefabs/AudioCalibration", BuildCalibrationPopup);
+    RegisterSongListPrefabs();
     for (const PlaceholderInfo& info : kPlaceholders)
         Prefabs::Register(std::string("Prefabs/") + info.name, [&info] { return BuildPlaceholder(info); });
 }

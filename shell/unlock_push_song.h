@@ -1,0 +1,26 @@
+// UnlockPushSong: the offer to unlock the pushed song for good with a rewarded video, opened by
+// the song list's build while `songid` (set when the player tries the song) stays set.
+#pragma once
+
+#include <string>
+
+#include "shell/popup_ui.h"
+
+namespace pj {
+
+class Text;
+
+class UnlockPushSong : public PopupUI {
+public:
+    // The pushed song the player has tried; lives for the process, cleared by Cancel.
+    static inline std::string songid;
+    Text* title = nullptr;
+    std::string titleKey = "UNLOCK_PUSH_SONG";
+
+    void Awake() override;
+    void OnEnable() override;
+    void Unlock_Click();
+    void Cancel();
+};
+
+} // namespace pj
