@@ -26,12 +26,13 @@ namespace pj::test {
 
 namespace fs = std::filesystem;
 
-inline void ResetSongListState() {
+// The storage roots stay as a test set them before the boot; they are reset at the end.
+inline void ResetSongListState(bool roots = true) {
     SongItemController::spinningSong.clear();
     SongItemController::loadingSong.clear();
     SongItemController::friendRank = [](const std::string&) { return 0; };
     UnlockPushSong::songid.clear();
-    FileSelector::storageRoots = nullptr;
+    if (roots) FileSelector::storageRoots = nullptr;
     SongList::localItemPrice = 50;
     SongList::freeAdding = 0;
     while (FileDrop::Pending() > 0) FileDrop::Deliver();
@@ -42,7 +43,7 @@ struct HomeGame {
     TempDir data;
     std::unique_ptr<ShellGame> g;
     explicit HomeGame(const std::function<void()>& before = nullptr) {
-        ResetSongListState();
+        ResetSongListState(false);
         ShellOptions o;
         o.firstLaunch = false;
         if (before) {
