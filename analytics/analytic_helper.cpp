@@ -6,6 +6,7 @@
 
 #include "engine/platform/platform_services.h"
 #include "engine/prefs.h"
+#include "mobile/mobile_services.h"
 #include "model/song_item_model.h"
 
 namespace pj {
@@ -30,8 +31,39 @@ static std::string NowText() {
     return buf;
 }
 
+std::string AnalyticHelper::SongToBoardId(const std::string& songId) {
+    std::string id = songId;
+    for (std::size_t at = id.find(".mp3"); at != std::string::npos; at = id.find(".mp3", at)) id.erase(at, 4);
+    return id;
+}
+
 void AnalyticHelper::FireEvent(FIRE_EVENT type, const EventParams* data) {
     MobileServices::instance().EngineEvent(Name(type), data);
+}
+
+void AnalyticHelper::PreviewSong_Click(const std::string& songName) {
+    EventParams p{{"SongName", SongToBoardId(songName)}};
+    MobileServices::instance().EngineEvent("PreviewSong", &p);
+}
+
+void AnalyticHelper::FireNotifications(const std::string& id) {
+    EventParams p{{"ID", id}};
+    MobileServices::instance().EngineEvent("Notifications_Click", &p);
+}
+
+void AnalyticHelper::FacebookLogin(LOGIN_TYPE type) {
+    EventParams p{{"Type", Name(type)}};
+    MobileServices::instance().EngineEvent("Facebook_Login", &p);
+}
+
+void AnalyticHelper::Rank_View(FIRE_EVENT type, const std::string& boardID) {
+    EventParams p{{"SongName", SongToBoardId(boardID)}};
+    MobileServices::instance().EngineEvent(Name(type), &p);
+}
+
+void AnalyticHelper::LocalSongAdd(int type) {
+    EventParams p{{"Type", type == 3 ? "Diamond" : type == 2 ? "Video" : "Free"}};
+    MobileServices::instance().EngineEvent("LocalSong_Add", &p);
 }
 
 void AnalyticHelper::ChangeBall(int ballid) {
@@ -55,6 +87,12 @@ void AnalyticHelper::Fad(Click_Impression ci) {
     EventParams p = GetDefaultParam(true);
     LogEvent(std::string("fad_") + Name(ci), &p);
     AppsFlyerInit::TrackAd(ci == Click_Impression::impression ? AppsFlyerInit::KEY::interstitial_ads : AppsFlyerInit::KEY::interstitial_ads_click);
+}
+
+void AnalyticHelper::Bad(Click_Impression ci) {
+    EventParams p = GetDefaultParam(true);
+    LogEvent(std::string("bad_") + Name(ci), &p);
+    if (ci == Click_Impression::click) AppsFlyerInit::TrackAdBanner(AppsFlyerInit::KEY::banner_ad_click);
 }
 
 void AnalyticHelper::Song(SONG_STATUS st, const SongItemModel& song, float song_time, int count, SONG_PLAY_COST cost) {
@@ -117,6 +155,19 @@ void AnalyticHelper::Screen(LOCATION_NAME name) {
     LogEvent("screen", &p);
 }
 
+void AnalyticHelper::Share(const SongItemModel& song) {
+    EventParams p = GetDefaultParam(true);
+    p.emplace_back("song_id", song.path);
+    p.emplace_back("item_name", song.name);
+    p.emplace_back("song_unlock", song.type);
+    LogEvent("share", &p);
+}
+
+void AnalyticHelper::ABTest() {
+    if (!AnalyticsReaders::abTestEvent) return;
+    if (std::optional<std::string> name = AnalyticsReaders::abTestEvent()) FireString(*name);
+}
+
 void AnalyticHelper::Start_Session() {
     EventParams p{{"country", DeviceCountry()},
                   {"deviceModel", MobileServices::instance().deviceModel},
@@ -146,10 +197,14 @@ EventParams AnalyticHelper::GetDefaultParam(bool includeScreen) {
 void AnalyticHelper::LogEvent(const std::string& name, const EventParams* param) {
     MobileServices::instance().EngineEvent(name, param);
     queueData_.emplace_back(name, param ? *param : EventParams{});
-    if (cloudReady) {
-        for (auto& [n, ps] : queueData_) MobileServices::instance().CloudEvent(n, ps);
-        queueData_.clear();
-    }
+    if (cloudReady) SendQueue();
+}
+
+void AnalyticHelper::SendQueue() {
+    // Taken out first: an event logged while sending (a sink reporting) queues behind these.
+    std::vector<std::pair<std::string, EventParams>> batch;
+    batch.swap(queueData_);
+    for (auto& [n, ps] : batch) MobileServices::instance().CloudEvent(n, ps);
 }
 
 const char* AppsFlyerInit::Name(KEY k) {

@@ -1,7 +1,8 @@
-// AnalyticHelper: the static facade every screen reports through. Each logged event goes to
-// the engine sink at once and to a cloud queue that is flushed once the cloud services are
-// ready. AppsFlyerInit adds the counted milestone events. Deliberately only the operations
-// the game calls so far; later screens add theirs here.
+// AnalyticHelper: the static facade every screen reports through, with the event names,
+// parameter keys and value texts the analytics back ends expect. Each logged event goes to the
+// engine back end at once and to a cloud queue that is sent, in order, once the cloud services
+// are ready. AppsFlyerInit adds the counted milestone events (names carrying a bucketed count).
+// Deliberately no sinks here: the back ends and their files live in mobile/.
 #pragma once
 
 #include <optional>
@@ -9,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "analytics/analytic_types.h"
+#include "model/analytic_types.h"
 #include "analytics/location_name.h"
 #include "mobile/mobile_services.h"
 
@@ -27,30 +28,41 @@ struct AnalyticsReaders {
     static inline int (*catalogueSongCount)() = nullptr;                      // RemoteFilesData
     static inline bool (*isLocalSong)(const std::string& path) = nullptr;    // RemoteFilesData
     static inline std::string (*deviceCountry)() = nullptr;                   // SuperpoweredSDK
+    // The A/B test's event name with its variant ("name" + "A" or "B"), none when no test runs.
+    static inline std::optional<std::string> (*abTestEvent)() = nullptr;      // Configuration
 };
 
 class AnalyticHelper {
 public:
-    // The cloud status of the identity layer is "ready" (set by it; false until then).
+    // The cloud status of the identity layer is "ready" (set by it, or by the boot when the
+    // local cloud back end is up; false until then).
     static inline bool cloudReady = false;
 
     static void FireEvent(FIRE_EVENT type, const EventParams* data);
     static void ButtonClick(FIRE_EVENT type) { FireEvent(type, nullptr); }
+    static void PreviewSong_Click(const std::string& songName);
     static void ChangeBall(int ballid);
     // "PreviewSong" with the song's board id; "LocalSong_Add" with how the import was paid
     // (3 "Diamond", 2 "Video", else "Free"). In analytic_helper_songs.cpp.
     static void PreviewSong_Click(const std::string& songName);
     static void LocalSongAdd(int type);
     static void ChangeTheme(int themeid);
+    static void FireNotifications(const std::string& id);
+    static void FacebookLogin(LOGIN_TYPE type);
+    static void Rank_View(FIRE_EVENT type, const std::string& boardID);
+    static void LocalSongAdd(int type);
     static void FireString(const std::string& data) { LogEvent(data, nullptr); }
     static void Rad(Click_Impression ci, VIDEOREWARD type);
     static void Fad(Click_Impression ci);
+    static void Bad(Click_Impression ci);
     static void Song(SONG_STATUS st, const SongItemModel& song, float song_time, int count, SONG_PLAY_COST cost);
     static void Currency_Income(Income_Type income_type, float income_value);
     static void Item_Buy(Buy_Type item_type, const std::string& item_name, float item_value, const std::string& item_id);
     static void Item_Usage(Buy_Type item_type, const std::string& item_name);
     static void Tutorial(const std::string& name, float total_time, int score, int stars, int revival_times, int retry_times);
     static void Screen(LOCATION_NAME name);
+    static void Share(const SongItemModel& song);
+    static void ABTest();
     static void Start_Session();
     static void End_Session();
     static EventParams GetDefaultParam(bool includeScreen);
@@ -60,8 +72,11 @@ public:
     static void ResetForTests() { queueData_.clear(); cloudReady = false; }
     // Float as the platform writes it by default: shortest round-trip text.
     static std::string FloatText(float v);
+    // The board id of a song: the song id with every ".mp3" removed.
+    static std::string SongToBoardId(const std::string& songId);
 
 private:
+    static void SendQueue();
     static inline std::vector<std::pair<std::string, EventParams>> queueData_;
 };
 

@@ -1,5 +1,5 @@
 // Value names of the analytics kinds.
-#include "analytics/analytic_types.h"
+#include "model/analytic_types.h"
 
 namespace pj {
 
@@ -77,6 +77,8 @@ const char* Name(Buy_Type v) {
     }
     return "";
 }
+
+const char* Name(LOGIN_TYPE v) { return v == LOGIN_TYPE::Existing_User ? "Existing_User" : "New_User"; }
 
 const char* Name(FIRE_EVENT v) {
     switch (v) {

@@ -1,7 +1,9 @@
 // AppOptions parsing: strict numbers, known switches only.
 #include "app/app_options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 
 namespace pj::app {
@@ -54,6 +56,10 @@ const char* Usage() {
            "  --language NAME       interface language (English, Arabic, Japanese, Thai, ...)\n"
            "  --screen NAME         open a screen or dialog once home is up (Home, Home.Settings, Fader,\n"
            "                        RateUs, LanguageSelection, ...; --screen list shows them all)\n"
+           "  --ads MODE            every ad: watch (to the end), close (early), fail, unavailable,\n"
+           "                        silent (never answers), or none (no ad network)\n"
+           "  --banner              the ad network has a banner to show (when the tuning allows one)\n"
+           "  --analytics-url URL   also post analytics batches to this collector\n"
            "  --help                this text\n"
            "Relative folders are taken from where the game was started.\n"
            "Exit codes: 0 done, 1 the run could not play or the screenshot could not be saved,\n"
@@ -122,6 +128,15 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
             if (!value(v) || !ToInt(v, 0, 9999, o.ball)) return fail("--ball needs a ball number, got '" + v + "'");
         } else if (a == "--data") {
             if (!value(o.dataFolder) || o.dataFolder.empty()) return fail("--data needs a folder");
+        } else if (a == "--ads") {
+            static const char* modes[] = {"watch", "close", "fail", "unavailable", "silent", "none"};
+            if (!value(o.ads) || std::find(std::begin(modes), std::end(modes), o.ads) == std::end(modes))
+                return fail("--ads needs watch, close, fail, unavailable, silent or none, got '" + o.ads + "'");
+        } else if (a == "--banner") {
+            o.banner = true;
+        } else if (a == "--analytics-url") {
+            if (!value(o.analyticsUrl) || !(o.analyticsUrl.rfind("http://", 0) == 0 || o.analyticsUrl.rfind("https://", 0) == 0))
+                return fail("--analytics-url needs an http:// or https:// address, got '" + o.analyticsUrl + "'");
         } else if (a == "--assets") {
             if (!value(o.assetsFolder) || o.assetsFolder.empty()) return fail("--assets needs a folder");
         } else if (a == "--remote") {

@@ -31,6 +31,11 @@ struct AppOptions {
     std::string remote;       // song store root (http://, https:// or file://); "" = the built-in store
     std::string language;     // interface language name ("Arabic"); "" = the stored or device one
     std::string screen;       // open this screen or dialog once home is up (see ScreenNames)
+    // The local ad network: what every ad does (watch, close, fail, unavailable, silent) or
+    // "none" for no network; "" = the setting. --banner gives it a banner to show.
+    std::string ads;
+    bool banner = false;
+    std::string analyticsUrl; // HTTP collector of analytics batches; "" = the setting
 };
 
 AppOptions ParseOptions(const std::vector<std::string>& args);

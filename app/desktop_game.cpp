@@ -20,8 +20,10 @@
 #include "scenes/boot_splash.h"
 #include "scenes/game_boot.h"
 #include "mobile/mobile_services.h"
+#include "platform/desktop/desktop_services.h"
 #include "platform/desktop/store_reachability.h"
 #include "scenes/screen_opener.h"
+#include "services/local/share_panel.h"
 
 #include <chrono>
 #include <cstdio>
@@ -113,11 +115,16 @@ int RunDesktop(const AppOptions& options) {
     game.dataPath = RemoteDataPath(options.remote);
     game.language = options.language;
     game.ball = options.ball;
+    game.adsSwitch = options.ads;
+    game.bannerSwitch = options.banner;
+    game.analyticsUrl = options.analyticsUrl;
     BootGame(engine, game);
+    // The share sheet copies to the system clipboard.
+    SharePanel::clipboard = [](const std::string& text) { return DesktopServices::SetClipboardText(text); };
     if (!options.screen.empty()) OpenScreenWhenReady(options.screen);
     // Network-gated buttons (the shop, ...) ask whether the song store can be reached.
     StoreReachability reachability(options.remote.empty() ? std::string("file://") : options.remote);
-    MobileServices::instance().internetCheck = [&reachability] { return reachability.Available(); };
+    MobileServices::instance().SetInternetProbe([&reachability] { return reachability.Available(); });
     if (options.theme >= 0 && Configuration::instance != nullptr) {
         Configuration::instance->forceTheme = options.theme;
     }
@@ -204,7 +211,9 @@ int RunDesktop(const AppOptions& options) {
         dt = pacer.Wait();
     }
     MobileServices::instance().sfxPlayer = nullptr; // the device goes away with this scope
-    MobileServices::instance().internetCheck = nullptr;
+    MobileServices::instance().SetInternetAvailable(false); // the probe goes with this frame
+    SharePanel::clipboard = nullptr;
+    AnalyticsBackends::instance().Flush();
     return exitCode;
 }
 

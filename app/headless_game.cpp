@@ -30,6 +30,9 @@ int RunHeadless(const AppOptions& options) {
     run.game.dataPath = RemoteDataPath(options.remote);
     run.game.language = options.language;
     run.game.ball = options.ball;
+    run.game.adsSwitch = options.ads;
+    run.game.bannerSwitch = options.banner;
+    run.game.analyticsUrl = options.analyticsUrl;
     run.frameSeconds = 1.0 / options.fps;
     const RunResult r = RunHeadlessGame(run);
     if (r.unknownSong) {

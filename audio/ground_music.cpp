@@ -39,9 +39,20 @@ Routine GroundMusic::Load() {
         co_return;
     }
     if (!local) {
+        // A store that ends in ERROR has no file to give: the home stays quiet and the next
+        // PlayMusic is not ignored.
         co_await Wait::Until([] {
-            return !RemoteFilesData::instance || RemoteFilesData::instance->currentFileStatus == FILE_DATA_STATUS::READY;
+            return !RemoteFilesData::instance || RemoteFilesData::instance->currentFileStatus == FILE_DATA_STATUS::READY ||
+                   RemoteFilesData::instance->currentFileStatus == FILE_DATA_STATUS::ERROR;
         });
+        if (!RemoteFilesData::instance || RemoteFilesData::instance->currentFileStatus != FILE_DATA_STATUS::READY) {
+            isLoading = false;
+            co_return;
+        }
+        if (!(music = SuperpoweredSDK::instance)) {
+            isLoading = false;
+            co_return;
+        }
         music->LoadMusic(RemoteFilesData::SongAudioPath(songID), false, true);
     } else {
         music->LoadMusic(songID, false, true);

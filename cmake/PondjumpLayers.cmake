@@ -52,9 +52,12 @@ set(PJ_LAYER_USES_tools/songbuilder "")
 set(PJ_LAYER_USES_tools/loadtool "")
 set(PJ_LAYER_USES_tools/textdemo engine platform/desktop tests/desktop)
 set(PJ_LAYER_USES_tools/ballsheet ${PJ_LAYER_USES_app})  # builds the scenes to draw every ball
+set(PJ_LAYER_USES_tools/servicesdemo ${PJ_LAYER_USES_app}) # the ad panels over a play scene
+set(PJ_LAYER_USES_tools/analytics_summary "")              # reads analytics files: JSON only
 
 set(PJ_PRODUCT_LAYERS ${PJ_BASE_LAYERS} ${PJ_GAME_LAYERS} scenes app server tools/notebin tools/songbuilder
-  tools/loadtool tools/textdemo tools/ballsheet)
+  tools/loadtool tools/textdemo tools/ballsheet
+  tools/servicesdemo tools/analytics_summary)
 
 # Tests, benchmarks and fuzz targets (every folder under tests/, bench/ and fuzz/) may use
 # every product layer and tests/support; one that uses another's helpers is listed here.
@@ -129,9 +132,13 @@ function(pondjump_layer_below folder out)
 endfunction()
 
 function(pondjump_game_layer folder)
-  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "LIBS;SUBDIRS" ${ARGN})
   pondjump_layer_library(${folder} lib)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(sub IN LISTS L_SUBDIRS)  # subfolders of the same layer, in the same library
+    file(GLOB more CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/${sub}/*.cpp)
+    list(APPEND sources ${more})
+  endforeach()
   pondjump_layer_below(${folder} below)
   if(sources)
     add_library(${lib} STATIC ${sources})

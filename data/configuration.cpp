@@ -22,6 +22,10 @@ void Configuration::Awake() {
         if (!instance) return std::nullopt;
         return instance->GetCurrentLocation();
     };
+    AnalyticsReaders::abTestEvent = []() -> std::optional<std::string> {
+        if (!instance || !instance->activeABTest) return std::nullopt;
+        return instance->abTestName + (IsABTestNew() ? "B" : "A");
+    };
     Time::targetFrameRate = 60; // vertical sync off: the loop caps the rate itself
     Prefs& prefs = Prefs::Current();
     if (cleanDataOnFirst) prefs.DeleteAll();

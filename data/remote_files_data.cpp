@@ -238,14 +238,17 @@ bool RemoteFilesData::SaveFileBinary(const std::vector<std::uint8_t>* dataBin, c
 
 void RemoteFilesData::CopyFileStreaming(const std::string& fileName) {
     std::string error;
+    // A copy that cannot be made ends in ERROR, so whoever waits for the song's files stops.
     if (!IsSongFileName(fileName, &error)) {
         Log::Error("Pondjump RemoteFilesData.IECopyFileStreaming fileName:" + fileName + " Error: " + error);
+        currentFileStatus = FILE_DATA_STATUS::ERROR;
         return;
     }
     // The package is a plain folder here, so the copy completes at once.
     auto audio = FileSystem::ReadAllBytes(packageFolder + "/" + fileName, &error);
     if (!audio) {
         Log::Error("Pondjump RemoteFilesData.IECopyFileStreaming fileName:" + fileName + " Error: " + error);
+        currentFileStatus = FILE_DATA_STATUS::ERROR;
         return;
     }
     Log::Info("Pondjump RemoteFilesData.IECopyFileStreaming fileName:" + fileName + " Success!");

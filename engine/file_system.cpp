@@ -166,6 +166,14 @@ const std::string& FileSystem::PersistentDataPath() {
     return st.path;
 }
 
+std::string FileSystem::DataPathSetting() { return DataPath().path; }
+
+void FileSystem::ResetDataPath() {
+    auto& st = DataPath();
+    st.path.clear();
+    st.ensured = false;
+}
+
 FileResult FileSystem::SetPersistentDataPath(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (path.empty()) return Fail("The data folder path is empty");
@@ -268,6 +276,44 @@ FileResult FileSystem::DeleteDataFile(std::string_view name) {
     auto full = ResolveInDataFolder(name, &why);
     if (!full) return Fail("Cannot delete: " + why);
     return Delete(*full);
+}
+
+FileResult FileSystem::AppendDataFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+    std::string why;
+    auto full = ResolveInDataFolder(name, &why);
+    if (!full) return Fail("Cannot write: " + why);
+    const int fd = ::open(full->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return Fail("Cannot write " + *full + ": " + ErrnoText(errno));
+    struct stat st {};
+    const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    if (!WriteFully(fd, bytes.data(), bytes.size())) {
+        const int err = errno;
+        if (before >= 0 && ::ftruncate(fd, before) != 0) {
+            // Nothing more to do: the next append starts after the cut line.
+        }
+        ::close(fd);
+        return Fail("Cannot write " + *full + ": " + ErrnoText(err));
+    }
+    if (::close(fd) != 0) return Fail("Cannot write " + *full + ": " + ErrnoText(errno));
+    return {};
+}
+
+FileResult FileSystem::RenameDataFile(std::string_view from, std::string_view to) {
+    std::string why;
+    auto src = ResolveInDataFolder(from, &why);
+    if (!src) return Fail("Cannot rename: " + why);
+    auto dst = ResolveInDataFolder(to, &why);
+    if (!dst) return Fail("Cannot rename: " + why);
+    if (::rename(src->c_str(), dst->c_str()) != 0) return Fail("Cannot rename " + *src + ": " + ErrnoText(errno));
+    return {};
+}
+
+std::int64_t FileSystem::DataFileSize(std::string_view name) {
+    auto full = ResolveInDataFolder(name);
+    if (!full) return -1;
+    struct stat st {};
+    if (::stat(full->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<std::int64_t>(st.st_size);
 }
 
 int FileSystem::DeleteLeftoverTempFiles() {

@@ -29,6 +29,10 @@ public:
     // The folder is created when set and on first use.
     static const std::string& PersistentDataPath();
     static FileResult SetPersistentDataPath(std::string path);
+    // The folder as set ("" = none yet, the default on first use), without creating anything.
+    static std::string DataPathSetting();
+    // Back to no folder set (a test backend that set its own leaves).
+    static void ResetDataPath();
     // The one way from a name to a file in the data folder: PersistentDataPath() + "/" + name
     // when `name` is relative and stays inside (plain parts separated by "/"); none, with a
     // reason in `error`, for an empty or absolute name, a "." or ".." part, an empty part, a
@@ -51,6 +55,14 @@ public:
     static FileResult WriteDataFiles(std::span<const DataFileWrite> files);
     static FileResult WriteDataFile(std::string_view name, std::span<const std::uint8_t> bytes);
     static FileResult DeleteDataFile(std::string_view name);
+    // Adds `bytes` at the end of a data file (created when absent). A write that stops part-way
+    // (a full disk) is cut back to the old length, so the file never ends in half a record.
+    // For logs that grow a line at a time; files that must change whole use WriteDataFile.
+    static FileResult AppendDataFile(std::string_view name, std::span<const std::uint8_t> bytes);
+    // Renames one data file to another name in the data folder, replacing that one.
+    static FileResult RenameDataFile(std::string_view from, std::string_view to);
+    // Size in bytes of a data file; -1 when it does not exist or the name is refused.
+    static std::int64_t DataFileSize(std::string_view name);
     // Removes temporary files of writes cut short (a crash) from the data folder: only names
     // this class makes, and only those of processes that are gone. Returns how many.
     static int DeleteLeftoverTempFiles();

@@ -13,6 +13,7 @@
 #include "tuning/remote_variables.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
+#include "services/local/local_ad_service.h"
 #include "mobile/mobile_services.h"
 
 namespace pj {
@@ -54,6 +55,13 @@ void AutoplayBot::Update() {
     if (!pointer) return;
     if (tapFrames_ > 0) {
         if (--tapFrames_ == 0) pointer->Release();
+        return;
+    }
+    // An ad over the game: a player waits for it and closes it once it offers that.
+    if (auto* ads = MobileServices::instance().AdsAs<LocalAdService>(); ads && ads->Panel()) {
+        AdPanel* panel = ads->Panel();
+        if (panel->phase == AdPanel::Phase::Done) TapButton(panel->closeButton);
+        else if (pointer->IsHeld()) pointer->Release();
         return;
     }
     GameController* gc = GameController::controller;

@@ -36,14 +36,22 @@ void ContinueUI::Start() {
 }
 
 void ContinueUI::OnEnable() {
-    // While the offer shows, the back key declines it (unless it goes home) and a skipped
-    // video declines it too.
+    // While the offer shows, the back key declines it (unless it goes home).
     backKeyHandler_ = Configuration::BackKeyHandlers().Add(BackKeyStep::PlayScene, [this] {
         if (!GameController::controller || UIController::BackKeyGoesHome()) return false;
         Cancel();
         return true;
     });
-    skippedHandler_ = AdsManager::OnRewardSkipped().AddListener([this] { Cancel(); });
+    AdsManager::RemoveRewardRoute(rewardRoute_);
+    rewardRoute_ = AdsManager::AddRewardRoute(VIDEOREWARD::CONTINUE, AdsManager::RewardRank::Screen, [this](Transform*) {
+        if (GameController::controller) GameController::controller->GameContinue(SONG_PLAY_COST::RewardVideo);
+        gameObject()->SetActive(false);
+        return true;
+    });
+    AdsManager::OnRewardSkipped().RemoveListener(skipListener_);
+    skipListener_ = AdsManager::OnRewardSkipped().AddListener([this] {
+        if (gameObject()->IsActiveInHierarchy()) Cancel();
+    });
     if (Configuration::instance) Configuration::instance->SetCurrentLocation(LOCATION_NAME::CONTINUE_GAME, false);
     int balance = CoreData::instance ? CoreData::instance->GetDiamonds() : 0;
     if (continueButtonDiamond) continueButtonDiamond->gameObject()->SetActive(balance >= priceContinue);
@@ -67,7 +75,10 @@ void ContinueUI::OnEnable() {
 
 void ContinueUI::OnDisable() {
     Configuration::BackKeyHandlers().Remove(backKeyHandler_);
-    AdsManager::OnRewardSkipped().RemoveListener(skippedHandler_);
+    AdsManager::RemoveRewardRoute(rewardRoute_);
+    AdsManager::OnRewardSkipped().RemoveListener(skipListener_);
+    rewardRoute_ = 0;
+    skipListener_ = 0;
 }
 
 Routine ContinueUI::CountDown() {

@@ -2,6 +2,7 @@
 // video, within a 3-2-1-0 countdown that declines on its own.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/component.h"
@@ -26,6 +27,7 @@ public:
     void Awake() override;
     void Start() override;
     void OnEnable() override;
+    // While the offer shows, a watched CONTINUE video revives the run and a skipped one declines.
     void OnDisable() override;
 
     void Cancel();
@@ -36,7 +38,8 @@ private:
     Routine CountDown();
     bool bound_ = false;
     uint32_t backKeyHandler_ = 0;
-    uint32_t skippedHandler_ = 0;
+    uint32_t rewardRoute_ = 0;
+    uint32_t skipListener_ = 0;
 };
 
 } // namespace pj

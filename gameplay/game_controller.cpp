@@ -39,16 +39,6 @@ void GameController::Awake() {
     Input::multiTouchEnabled = false;
 }
 
-void GameController::OnEnable() {
-    // A watched revive video continues this run.
-    continueRoute_ = AdsManager::RewardRoutes(VIDEOREWARD::CONTINUE).Add(0, [this] {
-        GameContinue(SONG_PLAY_COST::RewardVideo);
-        if (UIController::ui && UIController::ui->continueui) UIController::ui->continueui->gameObject()->SetActive(false);
-        return true;
-    });
-}
-
-void GameController::OnDisable() { AdsManager::RewardRoutes(VIDEOREWARD::CONTINUE).Remove(continueRoute_); }
 
 void GameController::OnDestroy() {
     if (controller == this) controller = nullptr;

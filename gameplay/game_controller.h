@@ -9,7 +9,7 @@
 #include "engine/quaternion.h"
 #include "engine/vector.h"
 #include "gameplay/game_subscriber.h"
-#include "analytics/analytic_types.h"
+#include "model/analytic_types.h"
 
 namespace pj {
 
@@ -41,8 +41,6 @@ public:
     static void CallOffGame(GameSubscriber& s) { s.offGame(); }
 
     void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
@@ -61,7 +59,6 @@ public:
 
 private:
     bool broadcasting_ = false;
-    uint32_t continueRoute_ = 0;
 };
 
 } // namespace pj

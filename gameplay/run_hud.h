@@ -3,7 +3,7 @@
 // lives; with no top bar in the scene there is none (nullptr).
 #pragma once
 
-#include "analytics/analytic_types.h"
+#include "model/analytic_types.h"
 
 namespace pj {
 

@@ -30,6 +30,7 @@
 #include "platform/headless/headless_backend.h"
 #include "scenes/scene_values.h"
 #include "scenes/theme_scene.h"
+#include "audio/ground_music.h"
 #include "services/ads_manager.h"
 #include "engine/scene_manager.h"
 #include "engine/ui/graphic.h"
@@ -41,6 +42,9 @@
 #include "shell/home_manager.h"
 #include "shell/loading_screen.h"
 #include "shell/scene_fader.h"
+#include "analytics/analytic_helper.h"
+#include "services/local/services_setup.h"
+#include "shell/top_bar.h"
 #include "shell/util.h"
 
 #ifndef PONDJUMP_ASSETS_DIR
@@ -66,6 +70,31 @@ std::string KnownSongs(const RemoteFilesData& files) {
             out += (out.empty() ? "" : ", ") + s.path;
         }
     return out.empty() ? "none" : out;
+}
+
+// The ads reach the shell through these: messages, the diamond counter, and the home preview
+// music that stops under an ad (the fader shows the blocking overlay itself).
+void ConnectAdsToScreens() {
+    AdsManager::Screens& hooks = AdsManager::ScreenHooks();
+    hooks.showMessage = [](const std::string& text) { Util::ShowMessage(text, 0); };
+    hooks.updateDiamond = [](int amount, Income_Type type) {
+        if (TopBar::instance) {
+            TopBar::instance->UpdateDiamond(amount, type);
+            return;
+        }
+        if (type != Income_Type::NONE) AnalyticHelper::Currency_Income(type, static_cast<float>(amount));
+        if (CoreData::instance) CoreData::instance->IncreaseDiamonds(amount);
+    };
+    static uint32_t music = 0;
+    AdsManager::OnGameActivities().RemoveListener(music);
+    music = AdsManager::OnGameActivities().AddListener([](bool paused) {
+        if (!HomeManager::instance) return;
+        GroundMusic* preview = HomeManager::instance->GetComponentInChildren<GroundMusic>(true);
+        if (!preview) preview = Engine::FindObjectOfType<GroundMusic>();
+        if (!preview) return;
+        if (paused) preview->StopMusic(false);
+        else preview->ResumeMusic();
+    });
 }
 
 template <class T>
@@ -146,6 +175,14 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     LongLived<SoundManager>("SoundManager");
     BuildFaderView(*LongLived<SceneFader>("SceneFader"), assets);
     BackKey::Install();
+    // The mobile services: chosen by the caller, else by the settings store.
+    ServicesConfig services = options.services ? *options.services : ReadServicesSettings();
+    if (!options.adsSwitch.empty() && !ApplyAdsSwitch(options.adsSwitch, services))
+        Log::Warn("Pondjump GameBoot: unknown ads mode '" + options.adsSwitch + "'");
+    if (options.bannerSwitch) services.ads.banner = true;
+    if (!options.analyticsUrl.empty()) services.analyticsUrl = options.analyticsUrl;
+    InstallServices(services);
+    ConnectAdsToScreens();
     LongLived<AdsManager>("AdsManager");
     // The loading screen opens the song asked for once the catalogue is in; one it does not
     // know stops the boot there (playing another would hide the typo).

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "services/local/services_setup.h"
 
 namespace pj {
 
@@ -39,6 +42,13 @@ struct GameOptions {
     // Choose this ball before the first run, stored as the ball list stores a choice (nothing is
     // unlocked); -1 keeps the stored choice. A number with no ball is a boot error.
     int ball = -1;
+    // The mobile-services providers; unset = what the settings store says (local ads that
+    // play to the end, no banner, analytics files in the data folder).
+    std::optional<ServicesConfig> services;
+    // Command-line overrides of the settings for this run (see ApplyAdsSwitch); "" / false = none.
+    std::string adsSwitch;
+    bool bannerSwitch = false;
+    std::string analyticsUrl;
 };
 
 // Registers everything and enters the current song's play scene on first launch (the tutorial

@@ -53,7 +53,7 @@ private:
             }
             co_return;
         }
-        MobileServices::instance().internetAvailable = true; // the shop opens only with a network
+        MobileServices::instance().SetInternetAvailable(true); // the shop opens only with a network
         if (screen == "MessagePopup") Util::ShowMessage(LocalizationManager::Text("DOWNLOAD_FAILED"), 1);
         else Util::ShowPopUp(screen);
     }

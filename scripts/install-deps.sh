@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config ninja-build git
-  libsdl2-dev libsdl2-ttf-dev libmpg123-dev libcurl4-openssl-dev libssl-dev
+  libsdl2-dev libmpg123-dev libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libsqlite3-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libstb-dev
   xvfb xauth x11-utils xdotool libgl1-mesa-dri libegl1 libgles2 mesa-utils

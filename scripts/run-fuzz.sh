@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time (FUZZ_SECONDS, default 60)
-# from its seed corpus. Any crash, leak or sanitizer report fails the run.
+# Builds the libFuzzer targets with clang and runs each for a bounded time from its seed corpus:
+# FUZZ_SECONDS each, or by default an equal share of FUZZ_TOTAL_SECONDS (600), at least 15 s.
+# Any crash, leak or sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-SECS=${FUZZ_SECONDS:-60}
 JOBS=${PONDJUMP_JOBS:-$(nproc)}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPONDJUMP_FUZZ=ON -DPONDJUMP_WERROR=ON -DPONDJUMP_TESTS=OFF -DPONDJUMP_BENCH=OFF -DPONDJUMP_DESKTOP=OFF >/dev/null
@@ -11,6 +11,8 @@ cmake --build build-fuzz -j"$JOBS"
 shopt -s nullglob
 targets=(build-fuzz/fuzz/*/fuzz_*)
 if [ ${#targets[@]} -eq 0 ]; then echo "run-fuzz: no fuzz targets"; exit 0; fi
+SECS=${FUZZ_SECONDS:-$(( ${FUZZ_TOTAL_SECONDS:-600} / ${#targets[@]} ))}
+[ "$SECS" -ge 15 ] || SECS=15
 for t in "${targets[@]}"; do
   [ -x "$t" ] || continue
   name=$(basename "$t")

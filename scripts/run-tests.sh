@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine and runs the whole test suite, warnings as errors:
-#   1. the normal build: every test, under a virtual X server for the desktop checks; then the
-#      Release and Debug builds a user may pick, built (and the Release game run once);
-#   2. the built-in songs rebuilt from their sources and compared with the committed files;
-#   3. the same tests built with AddressSanitizer + UndefinedBehaviorSanitizer;
-#   4. every fuzz target for a bounded time.
-# Environment: PONDJUMP_SKIP_SONGS=1 / PONDJUMP_SKIP_ASAN=1 / PONDJUMP_SKIP_FUZZ=1 /
-# PONDJUMP_SKIP_BUILD_TYPES=1 skip stages; FUZZ_SECONDS per target; PONDJUMP_JOBS caps the
-# parallel jobs (default: every core).
+#   1. every test, built with AddressSanitizer + UndefinedBehaviorSanitizer, under a virtual X
+#      server for the desktop checks;
+#   2. the game and the server in the Release and Debug builds a user may pick (the Release game
+#      plays a run);
+#   3. the built-in songs rebuilt from their sources and compared with the committed files;
+#   4. every fuzz target, sharing a bounded time (FUZZ_TOTAL_SECONDS, default 600).
+# Environment: PONDJUMP_PLAIN_TESTS=1 also runs the tests in a plain build;
+# PONDJUMP_SKIP_SONGS=1 / PONDJUMP_SKIP_FUZZ=1 / PONDJUMP_SKIP_BUILD_TYPES=1 skip stages;
+# FUZZ_SECONDS fixes the time per target; PONDJUMP_JOBS caps the parallel jobs (default: every
+# core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -22,19 +24,32 @@ run_ctest() {  # $1 = build dir
   fi
 }
 
-echo "== build (RelWithDebInfo)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPONDJUMP_WERROR=ON >/dev/null
-cmake --build build -j"$JOBS"
-echo "== tests"
-run_ctest build
+# Every test runs once, in a build with AddressSanitizer + UndefinedBehaviorSanitizer at the
+# normal optimisation: one full build instead of a plain and a sanitized one keeps the whole run
+# inside CI's time on a two-core machine. PONDJUMP_PLAIN_TESTS=1 runs them in a plain build too.
+echo "== build (RelWithDebInfo, ASan + UBSan)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPONDJUMP_SANITIZE=ON -DPONDJUMP_WERROR=ON >/dev/null
+cmake --build build-asan -j"$JOBS"
+echo "== tests under sanitizers"
+# Mesa's modules leak a little at exit; GL tests set their own options (see tests).
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
+
+if [ "${PONDJUMP_PLAIN_TESTS:-0}" = 1 ]; then
+  echo "== build (RelWithDebInfo)"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPONDJUMP_WERROR=ON >/dev/null
+  cmake --build build -j"$JOBS"
+  echo "== tests"
+  run_ctest build
+fi
 
 if [ "${PONDJUMP_SKIP_BUILD_TYPES:-0}" != 1 ]; then
   # Each build type compiles with other optimisations and so other warnings; a user may pick any.
+  # The programs a user runs are built in each (the tests were built above).
   for type in Release Debug; do
     dir="build-$(echo "$type" | tr '[:upper:]' '[:lower:]')"
-    echo "== build ($type)"
+    echo "== build ($type): the game and the server"
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DPONDJUMP_WERROR=ON >/dev/null
-    cmake --build "$dir" -j"$JOBS"
+    cmake --build "$dir" -j"$JOBS" --target pondjump pondjump-server
   done
   echo "== the Release game plays a run"
   smoke=$(mktemp -d)
@@ -49,16 +64,6 @@ fi
 if [ "${PONDJUMP_SKIP_SONGS:-0}" != 1 ]; then
   echo "== built-in songs rebuild byte for byte"
   bash tools/songbuilder/build_songs.sh --check
-fi
-
-if [ "${PONDJUMP_SKIP_ASAN:-0}" != 1 ]; then
-  echo "== build (ASan + UBSan)"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPONDJUMP_SANITIZE=ON -DPONDJUMP_BENCH=OFF \
-    -DPONDJUMP_WERROR=ON >/dev/null
-  cmake --build build-asan -j"$JOBS"
-  echo "== tests under sanitizers"
-  # Mesa's modules leak a little at exit; GL tests set their own options (see tests).
-  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
 fi
 
 if [ "${PONDJUMP_SKIP_FUZZ:-0}" != 1 ]; then

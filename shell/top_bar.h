@@ -2,7 +2,7 @@
 // the buttons along the top (shop, free video, leaderboard).
 #pragma once
 
-#include "analytics/analytic_types.h"
+#include "model/analytic_types.h"
 #include "engine/component.h"
 #include "gameplay/run_hud.h"
 

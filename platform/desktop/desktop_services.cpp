@@ -103,4 +103,19 @@ bool DesktopServices::OpenUrl(const std::string& url) {
     return true;
 }
 
+bool DesktopServices::SetClipboardText(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        Log::Warn(std::string("DesktopServices: the clipboard refused the text: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+std::string DesktopServices::ClipboardText() {
+    char* text = SDL_GetClipboardText(); // "" (allocated) when empty or unavailable
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
 } // namespace pj::desktop

@@ -1,6 +1,7 @@
 // DesktopServices: what the game asks of a device on a desktop: the app's data folder under
 // the user's data directory, a device model, the country from the locale, and opening an
-// address in the browser (xdg-open, the address passed as an argument, never through a shell).
+// address in the browser (xdg-open, the address passed as an argument, never through a shell),
+// and the clipboard.
 // Deliberately no caching of the locale: it is read when asked.
 #pragma once
 
@@ -20,6 +21,9 @@ public:
     static bool OpenUrl(const std::string& url);
     // The rule OpenUrl applies, for tests.
     static bool IsOpenableUrl(const std::string& url);
+    // The system clipboard (SDL's; needs SDL's video to be up): true when it took the text.
+    static bool SetClipboardText(const std::string& text);
+    static std::string ClipboardText();
 };
 
 } // namespace pj::desktop

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/file_system.h"
 #include "engine/random.h"
 #include "engine/time.h"
 
@@ -159,6 +160,10 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options) : options_(std::move(o
         ownedTempDir_ = dir.string();
         services_.dataPath = ownedTempDir_;
     }
+    // Files the game names in its data folder land in this backend's folder, never in the
+    // user's own; the folder set before comes back when the backend goes.
+    previousDataPath_ = FileSystem::DataPathSetting();
+    FileSystem::SetPersistentDataPath(services_.dataPath);
     services_.packagePath = options_.packagePath;
 #ifdef PONDJUMP_SOURCE_DIR
     if (services_.packagePath.empty()) services_.packagePath = std::string(PONDJUMP_SOURCE_DIR) + "/assets/package";
@@ -175,6 +180,8 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options) : options_(std::move(o
 
 HeadlessBackend::~HeadlessBackend() {
     engine_.reset();
+    if (previousDataPath_.empty()) FileSystem::ResetDataPath();
+    else FileSystem::SetPersistentDataPath(previousDataPath_);
     if (!ownedTempDir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(ownedTempDir_, ec);

@@ -182,6 +182,7 @@ private:
     HeadlessRenderer renderer_;
     HeadlessServices services_;
     std::string ownedTempDir_;
+    std::string previousDataPath_;
     std::unique_ptr<Engine> engine_;
 };
 

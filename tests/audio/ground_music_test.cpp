@@ -182,6 +182,43 @@ TEST(HomeMusic, ACatalogueSongOnTheDeviceLoopsAtNormalSpeed) {
     EXPECT_NEAR(sdk->GetPosition(), 1.0f, 0.2f);
 }
 
+// A shipped song whose copy out of the package fails leaves its store in ERROR: the home stays
+// quiet without holding up the next song (it waited for READY for ever).
+TEST(HomeMusic, AShippedSongThatCannotBeCopiedDoesNotHoldUpTheNextOne) {
+    Home h;
+    GameObject* p = GameObject::Create("SuperpoweredSDK");
+    p->AddComponent<AudioSource>();
+    SuperpoweredSDK* sdk = p->AddComponent<SuperpoweredSDK>();
+    GameObject::Create("Configuration")->AddComponent<Configuration>();
+    RemoteFilesData* files = GameObject::Create("Files")->AddComponent<RemoteFilesData>();
+    GameObject::Create("CoreData")->AddComponent<CoreData>();
+    h.hb->StepFrames(2);
+    ASSERT_TRUE(files->LoadConfigDataFromText(R"([{"path":"home.mp3","name":"Home","type":"OPEN","version":0}])"));
+    // The package lists the song, but what stands there is a folder no copy can read.
+    std::filesystem::create_directories(h.dir + "/package/home.mp3");
+    const std::string package = RemoteFilesData::packageFolder;
+    RemoteFilesData::packageFolder = h.dir + "/package";
+    struct Restore {
+        std::string path;
+        ~Restore() { RemoteFilesData::packageFolder = path; }
+    } restore{package};
+    SongItemModel good;
+    good.path = h.dir + "/Preview/short.mp3";
+    files->localSongList.Put(good);
+
+    LogCapture quiet;
+    CoreData::SetCurrentSong("home.mp3");
+    h.gm->PlayMusic();
+    h.hb->StepFor(0.3);
+    EXPECT_EQ(files->currentFileStatus, FILE_DATA_STATUS::ERROR);
+    EXPECT_FALSE(h.gm->isLoading) << "a failed copy ends the wait";
+    EXPECT_FALSE(sdk->IsPlaying());
+
+    CoreData::SetCurrentSong(good.path);
+    h.gm->PlayMusic();
+    ASSERT_TRUE(h.hb->StepUntil([&] { return sdk->IsPlaying(); }, 2)) << "the next song plays";
+}
+
 TEST(HomeMusic, WithoutAPreviewSourceStopAndResumeStillWork) {
     Home h;
     h.gm->audioSource = nullptr;

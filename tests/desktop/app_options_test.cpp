@@ -9,7 +9,8 @@ namespace {
 TEST(AppOptions, SwitchesAreRead) {
     const AppOptions o = ParseOptions({"--screenshot", "out/a.png", "--after", "2.5", "--frames", "90", "--fps", "30",
                                        "--fullscreen", "--size", "720x1280", "--autoplay", "--song", "s1.mp3",
-                                       "--seed", "42", "--theme", "5", "--ball", "7", "--data", "/tmp/d", "--assets", "/tmp/a"});
+                                       "--seed", "42", "--theme", "5", "--ball", "7", "--data", "/tmp/d", "--assets", "/tmp/a",
+                                       "--ads", "silent", "--banner", "--analytics-url", "http://127.0.0.1:9/batch"});
     ASSERT_TRUE(o.ok) << o.error;
     EXPECT_EQ(o.screenshot, "out/a.png");
     EXPECT_DOUBLE_EQ(o.after, 2.5);
@@ -25,6 +26,9 @@ TEST(AppOptions, SwitchesAreRead) {
     EXPECT_EQ(o.ball, 7);
     EXPECT_EQ(o.dataFolder, "/tmp/d");
     EXPECT_EQ(o.assetsFolder, "/tmp/a");
+    EXPECT_EQ(o.ads, "silent");
+    EXPECT_TRUE(o.banner);
+    EXPECT_EQ(o.analyticsUrl, "http://127.0.0.1:9/batch");
     EXPECT_FALSE(o.headless);
     const AppOptions d = ParseOptions({});
     EXPECT_TRUE(d.ok);
@@ -53,6 +57,9 @@ TEST(AppOptions, BadInputSaysWhat) {
         {{"--ball", "-1"}, "--ball"},
         {{"--ball", "frog"}, "--ball"},
         {{"--warp"}, "unknown option '--warp'"},
+        {{"--ads", "later"}, "--ads needs watch"},
+        {{"--ads"}, "--ads needs"},
+        {{"--analytics-url", "file:///etc/passwd"}, "--analytics-url needs an http"},
         {{"--headless", "--screenshot", "a.png"}, "cannot be combined"},
     };
     for (const auto& c : cases) {

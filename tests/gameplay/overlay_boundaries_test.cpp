@@ -22,6 +22,8 @@
 #include "gameplay/pause_ui.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
+#include "mobile/mobile_services.h"
+#include "services/local/local_ad_service.h"
 #include "shell/util.h"
 #include "tests/gameplay/game_fixture.h"
 
@@ -136,21 +138,26 @@ TEST(ReviveOffer, AVideoChoiceWaitsForAVideoBeforeSayingThereIsNone) {
         gc->GameStop();
         ContinueUI* cu = UIController::ui->continueui;
         ASSERT_TRUE(cu->gameObject()->IsActiveSelf());
-        MobileServices& ms = MobileServices::instance();
-        ASSERT_FALSE(ms.IsRewardAdsReady());
+        auto* ads = MobileServices::instance().AdsAs<LocalAdService>();
+        ASSERT_TRUE(ads) << "the boot installs the local ad network";
+        ads->settings.outcome = LocalAdOutcome::Unavailable; // no video at the tap
+        ads->settings.rewardedSeconds = 0.5f;
+        ads->settings.autoCloseSeconds = 0.1f;
+        ASSERT_FALSE(MobileServices::instance().IsRewardAdsReady());
         const int messages = Util::messagesShown;
         cu->continueButton->Click();
         EXPECT_EQ(Util::messagesShown, messages) << "no video at the tap: the offer waits for one";
-        ms.rewardAdsReady = c.readyDuringWait;
+        if (c.readyDuringWait) ads->settings.outcome = LocalAdOutcome::Watch; // one loads during the wait
         o.hb->StepFor(3.1);
         if (c.readyDuringWait) {
-            EXPECT_EQ(ms.rewardAdsShown, 1);
+            EXPECT_EQ(ads->shownRewarded, 1);
+            o.hb->StepFor(1.5); // the video plays to its end and closes
             EXPECT_EQ(gc->replayCount, 1) << "the watched video revives";
             EXPECT_FALSE(cu->gameObject()->IsActiveSelf());
             EXPECT_TRUE(UIController::ui->gameui->IsActiveSelf());
             EXPECT_EQ(Util::messagesShown, messages);
         } else {
-            EXPECT_EQ(ms.rewardAdsShown, 0);
+            EXPECT_EQ(ads->shownRewarded, 0);
             EXPECT_EQ(gc->replayCount, 0);
             EXPECT_EQ(Util::messagesShown, messages + 1);
             EXPECT_EQ(Util::lastMessage, LocalizationManager::Text("REWARD_VIDEO_UNAVAILABLE"));

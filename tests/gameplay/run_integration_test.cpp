@@ -17,6 +17,7 @@
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 #include "engine/ui/graphic.h"
+#include "services/local/local_ad_service.h"
 #include "tests/gameplay/game_fixture.h"
 
 namespace pj::test {
@@ -40,7 +41,7 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
     // Land every tile of the song and a lap of endless play, then let the ball fall.
     g.bot->stopAfterLandings = N + 12;
     g.bot->revivesWithDiamonds = 1;
-    MobileServices::instance().rewardAdsReady = true; // 15 diamonds < price 20: the video pays
+    // 15 diamonds < price 20: the video pays (the local ad network plays it; the bot closes it)
     float lastLandZ = 0;
     BallController::instance->onLanded = [&](const Block& b, bool, float, float, double) { lastLandZ = b.obj->transform.Position().z; };
 
@@ -96,6 +97,11 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
     float beats = sp->fullTime / sp->jumpTime;
     EXPECT_GE(gc->score, beats);
     EXPECT_EQ(gc->GetStars(), 3);
+    // The interstitial that may follow the run-over panel is not part of play: take it down.
+    if (auto* ads = MobileServices::instance().AdsAs<LocalAdService>(); ads && ads->Panel()) {
+        ads->Abandon();
+        g.hb->StepFrames(1);
+    }
     EXPECT_EQ(objectsAtStart, static_cast<int>(g.hb->engine().Objects().size())) << "objects were created or destroyed during play";
 }
 

@@ -166,7 +166,7 @@ TEST(ShellJourney, TheBackKeyWalksItsListThenTheHomeTabsThenTheExitPrompt) {
     o.firstLaunch = false;
     ShellGame g(data.path, o);
     ASSERT_TRUE(g.WaitForHome());
-    MobileServices::instance().internetAvailable = true;
+    MobileServices::instance().SetInternetAvailable(true);
     // Opened in the reverse of the order the key closes them, so each press shows the order.
     const std::vector<std::string> order = {"MessagePopup", "Shop", "FreeVideo", "LanguageSelection", "Tips",
                                             "DailyGift", "Challenge", "Credit"};
@@ -213,7 +213,7 @@ TEST(ShellJourney, EveryNamedDialogOpensAndClosesThroughItsOwnButton) {
     o.firstLaunch = false;
     ShellGame g(data.path, o);
     ASSERT_TRUE(g.WaitForHome());
-    MobileServices::instance().internetAvailable = true;
+    MobileServices::instance().SetInternetAvailable(true);
     for (const std::string& name : DialogNames()) {
         SCOPED_TRACE(name);
         GameObject* dialog = name == "MessagePopup" ? (Util::ShowMessage("hello", 0), MessagePopup::instance->gameObject())

@@ -6,6 +6,7 @@
 #include "engine/prefs.h"
 #include "engine/ui/graphic.h"
 #include "shell/popup_ui.h"
+#include "services/local/local_services.h"
 #include "shell/top_bar.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -82,14 +83,14 @@ TEST_F(Counter, HiddenItCreditsAtOnce) {
 }
 
 TEST_F(Counter, TopButtonsOpenTheirDialogsAndTheLeaderboardGetsTheTotal) {
-    MobileServices::instance().internetAvailable = false;
+    MobileServices::instance().SetInternetAvailable(false);
     ASSERT_TRUE(g->Tap(tb->gameObject(), "Diamonds/Shop"));
     EXPECT_FALSE(PopupUI::FindOpen("Shop"));
     ASSERT_TRUE(MessagePopup::instance) << "offline, the shop button says why";
     EXPECT_EQ(MessagePopup::instance->text->text, LocalizationManager::Text("NO_INTERNET"));
     MessagePopup::instance->Close();
     g->StepFor(0.4);
-    MobileServices::instance().internetAvailable = true;
+    MobileServices::instance().SetInternetAvailable(true);
     ASSERT_TRUE(g->Tap(tb->gameObject(), "Diamonds/Shop"));
     EXPECT_TRUE(PopupUI::FindOpen("Shop"));
     tb->ShowShop();
@@ -101,12 +102,14 @@ TEST_F(Counter, TopButtonsOpenTheirDialogsAndTheLeaderboardGetsTheTotal) {
     ASSERT_TRUE(g->Tap(tb->gameObject(), "FreeVideo"));
     EXPECT_TRUE(PopupUI::FindOpen("FreeVideo"));
     for (const SongItemModel& s : RemoteFilesData::instance->songList.Songs()) CoreData::SetBestScore(10, s.path);
-    const int shown = MobileServices::instance().leaderboardShown;
+    auto* games = MobileServices::instance().GamesAs<LocalGames>();
+    ASSERT_TRUE(games) << "the boot installs the local leaderboard";
+    const int shown = games->shown;
     tb->ShowLeaderBoard();
     const int total = 10 * static_cast<int>(RemoteFilesData::instance->songList.size());
     EXPECT_EQ(CoreData::GetBestScore("Total"), total);
-    EXPECT_EQ(MobileServices::instance().leaderboardScores[Util::leaderboardId], total);
-    EXPECT_EQ(MobileServices::instance().leaderboardShown, shown + 1);
+    EXPECT_EQ(games->best[Util::leaderboardId], total);
+    EXPECT_EQ(games->shown, shown + 1);
 }
 
 } // namespace

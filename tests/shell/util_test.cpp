@@ -5,6 +5,7 @@
 #include "engine/prefs.h"
 #include "engine/ui/graphic.h"
 #include "gameplay/ui_controller.h"
+#include "services/local/local_services.h"
 #include "shell/popup_ui.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -50,17 +51,19 @@ struct UtilOnHome : ::testing::Test {
 };
 
 TEST_F(UtilOnHome, ShowPopUpOpensUnderHomeExceptTheShopOfflineAndTheLeaderboard) {
-    MobileServices::instance().internetAvailable = false;
+    MobileServices::instance().SetInternetAvailable(false);
     EXPECT_FALSE(Util::ShowPopUp("Shop")) << "no network, no shop";
     EXPECT_FALSE(PopupUI::FindOpen("Shop"));
-    const int shown = MobileServices::instance().leaderboardShown;
+    auto* games = MobileServices::instance().GamesAs<LocalGames>();
+    ASSERT_TRUE(games) << "the boot installs the local leaderboard";
+    const int shown = games->shown;
     EXPECT_FALSE(Util::ShowPopUp("LeaderBoard"));
-    EXPECT_EQ(MobileServices::instance().leaderboardShown, shown + 1) << "the platform's leaderboard opens instead";
+    EXPECT_EQ(games->shown, shown + 1) << "the platform's leaderboard opens instead";
     EXPECT_FALSE(Util::ShowPopUp("NoSuchDialog"));
     GameObject* credit = Util::ShowPopUp("Credit");
     ASSERT_TRUE(credit);
     EXPECT_EQ(credit->transform.Parent(), &HomeManager::instance->transform());
-    MobileServices::instance().internetAvailable = true;
+    MobileServices::instance().SetInternetAvailable(true);
     Util::ShowNeedMore(35);
     PopupUI* shop = PopupUI::FindOpen("Shop");
     ASSERT_TRUE(shop);

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pj {
+
+// Parameters of one event, in the order they were added: (key, value as text).
+using EventParams = std::vector<std::pair<std::string, std::string>>;
 
 enum class Click_Impression { click = 0, impression = 1, finish = 2 };
 enum class VIDEOREWARD {
@@ -18,6 +23,7 @@ enum class Income_Type {
     NONE = 8, HOURLY_GIFT = 9, COLLECT_DIAMOND = 10, COLLECT_STARS = 11
 };
 enum class Buy_Type { BALL = 0, SONG = 1, CONTINUE = 2, LOCAL_SONG = 3 };
+enum class LOGIN_TYPE { New_User = 0, Existing_User = 1 };
 enum class FIRE_EVENT {
     Start = 0, Play = 1, Continue = 2, Finish = 3, Button_Menu = 4, Button_FreeVideo = 5,
     Button_Share = 6, Button_Tips = 7, Button_Replay = 8, Button_DailyReward = 9, Button_Shop = 10,
@@ -39,6 +45,7 @@ const char* Name(SONG_STATUS v);
 const char* Name(SONG_PLAY_COST v);
 const char* Name(Income_Type v);
 const char* Name(Buy_Type v);
+const char* Name(LOGIN_TYPE v);
 const char* Name(FIRE_EVENT v);
 
 } // namespace pj
