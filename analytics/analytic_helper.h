@@ -42,10 +42,6 @@ public:
     static void ButtonClick(FIRE_EVENT type) { FireEvent(type, nullptr); }
     static void PreviewSong_Click(const std::string& songName);
     static void ChangeBall(int ballid);
-    // "PreviewSong" with the song's board id; "LocalSong_Add" with how the import was paid
-    // (3 "Diamond", 2 "Video", else "Free"). In analytic_helper_songs.cpp.
-    static void PreviewSong_Click(const std::string& songName);
-    static void LocalSongAdd(int type);
     static void ChangeTheme(int themeid);
     static void FireNotifications(const std::string& id);
     static void FacebookLogin(LOGIN_TYPE type);

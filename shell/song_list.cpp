@@ -47,8 +47,6 @@ SongList::RowKind KindOf(const SongList::Entry& e) {
     default: return SongList::LockedRow;
     }
 }
-// The reward routes of the list come after an open free-video dialog's (rank 0).
-constexpr int kRouteRank = 1;
 } // namespace
 
 void SongList::Awake() { instance = this; }
@@ -58,16 +56,17 @@ void SongList::OnDestroy() {
 }
 
 void SongList::OnEnable() {
-    unlockRoute_ = AdsManager::RewardRoutes(VIDEOREWARD::UNLOCKSONG).Add(kRouteRank, [this] {
-        // Only a video this list asked for; the song is the one captured then.
-        if (pendingUnlock_.empty() || !AdsManager::instance || AdsManager::instance->source != pendingSource_) return false;
+    unlockRoute_ = AdsManager::AddRewardRoute(VIDEOREWARD::UNLOCKSONG, AdsManager::RewardRank::Screen, [this](Transform* src) {
+        // Only a video this list asked for; the song is the one captured then, whatever the
+        // (pooled) source row shows by now.
+        if (pendingUnlock_.empty() || !src || src != pendingSource_) return false;
         const std::string id = pendingUnlock_;
         pendingUnlock_.clear();
         pendingSource_ = nullptr;
         OpenSongByID(id);
         return true;
     });
-    uploadRoute_ = AdsManager::RewardRoutes(VIDEOREWARD::UPLOADSONG).Add(kRouteRank, [this] {
+    uploadRoute_ = AdsManager::AddRewardRoute(VIDEOREWARD::UPLOADSONG, AdsManager::RewardRank::Screen, [this](Transform*) {
         PrepareShowFileSelector(0.3f);
         return true;
     });
@@ -87,8 +86,8 @@ void SongList::OnEnable() {
 }
 
 void SongList::OnDisable() {
-    AdsManager::RewardRoutes(VIDEOREWARD::UNLOCKSONG).Remove(unlockRoute_);
-    AdsManager::RewardRoutes(VIDEOREWARD::UPLOADSONG).Remove(uploadRoute_);
+    AdsManager::RemoveRewardRoute(unlockRoute_);
+    AdsManager::RemoveRewardRoute(uploadRoute_);
     FileDrop::OnDropped().RemoveListener(dropHandler_);
     LocalizationManager::OnLanguageChange().RemoveListener(languageHandler_);
     GroundMusic::OnPreviewLoadEnd().RemoveListener(previewHandler_);

@@ -344,9 +344,9 @@ TEST(FileSelector, ADroppedMp3GoesThroughTheImportButtonsPaymentThenTheConfirmat
     if (PopupUI* m = PopupUI::FindOpen("MessagePopup")) m->Close();
     h.g->StepFor(0.4);
     // No imports yet: the video button is the one shown, so the drop asks for a video first.
-    MobileServices::instance().rewardAdsReady = true;
+    h.LocalAds();
     FileDrop::Post(song);
-    h.g->StepFor(1.0);
+    h.g->StepFor(2.0);
     EXPECT_EQ(h.list()->buttonType, 2);
     FileSelector* fs = FileSelector::instance;
     ASSERT_TRUE(fs) << "the watched video opens the selector";

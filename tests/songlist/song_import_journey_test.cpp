@@ -26,13 +26,13 @@ TEST(SongImportJourney, AnMp3FromAFolderOfTestFilesPlaysOnItsTrackedBeat) {
     const std::string path = files.Clicks("Songs/steady-clicks_128.mp3", 128, 0.42, 24);
     FileSelector::storageRoots = [&] { return std::vector<std::string>{files.dir.path.string()}; };
     HomeGame h;
-    MobileServices::instance().rewardAdsReady = true;
+    h.LocalAds();
 
     // No imports yet: the import button asks for a video, which opens the selector.
     SongList* list = h.list();
     ASSERT_TRUE(list->uploadButtons[1]->IsActiveInHierarchy());
     ASSERT_TRUE(h.g->Tap(list->uploadButtons[1]));
-    ASSERT_TRUE(h.g->StepUntil([] { return FileSelector::instance && FileSelector::instance->IsOpen(); }, 3));
+    ASSERT_TRUE(h.g->StepUntil([] { return FileSelector::instance && FileSelector::instance->IsOpen(); }, 5));
     h.g->StepFor(0.5);
     FileSelector* fs = FileSelector::instance;
     ASSERT_EQ(fs->buttonList.size(), 1u);

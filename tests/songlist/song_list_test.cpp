@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "mobile/mobile_services.h"
+#include "engine/ui/button.h"
 #include "services/ads_manager.h"
 #include "shell/popup_ui.h"
 #include "shell/scene_fader.h"
@@ -157,7 +158,7 @@ TEST(SongList, ALockedSongOpensForItsPriceOrSendsToTheShopWithWhatIsMissing) {
     for (int balance : {120, 150, 400}) {
         SCOPED_TRACE(balance);
         HomeGame h;
-        MobileServices::instance().internetAvailable = true; // the shop opens only online
+        MobileServices::instance().SetInternetAvailable(true); // the shop opens only online
         h.SetDiamonds(balance);
         ASSERT_TRUE(h.TapRow("fur_elise.mp3"));
         h.g->StepFor(0.5);
@@ -184,9 +185,7 @@ TEST(SongList, AnUnlockVideoOpensTheSongItWasAskedForEvenWhenItsRowNowShowsAnoth
     HomeGame h;
     h.AddCatalogueSongs(60, "VIDEO"); // rows of the same kind, so the asking row is reused
     h.list()->BuidListNew();
-    MobileServices& ms = MobileServices::instance();
-    ms.rewardAdsReady = true;
-    ms.rewardOutcome = MobileServices::RewardOutcome::None; // the reward comes later
+    LocalAdService* ads = h.LocalAds(-1); // the player takes their time to close the video
     SongItemController* asked = h.Row("twinkle_variations.mp3");
     ASSERT_TRUE(asked);
     ASSERT_TRUE(h.TapRow("twinkle_variations.mp3"));
@@ -198,14 +197,18 @@ TEST(SongList, AnUnlockVideoOpensTheSongItWasAskedForEvenWhenItsRowNowShowsAnoth
     ASSERT_FALSE(asked->songID.empty()) << "the asking row is on screen again, showing another song";
     ASSERT_NE(asked->songID, "twinkle_variations.mp3");
     const std::string shownNow = asked->songID;
-    AdsManager::instance->RewardedVideoAdRewardedEvent();
+    ASSERT_TRUE(h.g->StepUntil([&] { return ads->Panel() && ads->Panel()->phase == AdPanel::Phase::Done; }, 5));
+    ads->Panel()->closeButton->Click();
+    h.g->StepFor(0.2);
     EXPECT_EQ(CoreData::GetSongType("twinkle_variations.mp3", "VIDEO"), SONGTYPE::OPEN);
     EXPECT_EQ(h.list()->EntryFor("twinkle_variations.mp3")->type, SONGTYPE::OPEN);
     EXPECT_NE(CoreData::GetSongType(shownNow, "LOCK"), SONGTYPE::OPEN) << "the song the row shows now stays as it was";
     EXPECT_TRUE(h.list()->PendingUnlock().empty());
-    // A later reward of the same kind that this list did not ask for opens nothing.
-    AdsManager::instance->source = nullptr;
-    AdsManager::instance->RewardedVideoAdRewardedEvent();
+    // A later unlock video this list did not ask for (no source) opens nothing here.
+    AdsManager::instance->ShowRewardAds(VIDEOREWARD::UNLOCKSONG, nullptr, false);
+    ASSERT_TRUE(h.g->StepUntil([&] { return ads->Panel() && ads->Panel()->phase == AdPanel::Phase::Done; }, 5));
+    ads->Panel()->closeButton->Click();
+    h.g->StepFor(0.2);
     EXPECT_NE(CoreData::GetSongType("amazing_grace.mp3", "VIDEO"), SONGTYPE::OPEN);
 }
 
@@ -232,9 +235,9 @@ TEST(SongList, ThePushedSongIsTriedOnceForFreeThenOfferedForAVideo) {
     EXPECT_NE(TextOf(offer->gameObject()->Find("Window/Title")).find("Jingle Bells"), std::string::npos);
     EXPECT_TRUE(Shown(h.Row("jingle_bells.mp3")->gameObject(), "VideoButton"));
     EXPECT_FALSE(Shown(h.Row("jingle_bells.mp3")->gameObject(), "TryButton"));
-    MobileServices::instance().rewardAdsReady = true;
+    h.LocalAds();
     ASSERT_TRUE(h.g->Tap(offer->gameObject(), "Window/Unlock"));
-    h.g->StepFor(0.5);
+    h.g->StepFor(1.5);
     EXPECT_EQ(CoreData::GetSongType("jingle_bells.mp3", "HIDE"), SONGTYPE::OPEN);
     EXPECT_EQ(h.list()->EntryFor("jingle_bells.mp3")->type, SONGTYPE::OPEN);
     h.list()->BuidListNew();

@@ -15,6 +15,8 @@
 #include "engine/file_drop.h"
 #include "engine/prefs.h"
 #include "engine/ui/graphic.h"
+#include "mobile/mobile_services.h"
+#include "services/local/local_ad_service.h"
 #include "shell/file_selector.h"
 #include "shell/song_item_controller.h"
 #include "shell/song_list.h"
@@ -67,6 +69,16 @@ struct HomeGame {
         return child.empty() ? g->Tap(r->gameObject()) : g->Tap(r->gameObject(), child);
     }
     void SetDiamonds(int n) { CoreData::instance->SetDiamonds(n); }
+    // The local ad network with short videos the player closes at their end (or that close
+    // themselves `autoClose` seconds after it; < 0: never, the test closes them).
+    LocalAdService* LocalAds(float autoClose = 0.1f) {
+        LocalAdSettings settings;
+        settings.rewardedSeconds = 0.5f;
+        settings.autoCloseSeconds = autoClose;
+        auto ads = std::make_shared<LocalAdService>(settings);
+        MobileServices::instance().SetAds(ads);
+        return ads.get();
+    }
     // Catalogue songs of our own, added after the shipped ones (they are never played).
     void AddCatalogueSongs(int n, const std::string& type = "LOCK") {
         for (int i = 0; i < n; ++i)
