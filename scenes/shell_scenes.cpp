@@ -160,7 +160,7 @@ void BuildHome(const ShellValues& v) {
     // Tab 0: the current song on top (its disk, name and Play), the song list below it. The
     // header is drawn after the list and is opaque, so rows scrolling past stay under it.
     GameObject* main = FillNode(panels, "HomePanel");
-    BuildSongList(main, -120, 750);
+    BuildSongList(main, -125, 740); // from under the header to the tab bar
     GameObject* header = Node(main, "Header", {0.5f, 1}, {0, -125}, {700, 250});
     auto* headerIm = header->AddComponent<Image>();
     headerIm->sprite = "card";

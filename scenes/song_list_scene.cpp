@@ -197,9 +197,13 @@ SongList* BuildSongList(GameObject* panel, float centerY, float height) {
     ri->raycastTarget = false;
     line->SetActive(false);
     list->lineObj = line;
-    Button* up = IconButton(root, "UpButton", "back", {-70, 0}, 84, colors::kPrimary, {1, 0});
+    Button* up = IconButton(root, "UpButton", "", {-56, 16}, 72, colors::kPrimary, {1, 0});
     RectOf(up->gameObject())->pivot = {0.5f, 0};
-    if (GameObject* ic = up->gameObject()->Find("Icon")) ic->transform.SetLocalEulerAngles({0, 0, -90});
+    // An arrow up (no icon of the set points up): a bold glyph on the round button.
+    Text* arrow = Label(up->gameObject(), "Arrow", "", 40, {0, 2}, {72, 72}, colors::kText);
+    arrow->text = "\u2191";
+    arrow->bold = true;
+    arrow->richText = false;
     up->onClick.AddListener([list] { list->ScrollToTop(); });
     Mirrored(up->gameObject());
     up->gameObject()->SetActive(false);

@@ -1,6 +1,7 @@
 // Folder listing, storage roots, the MP3 header check, and Util's folder helpers.
 #include "shell/folder_listing.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -85,19 +86,17 @@ std::vector<std::string> DesktopStorageRoots() {
     return {music, home};
 }
 
-std::string Mp3HeaderProblem(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot be read";
+namespace {
+// The verdict over a reader of the stream's bytes: read(offset, count, out) -> all there.
+template <class Read>
+std::string HeaderProblem(Read read) {
     std::array<std::uint8_t, 10> head{};
-    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return "is too short to be an MP3 file";
-    std::streamoff frameAt = 0;
+    if (!read(0, head.size(), head.data())) return "is too short to be an MP3 file";
     if (head[0] == 'I' && head[1] == 'D' && head[2] == '3') {
-        // The tag's size is four 7-bit bytes; the audio starts right after it.
-        const std::uint32_t size = (head[6] & 0x7Fu) << 21 | (head[7] & 0x7Fu) << 14 | (head[8] & 0x7Fu) << 7 | (head[9] & 0x7Fu);
-        frameAt = 10 + static_cast<std::streamoff>(size) + ((head[5] & 0x10) ? 10 : 0);
-        in.clear();
-        in.seekg(frameAt);
-        if (!in.read(reinterpret_cast<char*>(head.data()), 4)) return "is not an MP3 file (a tag with no audio)";
+        // The tag's size is four 7-bit bytes (a footer adds ten); the audio starts after it.
+        const std::uint64_t size = (head[6] & 0x7Fu) << 21 | (head[7] & 0x7Fu) << 14 | (head[8] & 0x7Fu) << 7 | (head[9] & 0x7Fu);
+        const std::uint64_t frameAt = 10 + size + ((head[5] & 0x10) ? 10 : 0);
+        if (!read(frameAt, 4, head.data())) return "is not an MP3 file (a tag with no audio)";
     }
     // Frame sync (11 bits), a known version and layer, a usable bitrate and sample rate.
     const bool sync = head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;
@@ -106,6 +105,25 @@ std::string Mp3HeaderProblem(const std::string& path) {
     const int bitrate = head[2] >> 4, rate = (head[2] >> 2) & 3;
     if (!sync || !version || !layer || bitrate == 15 || rate == 3) return "is not an MP3 file";
     return "";
+}
+} // namespace
+
+std::string Mp3HeaderProblem(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot be read";
+    return HeaderProblem([&in](std::uint64_t at, std::size_t n, std::uint8_t* out) {
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(at));
+        return static_cast<bool>(in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n)));
+    });
+}
+
+std::string Mp3HeaderProblemIn(std::span<const std::uint8_t> bytes) {
+    return HeaderProblem([bytes](std::uint64_t at, std::size_t n, std::uint8_t* out) {
+        if (at > bytes.size() || n > bytes.size() - at) return false;
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), n, out);
+        return true;
+    });
 }
 
 } // namespace pj

@@ -4,6 +4,8 @@
 // Deliberately read-only: nothing here creates, writes or deletes anything.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,5 +26,7 @@ std::vector<std::string> DesktopStorageRoots();
 // Empty when the file starts like an MP3 stream (an ID3 tag or an MPEG audio frame header);
 // otherwise why not ("cannot be read", "is not an MP3 file"). Reads a few bytes only.
 std::string Mp3HeaderProblem(const std::string& path);
+// The same verdict over bytes in memory (the start of a file).
+std::string Mp3HeaderProblemIn(std::span<const std::uint8_t> bytes);
 
 } // namespace pj
