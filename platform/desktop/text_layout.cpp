@@ -74,6 +74,20 @@ void TextLayout::Decode(std::string_view utf8, bool richText) {
                 continue;
             }
         }
+        if (richText && utf8[i] == '<') {
+            // Colour, size and bold marks: the label draws in its own colour and size, and the
+            // marks themselves never show.
+            const std::size_t close = utf8.find('>', i + 1);
+            if (close != std::string_view::npos) {
+                const std::string_view tag = utf8.substr(i + 1, close - i - 1);
+                const bool mark = tag == "b" || tag == "/b" || tag == "/color" || tag == "/size" ||
+                                  tag.substr(0, 6) == "color=" || tag.substr(0, 5) == "size=";
+                if (mark) {
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
         char32_t cp = NextCodePoint(utf8, i);
         if (cp == '\t') {
             cp = ' ';
