@@ -107,10 +107,10 @@ GameObject* BuildRow(SongList::RowKind kind) {
         b->gameObject()->SetActive(name == std::string("Play"));
     }
 
-    c->nameText = StartLabel(root, "Name", "", 32, {310, 18}, {350, 44}, colors::kText);
+    c->nameText = StartLabel(root, "Name", "", 32, {300, 18}, {330, 44}, colors::kText);
     c->nameText->bold = true;
     c->nameText->richText = false; // song names are shown as they are
-    c->bestScoreText = StartLabel(root, "Best", "", 24, {310, -22}, {350, 34}, colors::kTextDim);
+    c->bestScoreText = StartLabel(root, "Best", "", 24, {300, -22}, {330, 34}, colors::kTextDim);
 
     switch (kind) {
     case SongList::OpenedRow: {
