@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <thread>
 
 #include "analytics/analytic_helper.h"
 #include "audio/sound_manager.h"
@@ -229,12 +227,6 @@ void FileSelector::Confirm_Yes() {
 }
 
 float FileSelector::ImportProgress() const { return analysis_ ? analysis_->Progress() : 0; }
-
-std::pair<float, float> FileSelector::TempoOf(const std::string& path) {
-    beat::BeatAnalysis job(path);
-    while (!job.IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return TempoFromResult(job.Result(), path);
-}
 
 Routine FileSelector::Importing(SongItemModel songItem) {
     co_await Wait::NextFrame();

@@ -61,9 +61,6 @@ public:
 
     // The song a picked file becomes (before its tempo is known).
     static SongItemModel SongForFile(const std::string& path);
-    // The tempo and first beat the game plays an imported song on: the tracker's verdict when
-    // it is sure, else 100 bpm and offset 0.
-    static std::pair<float, float> TempoOf(const std::string& path);
     bool IsImporting() const { return importing_; }
     float ImportProgress() const;
 
