@@ -64,7 +64,7 @@ void FileSelector::OnDestroy() {
 }
 
 void FileSelector::Start() {
-    if (scrollView) Util::UpdateBannerContent(&scrollView->transform());
+    if (scrollView && scrollView->transform().Parent()) Util::UpdateBannerContent(scrollView->transform().Parent());
     currentFolder = GetCurrentFolder();
     buttonList.clear();
     mainFolder = storageRoots ? storageRoots() : DesktopStorageRoots();
@@ -212,6 +212,12 @@ void FileSelector::Confirm_Yes() {
     ButtonSound();
     if (importing_ || song.path.empty()) return;
     const int type = SongList::instance ? SongList::instance->buttonType : 0;
+    const int balance = CoreData::instance ? CoreData::instance->Diamond() : 0;
+    if (type == 3 && balance < SongList::localItemPrice) {
+        // Spent elsewhere since the selector opened: the shop, not a balance below zero.
+        Util::ShowNeedMore(SongList::localItemPrice - balance);
+        return;
+    }
     if (type == 1) {
         Configuration::SetFreeAddSongOff();
     } else if (type == 3) {

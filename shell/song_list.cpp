@@ -77,7 +77,7 @@ void SongList::OnEnable() {
         RefreshRows();
     });
     if (scrollView) {
-        scrollView->onValueChanged.AddListener([this](Vector2) {
+        scrollHandler_ = scrollView->onValueChanged.AddListener([this](Vector2) {
             dirty_ = true;
             ScrollChange();
         });
@@ -91,7 +91,7 @@ void SongList::OnDisable() {
     FileDrop::OnDropped().RemoveListener(dropHandler_);
     LocalizationManager::OnLanguageChange().RemoveListener(languageHandler_);
     GroundMusic::OnPreviewLoadEnd().RemoveListener(previewHandler_);
-    if (scrollView) scrollView->onValueChanged.RemoveAllListeners();
+    if (scrollView) scrollView->onValueChanged.RemoveListener(scrollHandler_);
 }
 
 void SongList::Start() {

@@ -126,6 +126,7 @@ private:
     RoutineHandle scrollRoutine_;
     Ref<GameObject> fileSelector_;
     uint32_t unlockRoute_ = 0, uploadRoute_ = 0, dropHandler_ = 0, previewHandler_ = 0, languageHandler_ = 0;
+    uint32_t scrollHandler_ = 0;
 };
 
 } // namespace pj

@@ -222,6 +222,25 @@ TEST(FileSelector, ThePaymentChosenOnTheListIsSettledOnlyByYes) {
     }
 }
 
+TEST(FileSelector, DiamondsSpentSinceTheSelectorOpenedSendToTheShopInsteadOfBelowZero) {
+    Mp3Files files;
+    const std::string song = files.Clicks("late.mp3", 120, 0.4, 8);
+    HomeGame h;
+    MobileServices::instance().SetInternetAvailable(true);
+    h.SetDiamonds(80);
+    Prefs::Current().SetString("CurrentFolder", files.dir.path.string());
+    FileSelector::storageRoots = [&] { return std::vector<std::string>{files.dir.path.string()}; };
+    FileSelector* fs = OpenSelector(h, 3);
+    ASSERT_TRUE(h.g->Tap(fs->buttonList[0]->gameObject()));
+    h.SetDiamonds(30);
+    ASSERT_TRUE(h.g->Tap(fs->confirmObj, "Buttons/Yes"));
+    h.g->StepFor(0.6);
+    EXPECT_EQ(CoreData::instance->Diamond(), 30);
+    EXPECT_TRUE(PopupUI::FindOpen("Shop"));
+    EXPECT_FALSE(fs->IsImporting());
+    EXPECT_FALSE(RemoteFilesData::instance->IsLocalSong(song));
+}
+
 TEST(FileSelector, FilesThatAreNoMp3OrCannotBeReadAreRefusedBeforeAnyCharge) {
     Mp3Files files;
     files.Text("fake.mp3", "I am a text file that only looks like a song by its name.");
