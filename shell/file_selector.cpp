@@ -58,6 +58,19 @@ void FileSelector::Awake() {
     PopupUI::Awake();
 }
 
+void FileSelector::OnEnable() {
+    PopupUI::OnEnable();
+    // The back key closes the selector, after the dialogs of the shell's own list; an import
+    // under way is not cut short (it is paid), so the key waits for it.
+    backHandler_ = Configuration::BackKeyHandlers().Add(BackKeyStep::Credit, [this] {
+        if (!IsOpen()) return false;
+        if (!importing_) Close();
+        return true;
+    });
+}
+
+void FileSelector::OnDisable() { Configuration::BackKeyHandlers().Remove(backHandler_); }
+
 void FileSelector::OnDestroy() {
     PopupUI::OnDestroy();
     if (instance == this) instance = nullptr;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     Vector2 rowOrigin{0, -60}; // where the first row of a folder screen sits in the content
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -71,6 +74,7 @@ private:
     bool IsRoot(const std::string& folder) const;
 
     bool importing_ = false;
+    uint32_t backHandler_ = 0;
     std::shared_ptr<beat::BeatAnalysis> analysis_;
 };
 

@@ -2,6 +2,7 @@
 #include "shell/song_details.h"
 
 #include "analytics/analytic_helper.h"
+#include "data/configuration.h"
 #include "data/remote_files_data.h"
 #include "engine/prefs.h"
 #include "engine/ui/graphic.h"
@@ -9,6 +10,17 @@
 #include "shell/util.h"
 
 namespace pj {
+
+void SongDetails::OnEnable() {
+    PopupUI::OnEnable();
+    backHandler_ = Configuration::BackKeyHandlers().Add(BackKeyStep::Credit, [this] {
+        if (!IsOpen()) return false;
+        Close();
+        return true;
+    });
+}
+
+void SongDetails::OnDisable() { Configuration::BackKeyHandlers().Remove(backHandler_); }
 
 void SongDetails::SetSong(const SongItemModel& s) {
     song = s;

@@ -18,6 +18,12 @@ void UnlockPushSong::Awake() {
 
 void UnlockPushSong::OnEnable() {
     PopupUI::OnEnable();
+    // Back says "not now, not again", as the close button does.
+    backHandler_ = Configuration::BackKeyHandlers().Add(BackKeyStep::Credit, [this] {
+        if (!IsOpen()) return false;
+        Cancel();
+        return true;
+    });
     if (!title) return;
     const SongItemModel* s = RemoteFilesData::instance ? RemoteFilesData::instance->songList.Find(songid) : nullptr;
     std::string text = LocalizationManager::Text(titleKey);
@@ -25,6 +31,8 @@ void UnlockPushSong::OnEnable() {
         text.replace(at, 3, "<color='#00E031'>" + (s ? s->name : songid) + "</color>");
     title->text = text;
 }
+
+void UnlockPushSong::OnDisable() { Configuration::BackKeyHandlers().Remove(backHandler_); }
 
 void UnlockPushSong::Unlock_Click() {
     if (SoundManager::instance) SoundManager::instance->PlayGameButton();

@@ -2,6 +2,7 @@
 // the song list's build while `songid` (set when the player tries the song) stays set.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "shell/popup_ui.h"
@@ -19,8 +20,12 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
     void Unlock_Click();
     void Cancel();
+
+private:
+    uint32_t backHandler_ = 0;
 };
 
 } // namespace pj

@@ -340,6 +340,22 @@ TEST(SongList, AnImportedSongWhoseFileIsGoneNamesThePathAndDoesNotStart) {
     EXPECT_TRUE(h.g->AtHome());
 }
 
+TEST(SongList, TheBackKeyClosesTheListsDialogsBeforeAnyExitPrompt) {
+    HomeGame h;
+    for (const char* name : {"SongDetails", "FileSelector", "UnlockPushSong"}) {
+        SCOPED_TRACE(name);
+        UnlockPushSong::songid = "jingle_bells.mp3";
+        ASSERT_TRUE(Util::ShowPopUp(name));
+        h.g->StepFor(0.4);
+        ASSERT_TRUE(PopupUI::FindOpen(name));
+        h.g->hb->input().PressBack();
+        h.g->StepFor(0.5);
+        EXPECT_FALSE(PopupUI::FindOpen(name));
+        EXPECT_FALSE(PopupUI::FindOpen("ExitPopUp"));
+    }
+    EXPECT_TRUE(UnlockPushSong::songid.empty()) << "back on the offer declines it";
+}
+
 TEST(SongList, RemovingAnImportedSongForgetsItsScoresButLeavesTheFile) {
     HomeGame h;
     test::Mp3Files files;
