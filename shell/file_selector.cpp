@@ -250,11 +250,9 @@ float FileSelector::ImportProgress() const { return analysis_ ? analysis_->Progr
 Routine FileSelector::Importing(SongItemModel songItem) {
     co_await Wait::NextFrame();
     // The tracker reads the file on its own thread; the dialog keeps drawing meanwhile.
+    // (The wait captures no owning pointer: the routine belongs to this dialog, which owns the job.)
     analysis_ = std::make_shared<beat::BeatAnalysis>(songItem.path);
-    {
-        std::shared_ptr<beat::BeatAnalysis> job = analysis_;
-        co_await Wait::Until([job] { return job->IsDone(); });
-    }
+    co_await Wait::Until([this] { return analysis_->IsDone(); });
     const auto [tempo, offset] = TempoFromResult(analysis_->Result(), songItem.path);
     analysis_.reset();
     co_await Wait::NextFrame();

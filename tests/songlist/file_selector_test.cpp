@@ -319,6 +319,23 @@ TEST(FileSelector, AnImportPlaysOnTheTrackedBeatOrAtOneHundredWhenTheTrackerIsUn
     }
 }
 
+TEST(FileSelector, ASelectorGoneMidImportStopsTheTrackerAndAddsNothing) {
+    Mp3Files files;
+    const std::string song = files.Clicks("long.mp3", 120, 0.4, 90);
+    HomeGame h;
+    FileSelector::storageRoots = [&] { return std::vector<std::string>{files.dir.path.string()}; };
+    FileSelector* fs = OpenSelector(h, 2);
+    fs->ImportConfirm(FileSelector::SongForFile(song));
+    fs->Confirm_Yes();
+    h.g->hb->Step();
+    h.g->hb->Step(); // the tracker's thread is reading now
+    Destroy(fs->gameObject()); // e.g. the scene changes under it
+    h.g->StepFor(0.5);
+    EXPECT_FALSE(FileSelector::instance);
+    EXPECT_FALSE(RemoteFilesData::instance->IsLocalSong(song));
+    EXPECT_TRUE(h.g->AtHome());
+}
+
 TEST(FileSelector, TheDebugFolderImportTakesEveryMp3OneLevelDeepAndReplacesTheImportedList) {
     Device d;
     const std::string music = d.root0 + "/Music";
