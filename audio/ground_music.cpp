@@ -1,6 +1,7 @@
 // GroundMusic: home-screen playback of the current song.
 #include "audio/ground_music.h"
 
+#include "analytics/analytic_helper.h"
 #include "audio/superpowered_sdk.h"
 #include "data/configuration.h"
 #include "data/core_data.h"
@@ -103,9 +104,17 @@ void GroundMusic::ResumeMusic() {
     music->SmoothPlay(0.5f);
 }
 
+Event<>& GroundMusic::OnPreviewLoadEnd() {
+    static Event<> e = [] {
+        Event<> ev;
+        ev.AddListener([] {});
+        return ev;
+    }();
+    return e;
+}
+
 void GroundMusic::PlayMusicOnline(const std::string& songName) {
-    // FIXME(analytics, song list): report "PreviewSong" and show the row's loading indicator
-    // while fetching, once the helper and the song list have them.
+    AnalyticHelper::PreviewSong_Click(songName);
     StopMusic(false);
     if (preview_) StopRoutine(preview_);
     preview_ = StartRoutine(Preview(songName));
@@ -116,11 +125,13 @@ Routine GroundMusic::Preview(std::string songName) {
     co_await req;
     if (req->isNetworkError || req->isHttpError) {
         Log::Error("Pondjump GroundMusic.PlayMusicOnline ex:" + req->error);
+        OnPreviewLoadEnd().Invoke();
         co_return;
     }
     std::string error = "empty file";
     // A cut or damaged download is refused by the decoder; never play half a preview.
     auto clip = req->bytes.empty() ? nullptr : AudioClip::FromMp3(songName, std::move(req->bytes), &error);
+    OnPreviewLoadEnd().Invoke();
     if (!clip || !audioSource) {
         if (!clip) Log::Error("Pondjump GroundMusic.PlayMusicOnline ex:" + error);
         co_return;

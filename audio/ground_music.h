@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/event.h"
 
 namespace pj {
 
@@ -26,6 +27,9 @@ public:
     // Fetches "Preview/" + songName from the data address and loops it with fades until a
     // stop; a failed fetch plays nothing.
     void PlayMusicOnline(const std::string& songName);
+    // Raised when a preview's fetch has ended, played or not (the song list hides its loading
+    // indicator); starts with one empty handler.
+    static Event<>& OnPreviewLoadEnd();
 
 private:
     Routine Load();

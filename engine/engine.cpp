@@ -11,6 +11,7 @@
 
 #include "engine/component.h"
 #include "engine/engine_state.h"
+#include "engine/file_drop.h"
 #include "engine/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -202,6 +203,7 @@ void Engine::Step(double unscaledDt) {
     Screen::width = platform_.input->ScreenWidth();
     Screen::height = platform_.input->ScreenHeight();
     s.UiPointerStep();
+    FileDrop::Deliver();
 
     // 3. audio
     platform_.audio->BeginFrame();

@@ -12,6 +12,7 @@
 #include "scenes/calibration_popup.h"
 #include "scenes/economy_scenes.h"
 #include "scenes/social_scenes.h"
+#include "scenes/song_list_scene.h"
 #include "scenes/ui_kit.h"
 #include "shell/credit.h"
 #include "shell/exit_pop_up.h"
@@ -183,9 +184,6 @@ struct PlaceholderInfo {
 
 const PlaceholderInfo kPlaceholders[] = {
     {"EasterEvent", "EVENT", "gift", LOCATION_NAME::POPUP_CLOSE},
-    {"SongDetails", "SONG_DETAILS", "music", LOCATION_NAME::POPUP_CLOSE},
-    {"FileSelector", "SELECT_SONG_FILE", "music", LOCATION_NAME::SELECT_LOCALSONG},
-    {"UnlockPushSong", "UNLOCK_PUSH_SONG", "unlock", LOCATION_NAME::UNLOCK_PUSH_SONG},
 };
 
 GameObject* BuildPlaceholder(const PlaceholderInfo& info) {
@@ -215,6 +213,7 @@ const std::vector<std::string>& DialogNames() {
                                       "AudioCalibration", "DailyGift", "Shop", "FreeVideo", "AchievementPopUp",
                                       "Challenge"};
         for (const PlaceholderInfo& p : kPlaceholders) n.push_back(p.name);
+        for (const std::string& d : SongListDialogNames()) n.push_back(d);
         return n;
     }();
     return names;
@@ -230,6 +229,7 @@ void RegisterPopups() {
     Prefabs::Register("Prefabs/AudioCalibration", BuildCalibrationPopup);
     RegisterEconomyPopups();
     RegisterSocialPopups();
+    RegisterSongListPrefabs();
     for (const PlaceholderInfo& info : kPlaceholders)
         Prefabs::Register(std::string("Prefabs/") + info.name, [&info] { return BuildPlaceholder(info); });
 }

@@ -15,6 +15,7 @@
 #include "scenes/popups.h"
 #include "scenes/shell_values.h"
 #include "scenes/social_scenes.h"
+#include "scenes/song_list_scene.h"
 #include "scenes/ui_kit.h"
 #include "shell/home_manager.h"
 #include "shell/loading_screen.h"
@@ -147,31 +148,46 @@ void BuildHome(const ShellValues& v, const std::string& assetsFolder) {
     music->audioSource = canvas->AddComponent<AudioSource>();
 
     GameObject* panels = Node(canvas, "Panels", {0.5f, 0.5f}, {0, 5}, {720, 990});
-    // Tab 0: the current song.
+    // Tab 0: the current song on top (its disk, name and Play), the song list below it. The
+    // header is drawn after the list and is opaque, so rows scrolling past stay under it.
     GameObject* main = FillNode(panels, "HomePanel");
-    SmallLabel(main, "NowPlaying", "NOW_PLAYING", {0, 400}, {500, 50});
-    GameObject* disk = Node(main, "ThemeDisk", {0.5f, 0.5f}, {0, 170}, {380, 380});
+    BuildSongList(main, -125, 740); // from under the header to the tab bar
+    GameObject* header = Node(main, "Header", {0.5f, 1}, {0, -125}, {700, 250});
+    auto* headerIm = header->AddComponent<Image>();
+    headerIm->sprite = "card";
+    headerIm->color = colors::kPanel;
+    GameObject* disk = Node(main, "ThemeDisk", {0.5f, 1}, {-265, -90}, {150, 150});
     home->themeDisk = disk->AddComponent<Image>();
     home->themeDisk->sprite = "circle";
     home->themeDisk->raycastTarget = false;
-    GameObject* inner = Node(disk, "Inner", {0.5f, 0.5f}, {}, {210, 210});
+    disk->AddComponent<RtlMirror>();
+    GameObject* inner = Node(disk, "Inner", {0.5f, 0.5f}, {}, {84, 84});
     home->themeDiskInner = inner->AddComponent<Image>();
     home->themeDiskInner->sprite = "circle";
     home->themeDiskInner->raycastTarget = false;
-    GameObject* hole = Node(disk, "Hole", {0.5f, 0.5f}, {}, {44, 44});
+    GameObject* hole = Node(disk, "Hole", {0.5f, 0.5f}, {}, {20, 20});
     auto* holeIm = hole->AddComponent<Image>();
     holeIm->sprite = "circle";
     holeIm->color = colors::kTabBar;
     holeIm->raycastTarget = false;
-    home->songName = Label(main, "SongName", "", 48, {0, -80}, {620, 80}, colors::kText);
+    Text* now = Label(main, "NowPlaying", "NOW_PLAYING", sizes::kSmallFont, {-15, -45}, {330, 40}, colors::kTextDim, {0.5f, 1});
+    now->wrap = false;
+    home->songName = Label(main, "SongName", "", 40, {-15, -95}, {330, 60}, colors::kText, {0.5f, 1});
     home->songName->bold = true;
     home->songName->richText = false;
     home->songName->wrap = false;
-    ActionButton(main, "Play", "play", "PLAY", {0, -220}, ButtonStyle::Primary, {460, 124})
-        ->onClick.AddListener([home] { home->Play(); });
-    IconButton(main, "Tips", "info", {-150, -380}, 92)->onClick.AddListener([home] { home->ShowTips(1); });
-    IconButton(main, "DailyGift", "gift", {0, -380}, 92)->onClick.AddListener([home] { home->ShowDailyGift(); });
-    IconButton(main, "Event", "star", {150, -380}, 92)->onClick.AddListener([home] { home->Event_Click(); });
+    Button* play = ActionButton(main, "Play", "play", "PLAY", {0, 0}, ButtonStyle::Primary, {170, 100});
+    RectOf(play->gameObject())->anchorMin = RectOf(play->gameObject())->anchorMax = {1, 1};
+    RectOf(play->gameObject())->anchoredPosition = {-105, -90};
+    play->gameObject()->AddComponent<RtlMirror>();
+    play->onClick.AddListener([home] { home->Play(); });
+    const char* extras[][2] = {{"Tips", "info"}, {"DailyGift", "gift"}, {"Event", "star"}};
+    for (int i = 0; i < 3; ++i) {
+        Button* b = IconButton(main, extras[i][0], extras[i][1], {-95.0f + 90.0f * i, -200}, 64, colors::kSecondary, {0.5f, 1});
+        if (i == 0) b->onClick.AddListener([home] { home->ShowTips(1); });
+        if (i == 1) b->onClick.AddListener([home] { home->ShowDailyGift(); });
+        if (i == 2) b->onClick.AddListener([home] { home->Event_Click(); });
+    }
     BuildProfilePanel(main);
     home->panels[0] = main;
     home->panels[1] = BuildBallListTab(panels, *home, assetsFolder);

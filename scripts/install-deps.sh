@@ -19,6 +19,7 @@ PACKAGES=(
   nginx
   postgresql libpq-dev
   python3-mido
+  sqlite3
 )
 
 SUDO=""

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/color.h"
@@ -56,6 +57,10 @@ public:
     static void ReportTotalScore();
 
     static std::string FileNameToTitle(const std::string& name);
+    // The folder holding `path` ("/a/b" -> "/a", "/a" -> "/"); none for "/" or a bare name.
+    static std::optional<std::string> GetParentFolder(const std::string& path);
+    // The folder exists and listing its subfolders succeeds to the end.
+    static bool CanReadDirectory(const std::string& path);
     static int Rand(int max);
     static int RandomExclude(int start, int end, int exclude);
     static std::string Base64Encode(const std::string& text);

@@ -17,6 +17,7 @@ struct PointerSample {
     bool backHeld = false;     // the platform's back / escape key is down at the end of the frame
     bool backWentDown = false; // it was pressed since the last poll
     bool backWentUp = false;   // it was released since the last poll
+    float scrollDelta = 0;     // mouse wheel since the last poll, pixels (positive: content moves up)
 };
 
 class Input {
@@ -35,6 +36,7 @@ public:
     static bool GetBackDown() { return frame_.backWentDown; }
     static bool GetBack() { return frame_.backHeld || frame_.backWentDown; }
     static bool GetBackUp() { return frame_.backWentUp; }
+    static float ScrollDelta() { return frame_.scrollDelta; }
     static inline bool multiTouchEnabled = false; // only the primary pointer is ever reported
 
 private:

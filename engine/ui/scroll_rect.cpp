@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/input.h"
 #include "engine/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -70,6 +71,15 @@ void ScrollRect::DragBy(Vector2 delta) {
 }
 
 void ScrollRect::LateUpdate() {
+    // The mouse wheel moves the content under the pointer at once and ends any fling.
+    if (const float wheel = Input::ScrollDelta(); wheel != 0 && !dragging_) {
+        auto* self = GetComponent<RectTransform>();
+        if (self && self->ScreenRect().Contains(Input::PointerPosition())) {
+            velocity = {};
+            DragBy({0, wheel * Scale(*this)});
+            return;
+        }
+    }
     if (dragging_ || !inertia) return;
     float dt = Time::unscaledDeltaTime;
     if (std::fabs(velocity.x) < 1 && std::fabs(velocity.y) < 1) {

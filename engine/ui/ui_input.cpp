@@ -25,6 +25,9 @@ GameObject* HitIn(GameObject* obj, Vector2 p, bool isRoot) {
     if (!obj->IsActiveInHierarchy() || obj->IsDestroying()) return nullptr;
     if (!isRoot && obj->GetComponent<Canvas>()) return nullptr; // nested canvases raycast on their own
     if (auto* g = obj->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts) return nullptr;
+    // A scroll view's content outside its rect is not on screen, so it takes no touch.
+    if (obj->GetComponent<ScrollRect>())
+        if (auto* rt = obj->GetComponent<RectTransform>(); rt && !rt->ScreenRect().Contains(p)) return nullptr;
     const auto& kids = obj->transform.Children();
     for (size_t i = kids.size(); i-- > 0;)
         if (GameObject* hit = HitIn(kids[i]->gameObject(), p, false)) return hit;

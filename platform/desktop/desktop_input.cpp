@@ -17,6 +17,7 @@ PointerSample DesktopInput::Poll() {
     s.wentUp = p.releasedThisFrame;
     s.position = {p.x, static_cast<float>(window_.DrawableHeight()) - p.y};
     s.backHeld = p.backHeld;
+    s.scrollDelta = p.wheel;
     s.backWentDown = back_ || p.backPressed;
     s.backWentUp = back_ || p.backReleased;
     back_ = false;

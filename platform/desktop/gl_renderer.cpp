@@ -12,6 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 
 #include <stb_image_write.h>
 
@@ -502,11 +503,38 @@ void GlRenderer::DrawUiNode(const Transform& node, float scale) {
             painter_.DrawRect(q.x, q.y, q.width, q.height, s);
         }
     }
+    // A scroll view shows its content only inside its own rect.
+    const bool clips = rt != nullptr && go->GetComponent<ScrollRect>() != nullptr;
+    const bool hadClip = hasClip_;
+    const Rect savedClip = clip_;
+    if (clips) {
+        Rect r = rt->ScreenRect();
+        if (hasClip_) {
+            const float x0 = std::max(r.x, clip_.x), y0 = std::max(r.y, clip_.y);
+            const float x1 = std::min(r.x + r.width, clip_.x + clip_.width), y1 = std::min(r.y + r.height, clip_.y + clip_.height);
+            r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+        }
+        SetClip(&r);
+    }
     for (const Transform* child : node.Children()) {
         if (child->gameObject() != nullptr && child->gameObject()->GetComponent<Canvas>() == nullptr) {
             DrawUiNode(*child, scale);
         }
     }
+    if (clips) SetClip(hadClip ? &savedClip : nullptr);
+}
+
+void GlRenderer::SetClip(const Rect* r) {
+    const GlApi& gl = painter_.Gl();
+    hasClip_ = r != nullptr;
+    if (!r) {
+        gl.Disable(GL_SCISSOR_TEST);
+        return;
+    }
+    clip_ = *r;
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(r->y)), static_cast<int>(std::ceil(r->width)),
+               static_cast<int>(std::ceil(r->height)));
 }
 
 void GlRenderer::ReadFrame(std::vector<std::uint8_t>& rgba) {

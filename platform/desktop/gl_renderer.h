@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/platform/renderer.h"
+#include "engine/ui/rect_transform.h"
 #include "platform/desktop/gl_mesh_cache.h"
 #include "platform/desktop/gl_painter.h"
 #include "platform/desktop/gl_picture_cache.h"
@@ -76,6 +77,7 @@ private:
     void FoldBackdrop();
     void DrawCanvas(const Canvas& canvas, bool background);
     void DrawUiNode(const Transform& node, float scale);
+    void SetClip(const Rect* r); // nullptr: no clip
     void DrawText3D(const Text3D& text);
 
     Options options_;
@@ -96,6 +98,8 @@ private:
     std::vector<Box> boxes_;   // and their world boxes
     std::vector<Billboard> billboards_;
     std::vector<const Canvas*> canvases_;
+    Rect clip_;            // the scissor rect while a scroll view's content is drawn
+    bool hasClip_ = false;
     static constexpr int kMaxFolded = 8;
     const Graphic* folded_[kMaxFolded] = {};
     int foldedCount_ = 0;

@@ -1,6 +1,7 @@
 // SdlWindow: window, GL context with fallbacks, pointer from mouse and first finger.
 #include "platform/desktop/sdl_window.h"
 
+#include "engine/file_drop.h"
 #include "engine/log.h"
 
 #include <SDL.h>
@@ -139,6 +140,7 @@ bool SdlWindow::PumpEvents() {
     pointer_.releasedThisFrame = false;
     pointer_.backPressed = false;
     pointer_.backReleased = false;
+    pointer_.wheel = 0;
     bool open = true;
     // Window pixels -> drawable pixels (they differ on high-density screens).
     const float sx = winW_ > 0 ? static_cast<float>(drawW_) / winW_ : 1.0f;
@@ -174,6 +176,18 @@ bool SdlWindow::PumpEvents() {
             if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && pointer_.backHeld) {
                 pointer_.backHeld = false;
                 pointer_.backReleased = true;
+            }
+            break;
+        case SDL_MOUSEWHEEL: {
+            // One notch moves the content by about half a song row; "flipped" wheels count backwards.
+            const float notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+            pointer_.wheel -= notches * 60.0f;
+            break;
+        }
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                FileDrop::Post(e.drop.file);
+                SDL_free(e.drop.file);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

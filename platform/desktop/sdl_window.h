@@ -22,7 +22,9 @@ struct PointerState {
     // Escape / the back button: down now, pressed and released since the last pump.
     bool backHeld = false;
     bool backPressed = false;
-    bool backReleased = false;};
+    bool backReleased = false;
+    float wheel = 0; // wheel since the last pump, pixels (positive: content moves up)
+};
 
 class SdlWindow {
 public:

@@ -60,8 +60,8 @@ static std::size_t StyleTagLength(std::string_view s) {
         const bool plain = close != std::string_view::npos && close <= 40 && s.substr(1, close - 1).find('<') == std::string_view::npos;
         return plain ? close + 1 : 0;
     }
-    for (std::string_view end : {"</size>", "</color>"})
-        if (s.substr(0, end.size()) == end) return end.size();
+    for (std::string_view mark : {"</size>", "</color>", "<b>", "</b>"})
+        if (s.substr(0, mark.size()) == mark) return mark.size();
     return 0;
 }
 

@@ -33,7 +33,7 @@ struct TextStyle {
     int minPixelSize = 8; // ShrinkToFit floor
     float lineSpacing = 1;
     TextDirection direction = TextDirection::Auto;
-    bool richText = true;      // "<icon=NAME>" draws an icon
+    bool richText = true;      // "<icon=NAME>" draws an icon; colour, size and bold marks are skipped
     std::string_view language; // BCP-47 tag, "" = none
     int rim = 0;               // pixels of dark rim round the ink (drawing only; layout ignores it)
 };

@@ -126,6 +126,8 @@ PointerSample HeadlessInput::Poll() {
     s.backHeld = backHeld_;
     s.backWentDown = backDown_;
     s.backWentUp = backUp_;
+    s.scrollDelta = wheel_;
+    wheel_ = 0;
     down_ = up_ = backDown_ = backUp_ = false;
     return s;
 }

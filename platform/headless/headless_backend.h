@@ -85,6 +85,8 @@ public:
         backHeld_ = false;
         backUp_ = true;
     }
+    // The mouse wheel, in pixels (positive moves the content under the pointer up); latches.
+    void ScrollWheel(float pixels) { wheel_ += pixels; }
     bool IsHeld() const { return held_; }
 
     int width = 720;  // a 9:16 portrait phone at 720p, the game's reference resolution
@@ -93,6 +95,7 @@ public:
 private:
     bool held_ = false, down_ = false, up_ = false;
     bool backHeld_ = false, backDown_ = false, backUp_ = false;
+    float wheel_ = 0;
     Vector2 pos_;
 };
 
