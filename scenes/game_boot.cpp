@@ -1,6 +1,7 @@
 // Game boot: long-lived objects, scene registration, the way into the first run, and the
 // headless runner that plays one whole run with the bot.
 #include "scenes/game_boot.h"
+#include "scenes/screen_links.h"
 #include "scenes/boot_storage.h"
 #include "scenes/ball_characters.h"
 #include "scenes/headless_bot_pointer.h"
@@ -186,6 +187,7 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     ConnectAdsToScreens();
     LongLived<AdsManager>("AdsManager");
     CloudBoot::Install(options.cloud);
+    LinkScreens();
     // The loading screen opens the song asked for once the catalogue is in; one it does not
     // know stops the boot there (playing another would hide the typo).
     LoadingScreen::songId = options.songId;

@@ -196,6 +196,8 @@ void CoreUser::AuthStateChanged() {
         });
     }
     onLogged.Invoke();
+    // The first login's challenge is reached once the login gift is counted as taken.
+    if (Prefs::Current().GetInt("bonus_fb_login", 0) == 1) CoreData::CheckAchievements({AchievementType::LOGIN_1ST});
 }
 
 void CoreUser::RecordStep(bool ok, const DataSnapshot* snapshot) {

@@ -3,11 +3,16 @@
 #include "tests/economy_challenges/challenge_fixture.h"
 
 #include "data/configuration.h"
+#include "data/core_data.h"
+#include "economy/achievement_obj.h"
+#include "shell/popup_ui.h"
+#include "data/remote_files_data.h"
 #include "economy/achievement_pop_up.h"
 #include "economy/challenge.h"
 #include "economy/ui_theme_list.h"
 #include "engine/scene_manager.h"
 #include "gameplay/game_controller.h"
+#include "gameplay/results_routes.h"
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 
@@ -75,6 +80,24 @@ TEST(ChallengeJourney, RunsReachThePerfectStreakAndCountARetryAndARevivalClaimed
     EXPECT_EQ(h.Row(A::PERFECT_10)->obj->status, S::RECEIVED) << "taken once, for good";
     ASSERT_TRUE(h.TapRow(A::PERFECT_10));
     EXPECT_EQ(h.SettledDiamonds(), before + reward);
+}
+
+// The results screen checks challenges by their kind's name through the link the boot makes:
+// a best of 150 reaches SCORE_100 and its dialog opens; a name that is no kind does nothing.
+TEST(ChallengeJourney, AResultsScreenCheckReachesTheChallengeItNames) {
+    ChallengeHome h;
+    ASSERT_TRUE(h.g->WaitForHome());
+    ASSERT_TRUE(ResultsRoutes::checkChallenge) << "linked at boot";
+    ResultsRoutes::checkChallenge("NO_SUCH_KIND");
+    EXPECT_FALSE(PopupUI::FindOpen("AchievementPopUp"));
+    ASSERT_FALSE(RemoteFilesData::instance->songList.Songs().empty());
+    CoreData::SetBestScore(150, RemoteFilesData::instance->songList.Songs().front().path);
+    ResultsRoutes::checkChallenge("SCORE_100");
+    h.g->StepFor(0.5);
+    ASSERT_TRUE(AchievementObj::GetByType(A::SCORE_100));
+    EXPECT_EQ(AchievementObj::GetByType(A::SCORE_100)->status, S::UNLOCK);
+    EXPECT_EQ(AchievementObj::GetByType(A::SCORE_250)->status == S::UNLOCK, false) << "only what the best reaches";
+    EXPECT_TRUE(PopupUI::FindOpen("AchievementPopUp"));
 }
 
 TEST(ChallengeJourney, TheFifthSongUnlockedBringsDecoyRowsIntoItsNextRun) {

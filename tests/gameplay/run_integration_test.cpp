@@ -18,6 +18,7 @@
 #include "gameplay/ui_controller.h"
 #include "engine/ui/graphic.h"
 #include "services/local/local_ad_service.h"
+#include "shell/popup_ui.h"
 #include "tests/gameplay/game_fixture.h"
 
 namespace pj::test {
@@ -98,6 +99,9 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
     float beats = sp->fullTime / sp->jumpTime;
     EXPECT_GE(gc->score, beats);
     EXPECT_EQ(gc->GetStars(), 3);
+    // The challenges the run reached open their dialogs over the results: not part of play.
+    for (PopupUI* d : std::vector<PopupUI*>(PopupUI::Live())) d->Close();
+    g.hb->StepFor(1);
     // The interstitial that may follow the run-over panel is not part of play: take it down.
     if (auto* ads = MobileServices::instance().AdsAs<LocalAdService>(); ads && ads->Panel()) {
         ads->Abandon();

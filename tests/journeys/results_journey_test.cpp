@@ -25,6 +25,7 @@
 #include "services/local/local_ad_service.h"
 #include "services/local/local_services.h"
 #include "services/local/share_panel.h"
+#include "shell/popup_ui.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace pj {
@@ -145,6 +146,9 @@ TEST(ResultsJourney, TheDoublingVideoPaysTheRunsDiamondsOnceMore) {
     PlayFromHome p(0);
     ASSERT_TRUE(p.PlayToResults(1)) << "a run with a star, whose bonus is diamonds to double";
     p.g.StepFor(3);
+    // The first star reaches a challenge, whose dialog comes over the results: the player closes it.
+    for (PopupUI* d : std::vector<PopupUI*>(PopupUI::Live())) d->Close();
+    p.g.StepFor(1);
     const int paid = Results().RunDiamonds();
     ASSERT_GT(paid, 0);
     const int before = CoreData::instance->GetDiamonds();
