@@ -151,12 +151,14 @@ void BuildHome(const ShellValues& v, const std::string& assetsFolder) {
     // Tab 0: the current song on top (its disk, name and Play), the song list below it. The
     // header is drawn after the list and is opaque, so rows scrolling past stay under it.
     GameObject* main = FillNode(panels, "HomePanel");
-    BuildSongList(main, -125, 740); // from under the header to the tab bar
-    GameObject* header = Node(main, "Header", {0.5f, 1}, {0, -125}, {700, 250});
+    // The profile strip takes the top kProfile pixels; the header and the list sit below it.
+    constexpr float kProfile = 80;
+    BuildSongList(main, -125 - kProfile, 740 - kProfile); // from under the header to the tab bar
+    GameObject* header = Node(main, "Header", {0.5f, 1}, {0, -125 - kProfile}, {700, 250});
     auto* headerIm = header->AddComponent<Image>();
     headerIm->sprite = "card";
     headerIm->color = colors::kPanel;
-    GameObject* disk = Node(main, "ThemeDisk", {0.5f, 1}, {-265, -90}, {150, 150});
+    GameObject* disk = Node(main, "ThemeDisk", {0.5f, 1}, {-265, -90 - kProfile}, {150, 150});
     home->themeDisk = disk->AddComponent<Image>();
     home->themeDisk->sprite = "circle";
     home->themeDisk->raycastTarget = false;
@@ -170,20 +172,26 @@ void BuildHome(const ShellValues& v, const std::string& assetsFolder) {
     holeIm->sprite = "circle";
     holeIm->color = colors::kTabBar;
     holeIm->raycastTarget = false;
-    Text* now = Label(main, "NowPlaying", "NOW_PLAYING", sizes::kSmallFont, {-15, -45}, {330, 40}, colors::kTextDim, {0.5f, 1});
+    Text* now = Label(main, "NowPlaying", "NOW_PLAYING", sizes::kSmallFont, {-15, -45 - kProfile}, {330, 40}, colors::kTextDim, {0.5f, 1});
     now->wrap = false;
-    home->songName = Label(main, "SongName", "", 40, {-15, -95}, {330, 60}, colors::kText, {0.5f, 1});
+    home->songName = Label(main, "SongName", "", 40, {-15, -95 - kProfile}, {330, 60}, colors::kText, {0.5f, 1});
     home->songName->bold = true;
     home->songName->richText = false;
     home->songName->wrap = false;
     Button* play = ActionButton(main, "Play", "play", "PLAY", {0, 0}, ButtonStyle::Primary, {170, 100});
     RectOf(play->gameObject())->anchorMin = RectOf(play->gameObject())->anchorMax = {1, 1};
-    RectOf(play->gameObject())->anchoredPosition = {-105, -90};
+    RectOf(play->gameObject())->anchoredPosition = {-105, -90 - kProfile};
     play->gameObject()->AddComponent<RtlMirror>();
     play->onClick.AddListener([home] { home->Play(); });
+    // A long word for Play ("プレイ", ...) shrinks rather than ends in an ellipsis.
+    if (GameObject* label = play->gameObject()->Find("Text"))
+        if (auto* t = label->GetComponent<Text>()) {
+            t->overflow = TextOverflow::ShrinkToFit;
+            t->minFontSize = 14;
+        }
     const char* extras[][2] = {{"Tips", "info"}, {"DailyGift", "gift"}, {"Event", "star"}};
     for (int i = 0; i < 3; ++i) {
-        Button* b = IconButton(main, extras[i][0], extras[i][1], {-95.0f + 90.0f * i, -200}, 64, colors::kSecondary, {0.5f, 1});
+        Button* b = IconButton(main, extras[i][0], extras[i][1], {-95.0f + 90.0f * i, -200 - kProfile}, 64, colors::kSecondary, {0.5f, 1});
         if (i == 0) b->onClick.AddListener([home] { home->ShowTips(1); });
         if (i == 1) b->onClick.AddListener([home] { home->ShowDailyGift(); });
         if (i == 2) b->onClick.AddListener([home] { home->Event_Click(); });

@@ -16,8 +16,11 @@ namespace pj {
 using namespace ui;
 
 void BuildProfilePanel(GameObject* homePanel) {
-    Image* strip = Panel(homePanel, "Profile", {0, 460}, {680, 70}, colors::kRow);
+    Image* strip = Panel(homePanel, "Profile", {0, 0}, {680, 70}, colors::kRow);
     GameObject* root = strip->gameObject();
+    // Along the top of the tab, above the current song's header.
+    RectOf(root)->anchorMin = RectOf(root)->anchorMax = {0.5f, 1};
+    RectOf(root)->anchoredPosition = {0, -42};
     auto* ui = root->AddComponent<LeaderBoardUI>();
     // The picture's backing disc (its grandparent), white once a picture shows, and the ring
     // around it (its parent), on once a picture shows.
@@ -44,12 +47,14 @@ void BuildProfilePanel(GameObject* homePanel) {
     GameObject* egg = Node(frameNode, "EventEgg", {0.5f, 0.5f}, {0, -80}, {1, 1});
     ui->eventEgg = egg;
     // The texts between the picture and the login button, two lines that shrink to fit.
-    ui->titleText = Label(root, "Title", "", sizes::kSmallFont - 6, {-36, 15}, {420, 32}, colors::kText);
+    ui->titleText = Label(root, "Title", "", sizes::kSmallFont - 6, {-46, 15}, {400, 32}, colors::kText);
     ui->titleText->wrap = true;
     ui->titleText->overflow = TextOverflow::ShrinkToFit;
-    ui->diamondText = Label(root, "Gift", "", sizes::kSmallFont - 4, {-36, -17}, {420, 30}, colors::kAccent);
+    ui->titleText->gameObject()->AddComponent<RtlMirror>(); // beside the picture in either direction
+    ui->diamondText = Label(root, "Gift", "", sizes::kSmallFont - 4, {-46, -17}, {400, 30}, colors::kAccent);
     ui->diamondText->wrap = false;
     ui->diamondText->overflow = TextOverflow::ShrinkToFit;
+    ui->diamondText->gameObject()->AddComponent<RtlMirror>();
     // The rank among friends at the end, where the login button was.
     ui->profileText = Label(root, "Rank", "", 44, {-80, 0}, {140, 60}, colors::kAccent);
     ui->profileText->bold = true;
@@ -57,7 +62,7 @@ void BuildProfilePanel(GameObject* homePanel) {
     RectOf(ui->profileText->gameObject())->anchorMin = RectOf(ui->profileText->gameObject())->anchorMax = {1, 0.5f};
     ui->profileText->gameObject()->AddComponent<RtlMirror>();
     ui->profileText->gameObject()->SetActive(false);
-    Button* login = ActionButton(root, "Login", "", "LOGIN", {-84, 0}, ButtonStyle::Primary, {150, 54});
+    Button* login = ActionButton(root, "Login", "", "LOGIN", {-94, 0}, ButtonStyle::Primary, {170, 54});
     RectOf(login->gameObject())->anchorMin = RectOf(login->gameObject())->anchorMax = {1, 0.5f};
     login->gameObject()->AddComponent<RtlMirror>();
     login->onClick.AddListener([ui] { ui->FacebookLogin_Click(); });
@@ -65,6 +70,7 @@ void BuildProfilePanel(GameObject* homePanel) {
         if (auto* t = label->GetComponent<Text>()) {
             t->fontSize = sizes::kSmallFont;
             t->overflow = TextOverflow::ShrinkToFit;
+            t->minFontSize = 12;
         }
     ui->loginButton = login->gameObject();
 }
