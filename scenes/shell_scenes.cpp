@@ -153,7 +153,7 @@ void BuildHome(const ShellValues& v, const std::string& assetsFolder) {
     GameObject* main = FillNode(panels, "HomePanel");
     // The profile strip takes the top kProfile pixels; the header and the list sit below it.
     constexpr float kProfile = 80;
-    BuildSongList(main, -125 - kProfile, 740 - kProfile); // from under the header to the tab bar
+    BuildSongList(main, -125 - kProfile / 2, 740 - kProfile); // centre and height: from under the header to the tab bar
     GameObject* header = Node(main, "Header", {0.5f, 1}, {0, -125 - kProfile}, {700, 250});
     auto* headerIm = header->AddComponent<Image>();
     headerIm->sprite = "card";
