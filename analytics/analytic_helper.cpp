@@ -80,13 +80,15 @@ void AnalyticHelper::Rad(Click_Impression ci, VIDEOREWARD type) {
     EventParams p = GetDefaultParam(true);
     p.emplace_back("reward", Name(type));
     LogEvent(std::string("rad_") + Name(ci), &p);
-    AppsFlyerInit::TrackAd(ci == Click_Impression::impression ? AppsFlyerInit::KEY::video_ads : AppsFlyerInit::KEY::video_ads_click);
+    AppsFlyerInit::TrackAd(ci == Click_Impression::impression ? AppsFlyerInit::KEY::video_ads
+                                                              : AppsFlyerInit::KEY::video_ads_click);
 }
 
 void AnalyticHelper::Fad(Click_Impression ci) {
     EventParams p = GetDefaultParam(true);
     LogEvent(std::string("fad_") + Name(ci), &p);
-    AppsFlyerInit::TrackAd(ci == Click_Impression::impression ? AppsFlyerInit::KEY::interstitial_ads : AppsFlyerInit::KEY::interstitial_ads_click);
+    AppsFlyerInit::TrackAd(ci == Click_Impression::impression ? AppsFlyerInit::KEY::interstitial_ads
+                                                              : AppsFlyerInit::KEY::interstitial_ads_click);
 }
 
 void AnalyticHelper::Bad(Click_Impression ci) {
@@ -139,13 +141,16 @@ void AnalyticHelper::Item_Usage(Buy_Type item_type, const std::string& item_name
     LogEvent("item_usage", &p);
 }
 
-void AnalyticHelper::Tutorial(const std::string& name, float total_time, int score, int stars, int revival_times, int retry_times) {
+void AnalyticHelper::Tutorial(const std::string& name, float total_time, int score, int stars, int revival_times,
+                              int retry_times) {
     if (name != "tutorial_finish") {
         LogEvent(name, nullptr);
         return;
     }
-    EventParams p{{"total_time", FloatText(total_time)}, {"score", std::to_string(score)},
-                  {"stars", std::to_string(stars)}, {"revival_times", std::to_string(revival_times)},
+    EventParams p{{"total_time", FloatText(total_time)},
+                  {"score", std::to_string(score)},
+                  {"stars", std::to_string(stars)},
+                  {"revival_times", std::to_string(revival_times)},
                   {"retry_times", std::to_string(retry_times)}};
     LogEvent(name, &p);
 }
@@ -169,9 +174,8 @@ void AnalyticHelper::ABTest() {
 }
 
 void AnalyticHelper::Start_Session() {
-    EventParams p{{"country", DeviceCountry()},
-                  {"deviceModel", MobileServices::instance().deviceModel},
-                  {"start_time", NowText()}};
+    EventParams p{
+        {"country", DeviceCountry()}, {"deviceModel", MobileServices::instance().deviceModel}, {"start_time", NowText()}};
     LogEvent("session", &p);
     AppsFlyerInit::TrackSession();
 }
@@ -182,8 +186,8 @@ void AnalyticHelper::End_Session() {
     float duration = prefs.GetFloat("Session_Duration", 0);
     prefs.DeleteKey("Session_Duration");
     float play = prefs.GetFloat("Session_Play", 0);
-    EventParams p{{"country", DeviceCountry()}, {"duration", FloatText(duration)},
-                  {"play", FloatText(play)}, {"end_time", NowText()}};
+    EventParams p{
+        {"country", DeviceCountry()}, {"duration", FloatText(duration)}, {"play", FloatText(play)}, {"end_time", NowText()}};
     LogEvent("session", &p);
 }
 
@@ -208,8 +212,9 @@ void AnalyticHelper::SendQueue() {
 }
 
 const char* AppsFlyerInit::Name(KEY k) {
-    static const char* names[] = {"lvup", "video_ads", "interstitial_ads", "video_ads_click",
-                                  "interstitial_ads_click", "banner_ad_click", "firstopen", "session"};
+    static const char* names[] = {
+        "lvup",      "video_ads", "interstitial_ads", "video_ads_click", "interstitial_ads_click", "banner_ad_click",
+        "firstopen", "session"};
     return names[static_cast<int>(k)];
 }
 

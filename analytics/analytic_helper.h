@@ -24,12 +24,12 @@ struct SongItemModel;
 // absent, and a reader never set as an owner never there.
 struct AnalyticsReaders {
     static inline std::optional<std::string> (*currentLocation)() = nullptr; // Configuration
-    static inline int (*songUnlockCount)() = nullptr;                         // CoreData
-    static inline int (*catalogueSongCount)() = nullptr;                      // RemoteFilesData
-    static inline bool (*isLocalSong)(const std::string& path) = nullptr;    // RemoteFilesData
-    static inline std::string (*deviceCountry)() = nullptr;                   // SuperpoweredSDK
+    static inline int (*songUnlockCount)() = nullptr; // CoreData
+    static inline int (*catalogueSongCount)() = nullptr; // RemoteFilesData
+    static inline bool (*isLocalSong)(const std::string& path) = nullptr; // RemoteFilesData
+    static inline std::string (*deviceCountry)() = nullptr; // SuperpoweredSDK
     // The A/B test's event name with its variant ("name" + "A" or "B"), none when no test runs.
-    static inline std::optional<std::string> (*abTestEvent)() = nullptr;      // Configuration
+    static inline std::optional<std::string> (*abTestEvent)() = nullptr; // Configuration
 };
 
 class AnalyticHelper {
@@ -65,7 +65,10 @@ public:
     static void LogEvent(const std::string& name, const EventParams* param);
 
     static const std::vector<std::pair<std::string, EventParams>>& QueueData() { return queueData_; }
-    static void ResetForTests() { queueData_.clear(); cloudReady = false; }
+    static void ResetForTests() {
+        queueData_.clear();
+        cloudReady = false;
+    }
     // Float as the platform writes it by default: shortest round-trip text.
     static std::string FloatText(float v);
     // The board id of a song: the song id with every ".mp3" removed.
@@ -79,7 +82,16 @@ private:
 // Counted milestone events (names carry a bucketed counter).
 class AppsFlyerInit {
 public:
-    enum class KEY { lvup = 0, video_ads, interstitial_ads, video_ads_click, interstitial_ads_click, banner_ad_click, firstopen, session };
+    enum class KEY {
+        lvup = 0,
+        video_ads,
+        interstitial_ads,
+        video_ads_click,
+        interstitial_ads_click,
+        banner_ad_click,
+        firstopen,
+        session
+    };
     static const char* Name(KEY k);
     static std::string GetCountNumber(const std::string& k, int N, int max);
     static void TrackAd(KEY k);

@@ -112,7 +112,8 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--after") {
             if (!value(v) || !ToSeconds(v, o.after)) return fail("--after needs seconds (0 to 86400), got '" + v + "'");
         } else if (a == "--frames") {
-            if (!value(v) || !ToInt(v, 1, 100000000, o.frames)) return fail("--frames needs a positive whole number, got '" + v + "'");
+            if (!value(v) || !ToInt(v, 1, 100000000, o.frames))
+                return fail("--frames needs a positive whole number, got '" + v + "'");
         } else if (a == "--fps") {
             if (!value(v) || !ToInt(v, 1, 1000, o.fps)) return fail("--fps needs a whole number from 1 to 1000, got '" + v + "'");
         } else if (a == "--size") {
@@ -147,8 +148,8 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--remote") {
             if (!value(o.remote)) return fail("--remote needs a URL");
             while (o.remote.size() > 1 && o.remote.back() == '/') o.remote.pop_back();
-            const bool known = o.remote.rfind("http://", 0) == 0 || o.remote.rfind("https://", 0) == 0 ||
-                               o.remote.rfind("file://", 0) == 0;
+            const bool known =
+                o.remote.rfind("http://", 0) == 0 || o.remote.rfind("https://", 0) == 0 || o.remote.rfind("file://", 0) == 0;
             const std::size_t scheme = o.remote.find("://");
             if (!known || o.remote.size() <= scheme + 3) {
                 return fail("--remote needs an http://, https:// or file:// address of the store, got '" + o.remote + "'");

@@ -47,8 +47,7 @@ std::string MusicAt() {
 }
 
 void LogStartMark(const char* what) {
-    Log::Info(std::string("Display: ") + what + " " + std::to_string(static_cast<int>(MsSinceStart())) +
-              " ms after start");
+    Log::Info(std::string("Display: ") + what + " " + std::to_string(static_cast<int>(MsSinceStart())) + " ms after start");
 }
 
 } // namespace

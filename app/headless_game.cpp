@@ -50,8 +50,8 @@ int RunHeadless(const AppOptions& options) {
         std::printf("Run result: failed: %s\n", r.error.c_str());
         return 1;
     }
-    std::printf("Run result: score %d, stars %d, landings %d, refused %d, revives %d, music %.2f s, play count %d\n",
-                r.score, r.stars, r.landings, r.refused, r.revives, r.musicSeconds, r.playCount);
+    std::printf("Run result: score %d, stars %d, landings %d, refused %d, revives %d, music %.2f s, play count %d\n", r.score,
+                r.stars, r.landings, r.refused, r.revives, r.musicSeconds, r.playCount);
     return 0;
 }
 

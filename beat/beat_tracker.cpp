@@ -17,10 +17,10 @@ constexpr size_t kBlock = 4096;
 
 const char* BeatStatusName(BeatStatus s) {
     switch (s) {
-    case BeatStatus::Ok: return "ok";
-    case BeatStatus::Unsure: return "unsure";
-    case BeatStatus::Failed: return "failed";
-    case BeatStatus::Cancelled: return "cancelled";
+        case BeatStatus::Ok: return "ok";
+        case BeatStatus::Unsure: return "unsure";
+        case BeatStatus::Failed: return "failed";
+        case BeatStatus::Cancelled: return "cancelled";
     }
     return "?";
 }
@@ -50,7 +50,8 @@ BeatResult AnalyseBeat(PcmSource& source, const BeatOptions& opt, BeatControl* c
         if (got == 0) break;
         env.Push(block.data(), got);
         read += static_cast<int64_t>(got);
-        if (control && planned > 0) control->progress.store(std::min(1.0f, static_cast<float>(read) / planned), std::memory_order_relaxed);
+        if (control && planned > 0)
+            control->progress.store(std::min(1.0f, static_cast<float>(read) / planned), std::memory_order_relaxed);
     }
     if (control) control->progress.store(1.0f);
     r.analysedSeconds = static_cast<double>(read) / rate;

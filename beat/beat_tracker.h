@@ -18,22 +18,22 @@ enum class BeatStatus { Ok, Unsure, Failed, Cancelled };
 const char* BeatStatusName(BeatStatus status);
 
 struct BeatOptions {
-    double maxSeconds = 360;     // audio read at most
-    double minSeconds = 6;       // less than this is too short to trust
-    double minConfidence = 0.3;  // below: Unsure
+    double maxSeconds = 360; // audio read at most
+    double minSeconds = 6; // less than this is too short to trust
+    double minConfidence = 0.3; // below: Unsure
     TempoOptions tempo;
 };
 
 struct BeatResult {
     BeatStatus status = BeatStatus::Failed;
-    std::string reason;          // for Unsure, Failed and Cancelled; notes for Ok
+    std::string reason; // for Unsure, Failed and Cancelled; notes for Ok
     double bpm = 0;
-    double firstBeat = 0;        // seconds, in [0, 60 / bpm)
+    double firstBeat = 0; // seconds, in [0, 60 / bpm)
     double confidence = 0;
-    double analysedSeconds = 0;  // audio actually read
+    double analysedSeconds = 0; // audio actually read
     double seedBpm = 0;
     double halfBeatRatio = 0;
-    size_t peakHeldFloats = 0;   // largest working set of the analysis, in floats (PCM included)
+    size_t peakHeldFloats = 0; // largest working set of the analysis, in floats (PCM included)
 };
 
 // Shared with a worker: written by the analysis, read by anyone.

@@ -23,16 +23,15 @@ void InitOnce() {
 size_t FrameBytes(const unsigned char* p) {
     if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return 0;
     const int version = (p[1] >> 3) & 3; // 0: 2.5, 1: reserved, 2: 2, 3: 1
-    const int layer = (p[1] >> 1) & 3;   // 1: III, 2: II, 3: I
+    const int layer = (p[1] >> 1) & 3; // 1: III, 2: II, 3: I
     const int br = p[2] >> 4, sr = (p[2] >> 2) & 3, pad = (p[2] >> 1) & 1;
     if (version == 1 || layer == 0 || br == 0 || br == 15 || sr == 3) return 0;
-    static const int kKbps[2][3][15] = {
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static const int kKbps[2][3][15] = {{{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+                                         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                                         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+                                        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+                                         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
     static const int kRate[3] = {44100, 48000, 32000};
     const bool mpeg1 = version == 3;
     const int li = 3 - layer; // 0: I, 1: II, 2: III
@@ -73,8 +72,8 @@ bool Mp3PcmSource::LooksLikeMp3(const std::string& path, std::string* why) {
     std::streamoff off = 0;
     if (in.gcount() == 10 && head[0] == 'I' && head[1] == 'D' && head[2] == '3') {
         if ((head[6] | head[7] | head[8] | head[9]) & 0x80) return fail("not an MP3 file (bad ID3 tag)");
-        const std::streamoff size = (std::streamoff{head[6]} << 21) | (std::streamoff{head[7]} << 14) |
-                                    (std::streamoff{head[8]} << 7) | head[9];
+        const std::streamoff size =
+            (std::streamoff{head[6]} << 21) | (std::streamoff{head[7]} << 14) | (std::streamoff{head[8]} << 7) | head[9];
         off = 10 + size + ((head[5] & 0x10) ? 10 : 0);
     }
     // Some taggers pad with zeros after the tag: skip up to 4 KiB of them.

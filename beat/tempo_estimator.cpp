@@ -32,7 +32,8 @@ std::vector<float> Smooth(const std::vector<float>& v, double sigma) {
     const int r = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
     std::vector<float> k(static_cast<size_t>(2 * r + 1));
     float sum = 0;
-    for (int i = -r; i <= r; ++i) sum += k[static_cast<size_t>(i + r)] = static_cast<float>(std::exp(-0.5 * i * i / (sigma * sigma)));
+    for (int i = -r; i <= r; ++i)
+        sum += k[static_cast<size_t>(i + r)] = static_cast<float>(std::exp(-0.5 * i * i / (sigma * sigma)));
     for (float& w : k) w /= sum;
     std::vector<float> out(v.size(), 0.0f);
     const long n = static_cast<long>(v.size());
@@ -122,8 +123,8 @@ double CombMean(const std::vector<float>& e, double period, double phase) {
 
 // Best (period, phase) in period +- range (frames); the period step keeps the drift over the
 // whole curve under a quarter of the smoothing width, so the true grid is never stepped over.
-Grid SearchGrid(const std::vector<float>& e, double period, double range, double sigma, double phaseStep,
-                double phaseLo, double phaseHi) {
+Grid SearchGrid(const std::vector<float>& e, double period, double range, double sigma, double phaseStep, double phaseLo,
+                double phaseHi) {
     const double beats = static_cast<double>(e.size()) / period;
     const double dp = std::max(1e-5, 0.25 * sigma / beats);
     const int steps = static_cast<int>(std::ceil(range / dp));
@@ -189,7 +190,8 @@ TempoFit EstimateTempo(std::span<const float> envelope, double fr, const TempoOp
     const size_t maxLag = std::min(d.size() / 2, static_cast<size_t>(std::ceil(16 * maxPeriod)));
     std::vector<float> ac = Autocorrelation(d, maxLag, &held);
     double seed = -1, seedScore = -1e30;
-    for (size_t l = static_cast<size_t>(std::floor(minPeriod / 2)); l + 1 < ac.size() && l <= static_cast<size_t>(maxPeriod * 2); ++l) {
+    for (size_t l = static_cast<size_t>(std::floor(minPeriod / 2)); l + 1 < ac.size() && l <= static_cast<size_t>(maxPeriod * 2);
+         ++l) {
         if (!(ac[l] >= ac[l - 1] && ac[l] >= ac[l + 1])) continue;
         const double bpm = 60 * fr / static_cast<double>(l);
         const double oct = std::log2(bpm / 120);
@@ -243,7 +245,8 @@ TempoFit EstimateTempo(std::span<const float> envelope, double fr, const TempoOp
         const double on = at(0);
         // Half-beats against the weaker of alternate beats: a loud downbeat on every other
         // beat must not hide beats as strong as the half-beats.
-        const double weaker = std::min(CombMean(coarse, 2 * g.period, g.phase), CombMean(coarse, 2 * g.period, g.phase + g.period));
+        const double weaker =
+            std::min(CombMean(coarse, 2 * g.period, g.phase), CombMean(coarse, 2 * g.period, g.phase + g.period));
         const double r2 = weaker > 0 ? at(0.5) / weaker : 0;
         const double r3 = on > 0 ? 0.5 * (at(1.0 / 3) + at(2.0 / 3)) / on : 0;
         const bool slow = g.period > maxPeriod * 1.02;

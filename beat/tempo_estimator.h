@@ -26,13 +26,13 @@ struct TempoOptions {
 
 struct TempoFit {
     bool ok = false;
-    std::string reason;      // why not ok
+    std::string reason; // why not ok
     double bpm = 0;
     double phaseSeconds = 0; // first beat at or after time 0, in [0, 60 / bpm)
-    double confidence = 0;   // 0..1: how much stronger the curve is on the beats than overall
-    double seedBpm = 0;      // what the autocorrelation proposed (before the octave walk)
+    double confidence = 0; // 0..1: how much stronger the curve is on the beats than overall
+    double seedBpm = 0; // what the autocorrelation proposed (before the octave walk)
     double halfBeatRatio = 0; // half-beat to beat strength at the chosen tempo
-    size_t heldFloats = 0;   // working memory of the estimate, in floats
+    size_t heldFloats = 0; // working memory of the estimate, in floats
 };
 
 TempoFit EstimateTempo(std::span<const float> envelope, double frameRate, const TempoOptions& options = {});

@@ -5,4 +5,4 @@ namespace com::Brindle::Synth::BinaryContent {
 
 bool BinaryContentEvent::isChannelEvent() const { return midiMetaEvent == BinaryContentHelper::MidiMetaEvent::None; }
 
-}  // namespace com::Brindle::Synth::BinaryContent
+} // namespace com::Brindle::Synth::BinaryContent

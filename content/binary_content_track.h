@@ -13,15 +13,15 @@
 namespace com::Brindle::Synth::BinaryContent {
 
 class BinaryContentTrack {
- public:
-  std::uint32_t notesPlayed = 0;  // note-on status events, velocity 0 included
-  std::uint64_t totalTime = 0;    // sum of sampleTime: the length in ticks
-  std::vector<std::uint8_t> programs;      // channels other than 9, first use order, starts with 0
-  std::vector<std::uint8_t> drumPrograms;  // channel 9, same rules
-  std::vector<BinaryContentEvent*> midiEvents;
-  std::optional<std::string> trackName;
-  std::optional<std::string> lyricText;
-  std::optional<std::string> markerText;
+public:
+    std::uint32_t notesPlayed = 0; // note-on status events, velocity 0 included
+    std::uint64_t totalTime = 0; // sum of sampleTime: the length in ticks
+    std::vector<std::uint8_t> programs; // channels other than 9, first use order, starts with 0
+    std::vector<std::uint8_t> drumPrograms; // channel 9, same rules
+    std::vector<BinaryContentEvent*> midiEvents;
+    std::optional<std::string> trackName;
+    std::optional<std::string> lyricText;
+    std::optional<std::string> markerText;
 };
 
-}  // namespace com::Brindle::Synth::BinaryContent
+} // namespace com::Brindle::Synth::BinaryContent

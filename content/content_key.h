@@ -13,8 +13,8 @@ namespace com::Brindle::Content {
 inline constexpr int kContentKdfIterations = 1000;
 
 struct ContentKeyIv {
-  std::array<std::uint8_t, 32> key{};
-  std::array<std::uint8_t, 16> iv{};
+    std::array<std::uint8_t, 32> key{};
+    std::array<std::uint8_t, 16> iv{};
 };
 
 // The 8-byte salt from PONDJUMP_CONTENT_SALT.
@@ -26,4 +26,4 @@ std::array<std::uint8_t, 32> ContentPasswordBytes(std::string_view passphrase);
 // PBKDF2-HMAC-SHA1(passwordBytes, salt, 1000 iterations) -> 48 bytes: key first, then IV.
 ContentKeyIv DeriveContentKeyIv(std::span<const std::uint8_t> passwordBytes);
 
-}  // namespace com::Brindle::Content
+} // namespace com::Brindle::Content

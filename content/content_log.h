@@ -18,4 +18,4 @@ void SetContentLogSink(ContentLogSink sink);
 
 void ContentLog(ContentLogLevel level, std::string_view text);
 
-}  // namespace com::Brindle::Content
+} // namespace com::Brindle::Content

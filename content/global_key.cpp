@@ -6,8 +6,8 @@
 namespace com::Brindle::Content {
 
 std::string GlobalKey::GetMidiKey() {
-  static constexpr char kBytes[] = {PJ_CONTENT_PASSPHRASE_BYTES};
-  return std::string(kBytes, sizeof kBytes);
+    static constexpr char kBytes[] = {PJ_CONTENT_PASSPHRASE_BYTES};
+    return std::string(kBytes, sizeof kBytes);
 }
 
-}  // namespace com::Brindle::Content
+} // namespace com::Brindle::Content

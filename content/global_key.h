@@ -7,8 +7,8 @@
 namespace com::Brindle::Content {
 
 class GlobalKey {
- public:
-  static std::string GetMidiKey();
+public:
+    static std::string GetMidiKey();
 };
 
-}  // namespace com::Brindle::Content
+} // namespace com::Brindle::Content

@@ -10,16 +10,16 @@ namespace com::Brindle::Data {
 
 void NoteGeneration::LoadFileContent(std::span<const std::uint8_t> data, Difficulty difficulty,
                                      const NotesCallback& callbackNoteData, const ErrorLog& errorLog) {
-  std::any plain(Content::CryptoHelper::DeCryptContentFile(data));
-  ContentNoteGenerator generator;
-  generator.GenerateNotes(
-      plain, difficulty, [](float, const std::vector<NoteData>&) {},
-      [&](const std::vector<NoteData>& notes) {
-        if (callbackNoteData) callbackNoteData(notes);
-      },
-      [&](const std::string& text) {
-        if (errorLog) errorLog(text);
-      });
+    std::any plain(Content::CryptoHelper::DeCryptContentFile(data));
+    ContentNoteGenerator generator;
+    generator.GenerateNotes(
+        plain, difficulty, [](float, const std::vector<NoteData>&) {},
+        [&](const std::vector<NoteData>& notes) {
+            if (callbackNoteData) callbackNoteData(notes);
+        },
+        [&](const std::string& text) {
+            if (errorLog) errorLog(text);
+        });
 }
 
-}  // namespace com::Brindle::Data
+} // namespace com::Brindle::Data

@@ -14,13 +14,13 @@
 namespace com::Brindle::Data {
 
 class NoteGeneration {
- public:
-  using NotesCallback = std::function<void(const std::vector<NoteData>& notes)>;
-  using ErrorLog = std::function<void(const std::string& text)>;
+public:
+    using NotesCallback = std::function<void(const std::vector<NoteData>& notes)>;
+    using ErrorLog = std::function<void(const std::string& text)>;
 
-  // Either callback may be empty. errorLog hears only "MIDI file is empty".
-  static void LoadFileContent(std::span<const std::uint8_t> data, Difficulty difficulty,
-                              const NotesCallback& callbackNoteData, const ErrorLog& errorLog);
+    // Either callback may be empty. errorLog hears only "MIDI file is empty".
+    static void LoadFileContent(std::span<const std::uint8_t> data, Difficulty difficulty, const NotesCallback& callbackNoteData,
+                                const ErrorLog& errorLog);
 };
 
-}  // namespace com::Brindle::Data
+} // namespace com::Brindle::Data

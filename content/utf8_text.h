@@ -10,4 +10,4 @@ namespace com::Brindle::Synth::BinaryContent {
 
 std::string DecodeUtf8(std::span<const std::uint8_t> bytes);
 
-}  // namespace com::Brindle::Synth::BinaryContent
+} // namespace com::Brindle::Synth::BinaryContent

@@ -13,7 +13,9 @@ float AudioOffset::Ms() {
     return std::isfinite(v) ? std::clamp(v, -kLimitMs, kLimitMs) : 0.0f;
 }
 
-void AudioOffset::SetMs(float ms) { Prefs::Current().SetFloat(kKey, std::isfinite(ms) ? std::clamp(ms, -kLimitMs, kLimitMs) : 0.0f); }
+void AudioOffset::SetMs(float ms) {
+    Prefs::Current().SetFloat(kKey, std::isfinite(ms) ? std::clamp(ms, -kLimitMs, kLimitMs) : 0.0f);
+}
 
 void AudioOffset::Reset() { Prefs::Current().DeleteKey(kKey); }
 

@@ -24,35 +24,35 @@ enum class Field { Unknown, Path, PathServer, Name, Bmp, StartTime, Diamonds, Ty
 
 Field FieldOf(std::string_view key) {
     switch (key.size()) {
-    case 3: return key == "bmp" ? Field::Bmp : Field::Unknown;
-    case 4:
-        if (key == "path") return Field::Path;
-        if (key == "name") return Field::Name;
-        if (key == "type") return Field::Type;
-        if (key == "tags") return Field::Tags;
-        return Field::Unknown;
-    case 5: return key == "theme" ? Field::Theme : Field::Unknown;
-    case 7: return key == "version" ? Field::Version : Field::Unknown;
-    case 8: return key == "diamonds" ? Field::Diamonds : Field::Unknown;
-    case 9: return key == "startTime" ? Field::StartTime : Field::Unknown;
-    case 10: return key == "pathServer" ? Field::PathServer : Field::Unknown;
-    default: return Field::Unknown;
+        case 3: return key == "bmp" ? Field::Bmp : Field::Unknown;
+        case 4:
+            if (key == "path") return Field::Path;
+            if (key == "name") return Field::Name;
+            if (key == "type") return Field::Type;
+            if (key == "tags") return Field::Tags;
+            return Field::Unknown;
+        case 5: return key == "theme" ? Field::Theme : Field::Unknown;
+        case 7: return key == "version" ? Field::Version : Field::Unknown;
+        case 8: return key == "diamonds" ? Field::Diamonds : Field::Unknown;
+        case 9: return key == "startTime" ? Field::StartTime : Field::Unknown;
+        case 10: return key == "pathServer" ? Field::PathServer : Field::Unknown;
+        default: return Field::Unknown;
     }
 }
 
 const char* FieldName(Field f) {
     switch (f) {
-    case Field::Path: return "path";
-    case Field::PathServer: return "pathServer";
-    case Field::Name: return "name";
-    case Field::Bmp: return "bmp";
-    case Field::StartTime: return "startTime";
-    case Field::Diamonds: return "diamonds";
-    case Field::Type: return "type";
-    case Field::Version: return "version";
-    case Field::Tags: return "tags";
-    case Field::Theme: return "theme";
-    default: return "?";
+        case Field::Path: return "path";
+        case Field::PathServer: return "pathServer";
+        case Field::Name: return "name";
+        case Field::Bmp: return "bmp";
+        case Field::StartTime: return "startTime";
+        case Field::Diamonds: return "diamonds";
+        case Field::Type: return "type";
+        case Field::Version: return "version";
+        case Field::Tags: return "tags";
+        case Field::Theme: return "theme";
+        default: return "?";
     }
 }
 
@@ -61,10 +61,10 @@ const char* FieldName(Field f) {
 struct Value {
     enum Kind { Number, Text, Other } kind = Other;
     double number = 0;
-    bool whole = false;       // an integer in the text, or a float with no fraction
+    bool whole = false; // an integer in the text, or a float with no fraction
     std::int64_t integer = 0; // valid when inInt64
     bool inInt64 = false;
-    std::string_view text;    // the float's text, a string's value, or "null"/"true"/"false"
+    std::string_view text; // the float's text, a string's value, or "null"/"true"/"false"
     bool isUnsigned = false;
     std::uint64_t unsignedValue = 0;
 
@@ -204,11 +204,11 @@ private:
     }
     std::string& TextField(Field f) {
         switch (f) {
-        case Field::Path: return song_.path;
-        case Field::PathServer: return song_.pathServer;
-        case Field::Name: return song_.name;
-        case Field::Type: return song_.type;
-        default: return song_.tags;
+            case Field::Path: return song_.path;
+            case Field::PathServer: return song_.pathServer;
+            case Field::Name: return song_.name;
+            case Field::Type: return song_.type;
+            default: return song_.tags;
         }
     }
 
@@ -255,35 +255,43 @@ private:
     // a skip, per field.
     void BadField(Field f, const std::string& shown) {
         switch (f) {
-        case Field::Unknown: return;
-        case Field::Path:
-            if (skipReason_.empty()) skipReason_ = "has a path " + shown + " that is not a text";
-            hasPath_ = false;
-            song_.path.clear();
-            return;
-        case Field::Diamonds:
-            if (skipReason_.empty()) skipReason_ = "has diamonds " + shown + " that is not a price from 0 to 2147483647";
-            return;
-        default: break;
+            case Field::Unknown: return;
+            case Field::Path:
+                if (skipReason_.empty()) skipReason_ = "has a path " + shown + " that is not a text";
+                hasPath_ = false;
+                song_.path.clear();
+                return;
+            case Field::Diamonds:
+                if (skipReason_.empty()) skipReason_ = "has diamonds " + shown + " that is not a price from 0 to 2147483647";
+                return;
+            default: break;
         }
         std::string replacement = "\"\"";
         switch (f) {
-        case Field::Bmp:
-            song_.bmp = kFallbackBmp;
-            replacement = "100";
-            break;
-        case Field::StartTime: song_.startTime = 0; replacement = "0"; break;
-        case Field::Version: song_.version = 0; replacement = "0"; break;
-        case Field::Theme: song_.theme = 0; replacement = "0"; break;
-        default: TextField(f).clear(); break;
+            case Field::Bmp:
+                song_.bmp = kFallbackBmp;
+                replacement = "100";
+                break;
+            case Field::StartTime:
+                song_.startTime = 0;
+                replacement = "0";
+                break;
+            case Field::Version:
+                song_.version = 0;
+                replacement = "0";
+                break;
+            case Field::Theme:
+                song_.theme = 0;
+                replacement = "0";
+                break;
+            default: TextField(f).clear(); break;
         }
         ++r_.fieldsReplaced;
         Note(Where() + ": " + FieldName(f) + " " + shown + " is not usable, using " + replacement);
     }
 
     static bool FitsInt(const Value& v, std::int64_t lo) {
-        return v.kind == Value::Number && v.whole && v.inInt64 && v.integer >= lo &&
-               v.integer <= std::numeric_limits<int>::max();
+        return v.kind == Value::Number && v.whole && v.inInt64 && v.integer >= lo && v.integer <= std::numeric_limits<int>::max();
     }
 
     bool Scalar(const Value& v) {
@@ -296,31 +304,29 @@ private:
         }
         const Field f = field_;
         switch (f) {
-        case Field::Bmp:
-            if (v.kind == Value::Number && std::isfinite(v.number) && v.number >= kMinBmp && v.number <= kMaxBmp)
-                song_.bmp = static_cast<float>(v.number);
-            else
-                BadField(f, v.Shown());
-            break;
-        case Field::StartTime:
-            if (v.kind == Value::Number && std::isfinite(v.number) && std::fabs(v.number) <= std::numeric_limits<float>::max())
-                song_.startTime = static_cast<float>(v.number);
-            else
-                BadField(f, v.Shown());
-            break;
-        case Field::Diamonds:
-            if (FitsInt(v, 0)) song_.diamonds = static_cast<int>(v.integer);
-            else BadField(f, v.Shown());
-            break;
-        case Field::Version:
-        case Field::Theme:
-            if (FitsInt(v, std::numeric_limits<int>::min()))
-                (f == Field::Version ? song_.version : song_.theme) = static_cast<int>(v.integer);
-            else
-                BadField(f, v.Shown());
-            break;
-        case Field::Unknown: break;
-        default: BadField(f, v.Shown()); break; // a text field given a number, true or null
+            case Field::Bmp:
+                if (v.kind == Value::Number && std::isfinite(v.number) && v.number >= kMinBmp && v.number <= kMaxBmp)
+                    song_.bmp = static_cast<float>(v.number);
+                else BadField(f, v.Shown());
+                break;
+            case Field::StartTime:
+                if (v.kind == Value::Number && std::isfinite(v.number) &&
+                    std::fabs(v.number) <= std::numeric_limits<float>::max())
+                    song_.startTime = static_cast<float>(v.number);
+                else BadField(f, v.Shown());
+                break;
+            case Field::Diamonds:
+                if (FitsInt(v, 0)) song_.diamonds = static_cast<int>(v.integer);
+                else BadField(f, v.Shown());
+                break;
+            case Field::Version:
+            case Field::Theme:
+                if (FitsInt(v, std::numeric_limits<int>::min()))
+                    (f == Field::Version ? song_.version : song_.theme) = static_cast<int>(v.integer);
+                else BadField(f, v.Shown());
+                break;
+            case Field::Unknown: break;
+            default: BadField(f, v.Shown()); break; // a text field given a number, true or null
         }
         return true;
     }
@@ -328,7 +334,7 @@ private:
     SongMap& out_;
     CatalogueReadResult& r_;
     int depth_ = 0; // 0 outside, 1 in the array, 2 in a record
-    int skip_ = 0;  // nesting left inside a value being skipped
+    int skip_ = 0; // nesting left inside a value being skipped
     Field field_ = Field::Unknown;
     SongItemModel song_;
     bool hasPath_ = false;

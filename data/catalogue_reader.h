@@ -14,10 +14,10 @@
 namespace pj {
 
 struct CatalogueReadResult {
-    bool ok = false;     // false: not JSON, or not an array; the map is then left empty
-    std::string error;   // why, when not ok
-    int records = 0;     // elements of the array
-    int skipped = 0;     // elements that became no song
+    bool ok = false; // false: not JSON, or not an array; the map is then left empty
+    std::string error; // why, when not ok
+    int records = 0; // elements of the array
+    int skipped = 0; // elements that became no song
     int fieldsReplaced = 0;
     // What was skipped or replaced and why, for the log. Only the first kMaxNotes are kept
     // (a hostile file could hold a million bad records); `skipped` and `fieldsReplaced` count all.

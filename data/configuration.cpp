@@ -92,9 +92,13 @@ void Configuration::SetDailyGift(int number, const std::string& date) {
 std::string Configuration::GetGiftTime(const std::string& key) { return TextOrYesterday(key); }
 void Configuration::SetGiftTime(const std::string& key, const std::string& date) { Prefs::Current().SetString(key, date); }
 
-std::string Configuration::GetDataVersion() { return Prefs::Current().GetString("data_version", RemoteVariables::DefaultDataVersion); }
+std::string Configuration::GetDataVersion() {
+    return Prefs::Current().GetString("data_version", RemoteVariables::DefaultDataVersion);
+}
 void Configuration::SetDataVersion(const std::string& v) { Prefs::Current().SetString("data_version", v); }
-std::string Configuration::GetLanguageVersion() { return Prefs::Current().GetString("language_version", RemoteVariables::DefaultLanguageVersion); }
+std::string Configuration::GetLanguageVersion() {
+    return Prefs::Current().GetString("language_version", RemoteVariables::DefaultLanguageVersion);
+}
 void Configuration::SetLanguageVersion(const std::string& v) { Prefs::Current().SetString("language_version", v); }
 bool Configuration::FreeAddSongIsOn() { return Prefs::Current().GetInt("FreeAddSong", 1) == 1; }
 void Configuration::SetFreeAddSongOff() { Prefs::Current().SetInt("FreeAddSong", 0); }

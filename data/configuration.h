@@ -22,8 +22,8 @@ enum class ABTestCase { Auto = 0, A = 1, B = 2, C = 3 };
 // ends it. The screens above the store add theirs while they are open (OnEnable, or for the
 // long-lived fader Awake) and remove them when they close.
 enum class BackKeyStep {
-    SceneChange,   // a scene change is animating: nothing more happens
-    ExitPrompt,    // then the first open dialog closes, in this order
+    SceneChange, // a scene change is animating: nothing more happens
+    ExitPrompt, // then the first open dialog closes, in this order
     MessagePopup,
     Shop,
     FreeVideo,
@@ -33,9 +33,9 @@ enum class BackKeyStep {
     DailyGift,
     Challenge,
     Credit,
-    HomeScreen,    // the home screen's open list, else the exit prompt opens
+    HomeScreen, // the home screen's open list, else the exit prompt opens
     ResultsScreen, // the results screen: as its home button (a tutorial ends there)
-    PlayScene,     // the play scene: back home, or the revive offer declined
+    PlayScene, // the play scene: back home, or the revive offer declined
 };
 
 class Configuration : public Component {

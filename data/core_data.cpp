@@ -91,13 +91,12 @@ static bool ListHas(const std::string& key, int id) {
     return P().GetString(key, "").find("," + std::to_string(id) + ",") != std::string::npos;
 }
 
-bool CoreData::IsOpenBall(int id) {
-    return RemoteVariables::UnlockAllSongs() == 1 || id == 0 || ListHas("balls", id);
-}
+bool CoreData::IsOpenBall(int id) { return RemoteVariables::UnlockAllSongs() == 1 || id == 0 || ListHas("balls", id); }
 
 void CoreData::SetOpenBall(int id, bool achievement) {
     if (IsOpenBall(id)) return;
-    AnalyticHelper::Item_Buy(Buy_Type::BALL, std::to_string(id), static_cast<float>(RemoteVariables::BallPrice()), std::to_string(id));
+    AnalyticHelper::Item_Buy(Buy_Type::BALL, std::to_string(id), static_cast<float>(RemoteVariables::BallPrice()),
+                             std::to_string(id));
     P().SetString("balls", P().GetString("balls", "") + "," + std::to_string(id) + ",");
     if (achievement)
         CheckAchievements({AchievementType::UNLOCK_BALL_5, AchievementType::UNLOCK_BALL_10, AchievementType::UNLOCK_BALL_ALL});

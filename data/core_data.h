@@ -30,8 +30,8 @@ bool ParseSongType(const std::string& text, SONGTYPE& out);
 struct ChallengeProgress {
     // Check some kinds after an event; may open their dialogs.
     std::function<void(const std::vector<AchievementType>&)> checkTypes;
-    std::function<void()> updateAll;      // refresh every challenge, no dialog
-    std::function<bool()> newChallenge;   // the new challenge is reached or received
+    std::function<void()> updateAll; // refresh every challenge, no dialog
+    std::function<bool()> newChallenge; // the new challenge is reached or received
 };
 
 class CoreData : public Component {

@@ -172,8 +172,7 @@ std::string_view TrimAscii(std::string_view s) {
     return s;
 }
 
-CsvGrid::CsvGrid(std::vector<std::vector<std::string>> lines, size_t widestLine)
-    : lines_(std::move(lines)), width_(widestLine) {}
+CsvGrid::CsvGrid(std::vector<std::vector<std::string>> lines, size_t widestLine) : lines_(std::move(lines)), width_(widestLine) {}
 
 const std::string& CsvGrid::Cell(size_t column, size_t line) const {
     if (line >= lines_.size() || column >= lines_[line].size()) return EmptyText();
@@ -289,8 +288,14 @@ std::vector<SongItemModel> CSVReader::GetConfig(std::string_view csvText) {
     std::vector<Field> columns(grid.Width(), None);
     for (size_t x = 0; x < grid.Width(); ++x) {
         std::string_view h = TrimAscii(grid.Cell(x, 0));
-        columns[x] = h == "Path" ? Path : h == "Name" ? Name : h == "BMP" ? Bmp : h == "StartTime" ? StartTime
-                   : h == "Diamonds" ? Diamonds : h == "Type" ? Type : h == "MP3 version" ? Version : None;
+        columns[x] = h == "Path"          ? Path
+                     : h == "Name"        ? Name
+                     : h == "BMP"         ? Bmp
+                     : h == "StartTime"   ? StartTime
+                     : h == "Diamonds"    ? Diamonds
+                     : h == "Type"        ? Type
+                     : h == "MP3 version" ? Version
+                                          : None;
     }
     std::vector<SongItemModel> songs;
     std::unordered_set<std::string> seen;
@@ -304,16 +309,16 @@ std::vector<SongItemModel> CSVReader::GetConfig(std::string_view csvText) {
         for (size_t x = 0; x < columns.size(); ++x) {
             std::string_view cell = TrimAscii(grid.Cell(x, y));
             switch (columns[x]) {
-            case Path: s.path = cell; break;
-            case Name: s.name = cell; break;
-            case Type: s.type = cell; break;
-            case Bmp: s.bmp = ParseFloat(cell).value_or(0.0f); break;
-            case StartTime: s.startTime = ParseFloat(cell).value_or(0.0f); break;
-            case Diamonds: s.diamonds = ParseInt(cell).value_or(0); break;
-            case Version:
-                if (!cell.empty()) s.version = ParseInt(cell).value_or(0);
-                break;
-            case None: break;
+                case Path: s.path = cell; break;
+                case Name: s.name = cell; break;
+                case Type: s.type = cell; break;
+                case Bmp: s.bmp = ParseFloat(cell).value_or(0.0f); break;
+                case StartTime: s.startTime = ParseFloat(cell).value_or(0.0f); break;
+                case Diamonds: s.diamonds = ParseInt(cell).value_or(0); break;
+                case Version:
+                    if (!cell.empty()) s.version = ParseInt(cell).value_or(0);
+                    break;
+                case None: break;
             }
         }
         if (s.path.empty() || s.name.empty() || !seen.insert(s.path).second) continue;

@@ -148,8 +148,8 @@ bool LocalizationManager::GetDictionary(const std::string& csvText, const std::s
     if (!t.language.empty() && t.language != lang)
         Log::Info("LocalizationManager.GetDictionary: no \"" + lang + "\" column, showing " + t.language);
     if (t.englishFallbacks > 0)
-        Log::Info("LocalizationManager.GetDictionary: " + std::to_string(t.englishFallbacks) + " texts missing in " +
-                  t.language + " show the English text");
+        Log::Info("LocalizationManager.GetDictionary: " + std::to_string(t.englishFallbacks) + " texts missing in " + t.language +
+                  " show the English text");
     localizedText = std::move(t.texts);
     supportedList = std::move(t.supportedList);
     currentLanguage = std::move(t.language);
@@ -240,15 +240,15 @@ std::string LocalizationManager::LanguageFromLocale(std::string_view locale) {
         return "Chinese";
     }
     static const std::pair<const char*, const char*> names[] = {
-        {"af", "Afrikaans"}, {"ar", "Arabic"},     {"eu", "Basque"},        {"be", "Belarusian"}, {"bg", "Bulgarian"},
-        {"ca", "Catalan"},   {"cs", "Czech"},      {"da", "Danish"},        {"nl", "Dutch"},      {"en", "English"},
-        {"et", "Estonian"},  {"fo", "Faroese"},    {"fi", "Finnish"},       {"fr", "French"},     {"de", "German"},
-        {"el", "Greek"},     {"he", "Hebrew"},     {"iw", "Hebrew"},        {"hu", "Hungarian"},  {"is", "Icelandic"},
-        {"id", "Indonesian"}, {"in", "Indonesian"}, {"it", "Italian"},      {"ja", "Japanese"},   {"ko", "Korean"},
-        {"lv", "Latvian"},   {"lt", "Lithuanian"}, {"nb", "Norwegian"},     {"nn", "Norwegian"},  {"no", "Norwegian"},
-        {"pl", "Polish"},    {"pt", "Portuguese"}, {"ro", "Romanian"},      {"ru", "Russian"},    {"sh", "SerboCroatian"},
-        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"bs", "SerboCroatian"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
-        {"es", "Spanish"},   {"sv", "Swedish"},    {"th", "Thai"},          {"tr", "Turkish"},    {"uk", "Ukrainian"},
+        {"af", "Afrikaans"},     {"ar", "Arabic"},        {"eu", "Basque"},        {"be", "Belarusian"}, {"bg", "Bulgarian"},
+        {"ca", "Catalan"},       {"cs", "Czech"},         {"da", "Danish"},        {"nl", "Dutch"},      {"en", "English"},
+        {"et", "Estonian"},      {"fo", "Faroese"},       {"fi", "Finnish"},       {"fr", "French"},     {"de", "German"},
+        {"el", "Greek"},         {"he", "Hebrew"},        {"iw", "Hebrew"},        {"hu", "Hungarian"},  {"is", "Icelandic"},
+        {"id", "Indonesian"},    {"in", "Indonesian"},    {"it", "Italian"},       {"ja", "Japanese"},   {"ko", "Korean"},
+        {"lv", "Latvian"},       {"lt", "Lithuanian"},    {"nb", "Norwegian"},     {"nn", "Norwegian"},  {"no", "Norwegian"},
+        {"pl", "Polish"},        {"pt", "Portuguese"},    {"ro", "Romanian"},      {"ru", "Russian"},    {"sh", "SerboCroatian"},
+        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"bs", "SerboCroatian"}, {"sk", "Slovak"},     {"sl", "Slovenian"},
+        {"es", "Spanish"},       {"sv", "Swedish"},       {"th", "Thai"},          {"tr", "Turkish"},    {"uk", "Ukrainian"},
         {"vi", "Vietnamese"},
     };
     for (const auto& [code, name] : names)

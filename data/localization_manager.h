@@ -21,10 +21,10 @@ namespace pj {
 struct LocalizationTable {
     std::map<std::string, std::string, std::less<>> texts;
     std::vector<std::string> supportedList; // non-empty header names, in column order
-    std::string language;                   // the column loaded; empty when none was
+    std::string language; // the column loaded; empty when none was
     int keyColumn = 0;
     int languageColumn = -1;
-    int duplicateKeys = 0;   // later rows of a key already read (the first row wins)
+    int duplicateKeys = 0; // later rows of a key already read (the first row wins)
     int englishFallbacks = 0; // rows whose language cell was missing or empty
     std::vector<std::string> problems; // one log line per problem of the table
 };

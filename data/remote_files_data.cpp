@@ -109,7 +109,8 @@ void RemoteFilesData::CheckVersions() {
     const std::string stored = Configuration::GetLanguageVersion();
     const std::string& remote = RemoteVariables::LanguageVersion();
     if (!ParseDottedVersion(remote)) {
-        Log::Warn("Pondjump RemoteFilesData.CheckVersions LanguageVersion \"" + remote + "\" is not a version; no table download");
+        Log::Warn("Pondjump RemoteFilesData.CheckVersions LanguageVersion \"" + remote +
+                  "\" is not a version; no table download");
     } else if (auto order = CompareDottedVersions(stored, remote); !order || *order < 0) {
         // A stored text that is no version (damaged settings) is fetched over as well.
         StartRoutine(DownloadLanguage());
@@ -308,8 +309,8 @@ std::string RemoteFilesData::SongAudioPath(const std::string& song) {
     if (IsLocalSongPath(song)) return song;
     if (!IsSongFileName(song)) return {};
     if (FileSystem::DataFileExists(song)) return LocalPath(song);
-    const bool shipped = instance ? instance->IsShippedSong(song)
-                                  : !packageFolder.empty() && FileSystem::Exists(packageFolder + "/" + song);
+    const bool shipped =
+        instance ? instance->IsShippedSong(song) : !packageFolder.empty() && FileSystem::Exists(packageFolder + "/" + song);
     if (shipped && FileSystem::Exists(packageFolder + "/" + song)) return packageFolder + "/" + song;
     return LocalPath(song);
 }
@@ -326,7 +327,8 @@ void RemoteFilesData::DeleteLocalFile(std::string_view fileName) {
         Log::Warn("Pondjump RemoteFilesData.DeleteLocalFile refused: " + why);
         return;
     }
-    if (FileResult r = FileSystem::DeleteDataFile(fileName); !r) Log::Warn("Pondjump RemoteFilesData.DeleteLocalFile ex:" + r.error);
+    if (FileResult r = FileSystem::DeleteDataFile(fileName); !r)
+        Log::Warn("Pondjump RemoteFilesData.DeleteLocalFile ex:" + r.error);
 }
 
 void RemoteFilesData::LoadSongLocal() {
@@ -374,15 +376,12 @@ void RemoteFilesData::RemoveSongLocal(const std::string& key) {
     if (localSongList.Remove(key)) SaveFileLocalSong();
 }
 
-bool RemoteFilesData::SaveFileLocalSong() {
-    return SaveFile(CSVReader::SongLocalText(localSongList.Songs()), localSongFileName);
-}
+bool RemoteFilesData::SaveFileLocalSong() { return SaveFile(CSVReader::SongLocalText(localSongList.Songs()), localSongFileName); }
 
 std::string RemoteFilesData::GetLanguageData() { return LocalizationManager::BuiltInTableText(); }
 
 bool RemoteFilesData::SaveFile(std::string_view data, std::string_view fileName) {
-    const FileResult r =
-        FileSystem::WriteDataFile(fileName, {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
+    const FileResult r = FileSystem::WriteDataFile(fileName, {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
     if (!r) {
         Log::Error("Pondjump RemoteFilesData.SaveFile ex:" + r.error);
         OnTextFileError().Invoke(r.error);

@@ -87,9 +87,7 @@ public:
     // Writes "songlocal.csv" for the list, in list order; false (and OnTextFileError) on failure.
     bool SaveFileLocalSong();
     // Local songs are known only to the instance; without one nothing is local.
-    static bool IsLocalSongPath(const std::string& songpath) {
-        return instance && instance->IsLocalSong(songpath);
-    }
+    static bool IsLocalSongPath(const std::string& songpath) { return instance && instance->IsLocalSong(songpath); }
 
     static std::string LocalPath(std::string_view fileName);
     // Where the song's audio is read from: an imported song where it lies; a catalogue song from
@@ -115,7 +113,8 @@ public:
 private:
     Routine DownloadCatalogue();
     Routine DownloadLanguage();
-    bool SaveFileBinary(const std::vector<std::uint8_t>* dataBin, const std::vector<std::uint8_t>& data, const std::string& fileName);
+    bool SaveFileBinary(const std::vector<std::uint8_t>* dataBin, const std::vector<std::uint8_t>& data,
+                        const std::string& fileName);
     void SongFilesSaved(const std::string& fileName);
     std::shared_ptr<class WebRequest> currentRequest_;
     std::string requestError_; // a song request refused before it was sent

@@ -34,8 +34,12 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
-    template <class T> T* GetComponent() const { return owner_->GetComponent<T>(); }
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+    template <class T>
+    T* GetComponent() const {
+        return owner_->GetComponent<T>();
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
         return owner_->GetComponentInChildren<T>(includeInactive);
     }
     bool CompareTag(std::string_view t) const { return owner_->CompareTag(t); }

@@ -36,13 +36,12 @@ void SafeCall(Component* c, const char* what, F&& f) {
         Log::Error(std::string("Unhandled exception in ") + what + " of '" + (c->gameObject() ? c->gameObject()->name : "?") +
                    "': " + e.what());
     } catch (...) {
-        Log::Error(std::string("Unhandled exception in ") + what + " of '" + (c->gameObject() ? c->gameObject()->name : "?") + "'");
+        Log::Error(std::string("Unhandled exception in ") + what + " of '" + (c->gameObject() ? c->gameObject()->name : "?") +
+                   "'");
     }
 }
 
-bool Updatable(const Component* c) {
-    return c && !c->IsDestroying() && c->IsEnabled() && c->gameObject()->IsActiveInHierarchy();
-}
+bool Updatable(const Component* c) { return c && !c->IsDestroying() && c->IsEnabled() && c->gameObject()->IsActiveInHierarchy(); }
 
 // The platform with a do-nothing part in every slot left empty.
 EnginePlatform Completed(EnginePlatform p) {

@@ -88,7 +88,9 @@ public:
     // Live components of exactly type T (not subclasses), in creation order; includes disabled
     // and inactive ones (check IsActiveAndEnabled). For renderers and tests.
     template <class T>
-    const std::vector<Component*>& ComponentsOfType() const { return ComponentsOfType(std::type_index(typeid(T))); }
+    const std::vector<Component*>& ComponentsOfType() const {
+        return ComponentsOfType(std::type_index(typeid(T)));
+    }
     const std::vector<Component*>& ComponentsOfType(std::type_index type) const;
     // Every live object in creation order (includes inactive ones).
     const std::vector<GameObject*>& Objects() const;

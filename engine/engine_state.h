@@ -45,7 +45,7 @@ struct TweenRecord {
     Ref<GameObject> owner;
     bool hasOwner = false;
     void* target = nullptr; // RectTransform / Graphic / CanvasGroup, per kind
-    Vector3 from, to;       // x only for alpha/value
+    Vector3 from, to; // x only for alpha/value
     bool fromCaptured = false;
     float duration = 0;
     float elapsed = 0;
@@ -64,7 +64,7 @@ struct TweenRecord {
 };
 
 struct ContactPair {
-    Collider* body = nullptr;  // collider of the moving body
+    Collider* body = nullptr; // collider of the moving body
     Collider* other = nullptr;
     bool trigger = false;
 };
@@ -77,8 +77,8 @@ struct EngineState {
     uint64_t nextObjectId = 1;
 
     std::vector<std::unique_ptr<GameObject>> objects; // owning, creation order
-    std::vector<GameObject*> objectView;               // same order, for Objects()
-    std::vector<Component*> components;                // creation order (update order)
+    std::vector<GameObject*> objectView; // same order, for Objects()
+    std::vector<Component*> components; // creation order (update order)
     std::unordered_map<std::type_index, std::vector<Component*>> byType;
     std::vector<Component*> emptyList;
 
@@ -90,9 +90,9 @@ struct EngineState {
     // Scenes.
     std::unique_ptr<Scene> active;
     std::unique_ptr<Scene> persistent; // DontDestroyOnLoad
-    std::unique_ptr<Scene> loading;    // async-built scene waiting for activation
+    std::unique_ptr<Scene> loading; // async-built scene waiting for activation
     std::vector<std::unique_ptr<Scene>> retired; // emptied scenes, freed at the next switch
-    std::string pendingLoad;           // sync LoadScene requested this frame
+    std::string pendingLoad; // sync LoadScene requested this frame
     bool hasPendingLoad = false;
     std::shared_ptr<AsyncOperation> asyncOp;
     int asyncStage = 0; // 0 idle, 1 requested, 2 built and waiting
@@ -175,8 +175,8 @@ struct EngineState {
     void SceneSwitchStep();
     void AnimateStep(float dt);
     void ProcessDestroys();
-    void DestroyNow(GameObject* obj);   // OnDisable/OnDestroy, then delete (subtree)
-    void DeleteMarked();                // frees objects/components whose hooks already ran
+    void DestroyNow(GameObject* obj); // OnDisable/OnDestroy, then delete (subtree)
+    void DeleteMarked(); // frees objects/components whose hooks already ran
     // Awake + OnEnable as an object becomes active in the hierarchy; OnDisable as it stops.
     void NotifyActivation(GameObject* obj, bool nowActive);
     void MarkDestroying(GameObject* obj);
@@ -191,6 +191,5 @@ struct EngineState {
         return active.get();
     }
 };
-
 
 } // namespace pj

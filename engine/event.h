@@ -22,8 +22,10 @@ public:
         return id;
     }
     void RemoveListener(uint32_t id) {
-        for (auto& l : listeners_) if (l.id == id) l.removed = true;
-        for (auto& l : added_) if (l.id == id) l.removed = true;
+        for (auto& l : listeners_)
+            if (l.id == id) l.removed = true;
+        for (auto& l : added_)
+            if (l.id == id) l.removed = true;
         if (!invoking_) Compact();
     }
     void RemoveAllListeners() {

@@ -29,8 +29,7 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 FileResult Fail(std::string text) { return {false, std::move(text)}; }
 
 std::string DefaultDataPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
-        return std::string(xdg) + "/pondjump";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/pondjump";
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
         return std::string(home) + "/.local/share/pondjump";
     return (fs::current_path() / "pondjump-data").string();

@@ -78,8 +78,7 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
         GetComponents<T>(out);
-        for (Transform* child : transform.Children())
-            child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+        for (Transform* child : transform.Children()) child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
     }
     template <class T>
     T* GetComponentInParent() const {

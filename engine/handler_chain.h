@@ -26,7 +26,8 @@ public:
         return id;
     }
     void Remove(uint32_t id) {
-        for (auto& e : entries_) if (e.id == id) e.removed = true;
+        for (auto& e : entries_)
+            if (e.id == id) e.removed = true;
         std::erase_if(added_, [id](const Entry& e) { return e.id == id; });
         if (!running_) Compact();
     }
@@ -59,11 +60,13 @@ private:
         bool removed = false;
     };
     void Insert(Entry e) {
-        auto at = std::upper_bound(entries_.begin(), entries_.end(), e.rank,
-                                   [](const Rank& r, const Entry& x) { return r < x.rank; });
+        auto at =
+            std::upper_bound(entries_.begin(), entries_.end(), e.rank, [](const Rank& r, const Entry& x) { return r < x.rank; });
         entries_.insert(at, std::move(e));
     }
-    void Compact() { std::erase_if(entries_, [](const Entry& e) { return e.removed; }); }
+    void Compact() {
+        std::erase_if(entries_, [](const Entry& e) { return e.removed; });
+    }
     std::vector<Entry> entries_;
     std::vector<Entry> added_;
     uint32_t nextId_ = 0;

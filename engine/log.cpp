@@ -23,10 +23,10 @@ LogLevel& CurrentMin() {
 
 char LevelLetter(LogLevel level) {
     switch (level) {
-    case LogLevel::Debug: return 'D';
-    case LogLevel::Info: return 'I';
-    case LogLevel::Warn: return 'W';
-    case LogLevel::Error: return 'E';
+        case LogLevel::Debug: return 'D';
+        case LogLevel::Info: return 'I';
+        case LogLevel::Warn: return 'W';
+        case LogLevel::Error: return 'E';
     }
     return '?';
 }

@@ -17,10 +17,10 @@ void ReportMisuse(const char* file, int line, std::string_view text);
 
 } // namespace pj
 
-#define PJ_CHECK_MISUSE(cond, text, ...)                       \
-    do {                                                       \
-        if (!(cond)) {                                         \
-            ::pj::ReportMisuse(__FILE__, __LINE__, (text));    \
-            return __VA_ARGS__;                                \
-        }                                                      \
+#define PJ_CHECK_MISUSE(cond, text, ...)                                                                                         \
+    do {                                                                                                                         \
+        if (!(cond)) {                                                                                                           \
+            ::pj::ReportMisuse(__FILE__, __LINE__, (text));                                                                      \
+            return __VA_ARGS__;                                                                                                  \
+        }                                                                                                                        \
     } while (0)

@@ -46,8 +46,7 @@ Target LocalFile(Scheme scheme, std::string path) {
 Target PackageFile(std::string_view url, std::string_view rest, const std::string& assetsRoot) {
     constexpr std::string_view marker = "!/assets/";
     const std::size_t at = rest.find(marker);
-    if (at == std::string_view::npos)
-        return Invalid("Package address without \"!/assets/\": " + std::string(url));
+    if (at == std::string_view::npos) return Invalid("Package address without \"!/assets/\": " + std::string(url));
     const std::string rel = PercentDecode(rest.substr(at + marker.size()));
     if (rel.empty()) return Invalid("Package address names no file: " + std::string(url));
     if (rel.front() == '/' || rel.find('\\') != std::string::npos || rel.find('\0') != std::string::npos)
@@ -109,8 +108,7 @@ Target Resolve(std::string_view url, const std::string& assetsRoot) {
     if (StartsWithNoCase(url, "file://")) {
         std::string_view rest = url.substr(7);
         if (StartsWithNoCase(rest, "localhost/")) rest.remove_prefix(9);
-        if (rest.empty() || rest.front() != '/')
-            return Invalid("File address must hold an absolute path: " + std::string(url));
+        if (rest.empty() || rest.front() != '/') return Invalid("File address must hold an absolute path: " + std::string(url));
         // Game code builds "file://" + path without escaping; a properly escaped address is
         // decoded only when the literal path does not exist.
         std::string path(rest);

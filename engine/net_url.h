@@ -14,8 +14,8 @@ enum class Scheme { Http, File, Package, Invalid };
 struct Target {
     Scheme scheme = Scheme::Invalid;
     std::string transportUrl; // what libcurl is given: the http(s) address or a file:// URL
-    std::string filePath;     // File and Package: the local path
-    std::string error;        // Invalid: why, as a sentence
+    std::string filePath; // File and Package: the local path
+    std::string error; // Invalid: why, as a sentence
 };
 
 // `assetsRoot` is the folder package addresses map to.

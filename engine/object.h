@@ -20,7 +20,8 @@ public:
     bool IsDestroying() const { return destroying_; }
 
 private:
-    template <class T> friend class Ref;
+    template <class T>
+    friend class Ref;
     friend class Engine;
     friend struct EngineState;
     friend class GameObject;
@@ -35,13 +36,21 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(T* obj) : ptr_(obj), life_(obj ? std::weak_ptr<const bool>(static_cast<const Object*>(obj)->life_) : std::weak_ptr<const bool>()) {}
+    Ref(T* obj)
+        : ptr_(obj),
+          life_(obj ? std::weak_ptr<const bool>(static_cast<const Object*>(obj)->life_) : std::weak_ptr<const bool>()) {}
     T* Get() const { return life_.expired() ? nullptr : ptr_; }
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     // Alive and not marked for destruction.
-    bool IsValid() const { T* p = Get(); return p && !p->IsDestroying(); }
-    void Reset() { ptr_ = nullptr; life_.reset(); }
+    bool IsValid() const {
+        T* p = Get();
+        return p && !p->IsDestroying();
+    }
+    void Reset() {
+        ptr_ = nullptr;
+        life_.reset();
+    }
 
 private:
     T* ptr_ = nullptr;

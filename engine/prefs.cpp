@@ -201,10 +201,10 @@ bool Prefs::Write(std::string_view key, Type type, std::int64_t i, double f, std
     BindKey(st, key);
     sqlite3_bind_text(st, 2, prefs_recovery::TypeName(type), -1, SQLITE_STATIC);
     switch (type) {
-    case Type::Int: sqlite3_bind_int64(st, 3, i); break;
-    case Type::Float: sqlite3_bind_double(st, 3, f); break;
-    case Type::String: sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC); break;
-    case Type::None: break;
+        case Type::Int: sqlite3_bind_int64(st, 3, i); break;
+        case Type::Float: sqlite3_bind_double(st, 3, f); break;
+        case Type::String: sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC); break;
+        case Type::None: break;
     }
     if (Finish(st)) return true;
     if (FallBackToMemory(("store \"" + std::string(key) + "\"").c_str())) return Write(key, type, i, f, s);

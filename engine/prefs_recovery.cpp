@@ -25,14 +25,14 @@ namespace pj::prefs_recovery {
 // ...) means the file itself is bad.
 bool IsEnvironmentError(int extendedCode) {
     switch (extendedCode & 0xff) {
-    case SQLITE_IOERR:
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_PERM:
-    case SQLITE_CANTOPEN:
-    case SQLITE_READONLY:
-    case SQLITE_FULL: return true;
-    default: return false;
+        case SQLITE_IOERR:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_FULL: return true;
+        default: return false;
     }
 }
 
@@ -82,8 +82,8 @@ Inspection Inspect(sqlite3* db) {
     const bool sound = check == "ok";
 
     std::vector<std::string> tables;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st,
-                           nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr) ==
+        SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
     }
@@ -135,13 +135,13 @@ std::vector<Row> Salvage(sqlite3* db) {
         r.type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
         r.valueType = sqlite3_column_type(st, 2);
         switch (r.valueType) {
-        case SQLITE_INTEGER: r.i = sqlite3_column_int64(st, 2); break;
-        case SQLITE_FLOAT: r.f = sqlite3_column_double(st, 2); break;
-        case SQLITE_TEXT:
-            r.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
-                       static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
-            break;
-        default: continue; // blobs and nulls are nothing Prefs ever wrote
+            case SQLITE_INTEGER: r.i = sqlite3_column_int64(st, 2); break;
+            case SQLITE_FLOAT: r.f = sqlite3_column_double(st, 2); break;
+            case SQLITE_TEXT:
+                r.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                           static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
+                break;
+            default: continue; // blobs and nulls are nothing Prefs ever wrote
         }
         if (ParseType(r.type.c_str()) == Prefs::Type::None) continue;
         rows.push_back(std::move(r));
@@ -153,8 +153,8 @@ std::vector<Row> Salvage(sqlite3* db) {
 std::size_t Restore(sqlite3* db, const std::vector<Row>& rows) {
     if (rows.empty()) return 0;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1, &st,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1, &st, nullptr) !=
+        SQLITE_OK)
         return 0;
     std::size_t n = 0;
     Exec(db, "BEGIN");
@@ -285,10 +285,10 @@ bool MoveAside(const std::string& path, std::string& aside) {
 
 const char* TypeName(Prefs::Type type) {
     switch (type) {
-    case Prefs::Type::Int: return "int";
-    case Prefs::Type::Float: return "float";
-    case Prefs::Type::String: return "string";
-    case Prefs::Type::None: break;
+        case Prefs::Type::Int: return "int";
+        case Prefs::Type::Float: return "float";
+        case Prefs::Type::String: return "string";
+        case Prefs::Type::None: break;
     }
     return "";
 }

@@ -12,10 +12,10 @@ struct sqlite3;
 namespace pj::prefs_recovery {
 
 struct Opened {
-    sqlite3* db = nullptr;   // null: nothing usable, not even memory
+    sqlite3* db = nullptr; // null: nothing usable, not even memory
     bool persistent = false; // false: an in-memory copy of what could be read
     Prefs::Health health = Prefs::Health::Fine;
-    std::string detail;      // what happened, when health is not Fine
+    std::string detail; // what happened, when health is not Fine
 };
 
 // Returns a connection with the schema in place, WAL journal and write-through settings.

@@ -61,7 +61,8 @@ void Seconds::await_suspend(std::coroutine_handle<detail::RoutinePromise> h) con
 }
 
 void Realtime::await_suspend(std::coroutine_handle<detail::RoutinePromise> h) const {
-    h.promise().wait = {detail::WaitState::Kind::RealUntil, Time::unscaledTimeAsDouble + seconds, Time::frameCount, nullptr, nullptr};
+    h.promise().wait = {detail::WaitState::Kind::RealUntil, Time::unscaledTimeAsDouble + seconds, Time::frameCount, nullptr,
+                        nullptr};
 }
 
 void NextFrame::await_suspend(std::coroutine_handle<detail::RoutinePromise> h) const {
@@ -78,12 +79,12 @@ constexpr double kTimeSlack = 1e-9;
 bool Ready(const detail::WaitState& w) {
     using K = detail::WaitState::Kind;
     switch (w.kind) {
-    case K::None: return true;
-    case K::NextFrame: return Time::frameCount > w.frame;
-    case K::ScaledUntil: return Time::frameCount > w.frame && Time::timeAsDouble + kTimeSlack >= w.until;
-    case K::RealUntil: return Time::frameCount > w.frame && Time::unscaledTimeAsDouble + kTimeSlack >= w.until;
-    case K::Poll: return w.poll(w.obj);
-    case K::Child: return false;
+        case K::None: return true;
+        case K::NextFrame: return Time::frameCount > w.frame;
+        case K::ScaledUntil: return Time::frameCount > w.frame && Time::timeAsDouble + kTimeSlack >= w.until;
+        case K::RealUntil: return Time::frameCount > w.frame && Time::unscaledTimeAsDouble + kTimeSlack >= w.until;
+        case K::Poll: return w.poll(w.obj);
+        case K::Child: return false;
     }
     return true;
 }

@@ -42,10 +42,10 @@ namespace detail {
 struct WaitState {
     enum class Kind : uint8_t { None, NextFrame, ScaledUntil, RealUntil, Poll, Child };
     Kind kind = Kind::None;
-    double until = 0;       // ScaledUntil / RealUntil: absolute Time::timeAsDouble / unscaled
-    int frame = 0;          // NextFrame: frame the wait was started in
-    const void* obj = nullptr;               // Poll: the awaited object (lives in the frame)
-    bool (*poll)(const void*) = nullptr;     // Poll: calls obj->IsDone() / pred()
+    double until = 0; // ScaledUntil / RealUntil: absolute Time::timeAsDouble / unscaled
+    int frame = 0; // NextFrame: frame the wait was started in
+    const void* obj = nullptr; // Poll: the awaited object (lives in the frame)
+    bool (*poll)(const void*) = nullptr; // Poll: calls obj->IsDone() / pred()
 };
 
 struct RoutinePromise;
@@ -63,7 +63,10 @@ public:
     explicit Routine(Handle h) : h_(h) {}
     Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
     Routine& operator=(Routine&& o) noexcept {
-        if (this != &o) { Reset(); h_ = std::exchange(o.h_, {}); }
+        if (this != &o) {
+            Reset();
+            h_ = std::exchange(o.h_, {});
+        }
         return *this;
     }
     ~Routine() { Reset(); }
@@ -85,7 +88,7 @@ namespace detail {
 struct RoutinePromise {
     WaitState wait;
     std::coroutine_handle<RoutinePromise> parent; // set while awaited as a nested routine
-    std::coroutine_handle<RoutinePromise> child;  // the nested routine being awaited
+    std::coroutine_handle<RoutinePromise> child; // the nested routine being awaited
     bool done = false;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<RoutinePromise>::from_promise(*this)); }
@@ -101,8 +104,7 @@ struct RoutinePromise {
 
     // co_await of a pollable object by reference: it must outlive the wait.
     template <Pollable T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, Routine>)
-    auto await_transform(T& obj) {
+    requires(!std::is_same_v<std::remove_cvref_t<T>, Routine>) auto await_transform(T& obj) {
         return PollAwaiter{&obj, [](const void* p) { return static_cast<bool>(static_cast<const T*>(p)->IsDone()); }};
     }
     // co_await of a shared_ptr to a pollable object: the awaiter keeps it alive.
@@ -116,7 +118,7 @@ struct RoutinePromise {
     // Wait::* awaiters pass through unchanged.
     // Returned by value: GCC 12 mishandles references to temporaries kept across a suspension.
     template <class A>
-        requires requires(A a) { a.await_ready(); }
+    requires requires(A a) { a.await_ready(); }
     std::decay_t<A> await_transform(A&& a) { return std::forward<A>(a); }
 
     struct PollAwaiter {
@@ -192,13 +194,16 @@ struct UntilAwaiter {
     F pred;
     bool await_ready() { return static_cast<bool>(pred()); }
     void await_suspend(std::coroutine_handle<detail::RoutinePromise> h) {
-        h.promise().wait = {detail::WaitState::Kind::Poll, 0, 0, this,
-                            [](const void* p) { return static_cast<bool>(const_cast<UntilAwaiter*>(static_cast<const UntilAwaiter*>(p))->pred()); }};
+        h.promise().wait = {detail::WaitState::Kind::Poll, 0, 0, this, [](const void* p) {
+                                return static_cast<bool>(const_cast<UntilAwaiter*>(static_cast<const UntilAwaiter*>(p))->pred());
+                            }};
     }
     void await_resume() const {}
 };
 template <class F>
-UntilAwaiter<std::decay_t<F>> Until(F&& pred) { return {std::forward<F>(pred)}; }
+UntilAwaiter<std::decay_t<F>> Until(F&& pred) {
+    return {std::forward<F>(pred)};
+}
 template <class F>
 auto While(F&& pred) {
     return Until([p = std::forward<F>(pred)]() mutable { return !p(); });

@@ -30,7 +30,10 @@ private:
     void AddRoot(GameObject* obj) { roots_.push_back(obj); }
     void RemoveRoot(GameObject* obj) {
         for (size_t i = 0; i < roots_.size(); ++i)
-            if (roots_[i] == obj) { roots_.erase(roots_.begin() + static_cast<long>(i)); return; }
+            if (roots_[i] == obj) {
+                roots_.erase(roots_.begin() + static_cast<long>(i));
+                return;
+            }
     }
     std::string name_;
     std::vector<GameObject*> roots_;

@@ -7,16 +7,16 @@ namespace pj {
 
 class Time {
 public:
-    static inline float deltaTime = 0;          // scaled seconds of this frame (0 while paused)
-    static inline float unscaledDeltaTime = 0;  // real seconds of this frame
-    static inline float timeScale = 1;          // 0 pauses scaled time; settable any time
-    static inline float time = 0;               // scaled seconds since engine start
-    static inline float unscaledTime = 0;       // real seconds since engine start
-    static inline double timeAsDouble = 0;      // the same two, for code that needs precision
+    static inline float deltaTime = 0; // scaled seconds of this frame (0 while paused)
+    static inline float unscaledDeltaTime = 0; // real seconds of this frame
+    static inline float timeScale = 1; // 0 pauses scaled time; settable any time
+    static inline float time = 0; // scaled seconds since engine start
+    static inline float unscaledTime = 0; // real seconds since engine start
+    static inline double timeAsDouble = 0; // the same two, for code that needs precision
     static inline double unscaledTimeAsDouble = 0;
     static inline float realtimeSinceStartup = 0; // from the platform clock (headless: = unscaledTime)
-    static inline int frameCount = 0;            // frames stepped so far; 1 during the first frame
-    static inline int targetFrameRate = 60;      // the desktop loop caps at this; headless ignores it
+    static inline int frameCount = 0; // frames stepped so far; 1 during the first frame
+    static inline int targetFrameRate = 60; // the desktop loop caps at this; headless ignores it
     static inline float maximumDeltaTime = 1.0f / 3.0f; // longer real frames are clamped (hitches)
 
     // Real seconds between the start of the interval this frame simulates and "now".

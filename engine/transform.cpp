@@ -45,10 +45,8 @@ void Transform::Translate(Vector3 delta, Space space) {
 }
 
 void Transform::Rotate(Vector3 eulerDeg, Space space) {
-    if (space == Space::Self)
-        localRotation = (localRotation * Quaternion::Euler(eulerDeg)).Normalized();
-    else
-        SetRotation((Quaternion::Euler(eulerDeg) * Rotation()).Normalized());
+    if (space == Space::Self) localRotation = (localRotation * Quaternion::Euler(eulerDeg)).Normalized();
+    else SetRotation((Quaternion::Euler(eulerDeg) * Rotation()).Normalized());
 }
 
 Transform* Transform::Root() {

@@ -19,42 +19,48 @@ float EaseValue(Ease ease, float t) {
     t = Mathf::Clamp01(t);
     constexpr float PI = Mathf::PI;
     switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-    case Ease::InSine: return 1 - std::cos(t * PI / 2);
-    case Ease::OutSine: return std::sin(t * PI / 2);
-    case Ease::InOutSine: return -(std::cos(PI * t) - 1) / 2;
-    case Ease::InBack: {
-        const float c1 = 1.70158f, c3 = c1 + 1;
-        return c3 * t * t * t - c1 * t * t;
-    }
-    case Ease::OutBack: {
-        const float c1 = 1.70158f, c3 = c1 + 1;
-        return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
-    }
-    case Ease::InOutBack: {
-        const float c2 = 1.70158f * 1.525f;
-        return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((c2 + 1) * 2 * t - c2)) / 2
-                        : (std::pow(2 * t - 2, 2.0f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
-    }
-    case Ease::OutBounce: {
-        const float n1 = 7.5625f, d1 = 2.75f;
-        if (t < 1 / d1) return n1 * t * t;
-        if (t < 2 / d1) { t -= 1.5f / d1; return n1 * t * t + 0.75f; }
-        if (t < 2.5f / d1) { t -= 2.25f / d1; return n1 * t * t + 0.9375f; }
-        t -= 2.625f / d1;
-        return n1 * t * t + 0.984375f;
-    }
-    case Ease::OutElastic: {
-        if (t == 0 || t == 1) return t;
-        const float c4 = (2 * PI) / 3;
-        return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * c4) + 1;
-    }
+        case Ease::Linear: return t;
+        case Ease::InQuad: return t * t;
+        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+        case Ease::InCubic: return t * t * t;
+        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
+        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+        case Ease::InSine: return 1 - std::cos(t * PI / 2);
+        case Ease::OutSine: return std::sin(t * PI / 2);
+        case Ease::InOutSine: return -(std::cos(PI * t) - 1) / 2;
+        case Ease::InBack: {
+            const float c1 = 1.70158f, c3 = c1 + 1;
+            return c3 * t * t * t - c1 * t * t;
+        }
+        case Ease::OutBack: {
+            const float c1 = 1.70158f, c3 = c1 + 1;
+            return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
+        }
+        case Ease::InOutBack: {
+            const float c2 = 1.70158f * 1.525f;
+            return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((c2 + 1) * 2 * t - c2)) / 2
+                            : (std::pow(2 * t - 2, 2.0f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
+        }
+        case Ease::OutBounce: {
+            const float n1 = 7.5625f, d1 = 2.75f;
+            if (t < 1 / d1) return n1 * t * t;
+            if (t < 2 / d1) {
+                t -= 1.5f / d1;
+                return n1 * t * t + 0.75f;
+            }
+            if (t < 2.5f / d1) {
+                t -= 2.25f / d1;
+                return n1 * t * t + 0.9375f;
+            }
+            t -= 2.625f / d1;
+            return n1 * t * t + 0.984375f;
+        }
+        case Ease::OutElastic: {
+            if (t == 0 || t == 1) return t;
+            const float c4 = (2 * PI) / 3;
+            return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * c4) + 1;
+        }
     }
     return t;
 }
@@ -91,17 +97,17 @@ TweenHandle Start(TweenKind kind, GameObject* owner, void* target, Vector3 to, f
 Vector3 Capture(const TweenRecord& r) {
     GameObject* o = r.owner.Get();
     switch (r.kind) {
-    case TweenKind::Move: return o->transform.Position();
-    case TweenKind::MoveLocal: return o->transform.localPosition;
-    case TweenKind::Scale: return o->transform.localScale;
-    case TweenKind::MoveAnchored: {
-        Vector2 a = static_cast<RectTransform*>(r.target)->anchoredPosition;
-        return {a.x, a.y, 0};
-    }
-    case TweenKind::AlphaGraphic: return {static_cast<Graphic*>(r.target)->color.a, 0, 0};
-    case TweenKind::AlphaGroup: return {static_cast<CanvasGroup*>(r.target)->alpha, 0, 0};
-    case TweenKind::Value:
-    case TweenKind::Delay: return r.from;
+        case TweenKind::Move: return o->transform.Position();
+        case TweenKind::MoveLocal: return o->transform.localPosition;
+        case TweenKind::Scale: return o->transform.localScale;
+        case TweenKind::MoveAnchored: {
+            Vector2 a = static_cast<RectTransform*>(r.target)->anchoredPosition;
+            return {a.x, a.y, 0};
+        }
+        case TweenKind::AlphaGraphic: return {static_cast<Graphic*>(r.target)->color.a, 0, 0};
+        case TweenKind::AlphaGroup: return {static_cast<CanvasGroup*>(r.target)->alpha, 0, 0};
+        case TweenKind::Value:
+        case TweenKind::Delay: return r.from;
     }
     return {};
 }
@@ -110,16 +116,16 @@ void Apply(TweenRecord& r, float e) {
     Vector3 v = Vector3::LerpUnclamped(r.from, r.to, e);
     GameObject* o = r.owner.Get();
     switch (r.kind) {
-    case TweenKind::Move: o->transform.SetPosition(v); break;
-    case TweenKind::MoveLocal: o->transform.localPosition = v; break;
-    case TweenKind::Scale: o->transform.localScale = v; break;
-    case TweenKind::MoveAnchored: static_cast<RectTransform*>(r.target)->anchoredPosition = {v.x, v.y}; break;
-    case TweenKind::AlphaGraphic: static_cast<Graphic*>(r.target)->color.a = v.x; break;
-    case TweenKind::AlphaGroup: static_cast<CanvasGroup*>(r.target)->alpha = v.x; break;
-    case TweenKind::Value:
-        if (r.onValue) r.onValue(v.x);
-        break;
-    case TweenKind::Delay: break;
+        case TweenKind::Move: o->transform.SetPosition(v); break;
+        case TweenKind::MoveLocal: o->transform.localPosition = v; break;
+        case TweenKind::Scale: o->transform.localScale = v; break;
+        case TweenKind::MoveAnchored: static_cast<RectTransform*>(r.target)->anchoredPosition = {v.x, v.y}; break;
+        case TweenKind::AlphaGraphic: static_cast<Graphic*>(r.target)->color.a = v.x; break;
+        case TweenKind::AlphaGroup: static_cast<CanvasGroup*>(r.target)->alpha = v.x; break;
+        case TweenKind::Value:
+            if (r.onValue) r.onValue(v.x);
+            break;
+        case TweenKind::Delay: break;
     }
     if (r.onUpdate) r.onUpdate(e);
 }

@@ -20,8 +20,21 @@ class Graphic;
 class CanvasGroup;
 
 enum class Ease {
-    Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
-    InSine, OutSine, InOutSine, InBack, OutBack, InOutBack, OutBounce, OutElastic
+    Linear,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InSine,
+    OutSine,
+    InOutSine,
+    InBack,
+    OutBack,
+    InOutBack,
+    OutBounce,
+    OutElastic
 };
 // The eased fraction for t in [0, 1] (0 -> 0, 1 -> 1).
 float EaseValue(Ease ease, float t);

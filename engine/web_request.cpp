@@ -38,9 +38,9 @@ struct WebRequest::Transfer {
     double stallSeconds = 0; // 0: no watchdog
     std::chrono::steady_clock::time_point lastByte;
     bool http = false;
-    bool plainHttp = false;  // not TLS: what waits on the socket is the server's own bytes
+    bool plainHttp = false; // not TLS: what waits on the socket is the server's own bytes
     long long declared = -1; // this answer's Content-Length (GET), -1 when none
-    bool excess = false;     // more body came than the Content-Length curl stopped at
+    bool excess = false; // more body came than the Content-Length curl stopped at
     std::size_t maxBody = 0;
     curl_slist* headers = nullptr;
     ~Transfer() {
@@ -103,8 +103,8 @@ struct WebRequestPump {
     CURLM* multi = nullptr;
     std::vector<std::shared_ptr<WebRequest>> active;
     std::vector<std::shared_ptr<WebRequest>> callbacks; // done, callback not yet run
-    std::vector<std::shared_ptr<WebRequest>> running;   // scratch, reused across frames
-    std::vector<curl_socket_t> sockets;                 // open plain-http sockets
+    std::vector<std::shared_ptr<WebRequest>> running; // scratch, reused across frames
+    std::vector<curl_socket_t> sockets; // open plain-http sockets
     bool pumping = false;
 
     static WebRequestPump& Get() {
@@ -224,7 +224,8 @@ struct WebRequestPump {
 
     static int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
         auto* req = static_cast<WebRequest*>(user);
-        if (dltotal > 0) req->downloadProgress = std::min(1.0f, static_cast<float>(static_cast<double>(dlnow) / static_cast<double>(dltotal)));
+        if (dltotal > 0)
+            req->downloadProgress = std::min(1.0f, static_cast<float>(static_cast<double>(dlnow) / static_cast<double>(dltotal)));
         return 0;
     }
 
@@ -296,7 +297,8 @@ struct WebRequestPump {
             curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
             curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                             options.connectSeconds > 0 ? std::max(1L, std::lround(options.connectSeconds * 1000)) : cfg.connectMs);
+                             options.connectSeconds > 0 ? std::max(1L, std::lround(options.connectSeconds * 1000))
+                                                        : cfg.connectMs);
             // Verbose only feeds OnDebug (nothing is printed): it is how an over-long body shows.
             curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
             curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &WebRequestPump::OnDebug);
@@ -323,7 +325,8 @@ struct WebRequestPump {
         return req;
     }
 
-    static void SetMethod(const WebRequest& req, WebRequest::Transfer& t, const std::string& body, const WebRequest::Options& options) {
+    static void SetMethod(const WebRequest& req, WebRequest::Transfer& t, const std::string& body,
+                          const WebRequest::Options& options) {
         using M = WebRequest::Method;
         CURL* e = t.easy;
         for (const auto& [name, value] : options.headers) t.headers = curl_slist_append(t.headers, (name + ": " + value).c_str());
@@ -347,20 +350,20 @@ struct WebRequestPump {
     static WebRequest::Failure FailureOf(CURLcode code, long osErrno) {
         using F = WebRequest::Failure;
         switch (code) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY: return F::Unreachable;
-        case CURLE_COULDNT_CONNECT: return osErrno == ECONNREFUSED ? F::Refused : F::Unreachable;
-        case CURLE_OPERATION_TIMEDOUT: return F::Timeout;
-        case CURLE_WRITE_ERROR: return F::TooLarge;
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CACERT_BADFILE: return F::Tls;
-        case CURLE_GOT_NOTHING:
-        case CURLE_RECV_ERROR:
-        case CURLE_SEND_ERROR:
-        case CURLE_PARTIAL_FILE: return F::Dropped;
-        default: return F::Other;
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_COULDNT_RESOLVE_PROXY: return F::Unreachable;
+            case CURLE_COULDNT_CONNECT: return osErrno == ECONNREFUSED ? F::Refused : F::Unreachable;
+            case CURLE_OPERATION_TIMEDOUT: return F::Timeout;
+            case CURLE_WRITE_ERROR: return F::TooLarge;
+            case CURLE_PEER_FAILED_VERIFICATION:
+            case CURLE_SSL_CONNECT_ERROR:
+            case CURLE_SSL_CERTPROBLEM:
+            case CURLE_SSL_CACERT_BADFILE: return F::Tls;
+            case CURLE_GOT_NOTHING:
+            case CURLE_RECV_ERROR:
+            case CURLE_SEND_ERROR:
+            case CURLE_PARTIAL_FILE: return F::Dropped;
+            default: return F::Other;
         }
     }
 
@@ -368,28 +371,28 @@ struct WebRequestPump {
         const WebRequest::Transfer& t = *req.transfer_;
         const std::string detail = t.errbuf[0] != '\0' ? std::string(t.errbuf) : std::string(curl_easy_strerror(code));
         switch (code) {
-        case CURLE_COULDNT_RESOLVE_HOST: return "Cannot resolve destination host (" + detail + "): " + req.url;
-        case CURLE_COULDNT_CONNECT:
-            if (osErrno == ECONNREFUSED) return "Cannot connect to destination host: connection refused: " + req.url;
-            return "Cannot connect to destination host (" + detail + "): " + req.url;
-        case CURLE_OPERATION_TIMEDOUT:
-            if (t.timeoutSeconds > 0 && std::strstr(t.errbuf, "Operation timed out") != nullptr)
-                return "Request timeout: no complete answer within " + Seconds(t.timeoutSeconds) + " s: " + req.url;
-            return "Request timeout (" + detail + "): " + req.url;
-        case CURLE_FILE_COULDNT_READ_FILE: {
-            std::error_code ec;
-            if (!std::filesystem::exists(t.filePath, ec)) return "File not found: " + t.filePath;
-            return "Cannot read file: " + t.filePath;
-        }
-        case CURLE_WRITE_ERROR: return "Answer larger than " + std::to_string(t.maxBody) + " bytes: " + req.url;
-        case CURLE_TOO_MANY_REDIRECTS: return "Too many redirects: " + req.url;
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            // curl's code for an answer without a status line too (HTTP/0.9 is refused).
-            if (std::strstr(t.errbuf, "HTTP/0.9") != nullptr) return "Not an HTTP answer (" + detail + "): " + req.url;
-            return "Redirected to an address that is not http(s): " + req.url;
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CONNECT_ERROR: return "Secure connection failed (" + detail + "): " + req.url;
-        default: return std::string(curl_easy_strerror(code)) + " (" + detail + "): " + req.url;
+            case CURLE_COULDNT_RESOLVE_HOST: return "Cannot resolve destination host (" + detail + "): " + req.url;
+            case CURLE_COULDNT_CONNECT:
+                if (osErrno == ECONNREFUSED) return "Cannot connect to destination host: connection refused: " + req.url;
+                return "Cannot connect to destination host (" + detail + "): " + req.url;
+            case CURLE_OPERATION_TIMEDOUT:
+                if (t.timeoutSeconds > 0 && std::strstr(t.errbuf, "Operation timed out") != nullptr)
+                    return "Request timeout: no complete answer within " + Seconds(t.timeoutSeconds) + " s: " + req.url;
+                return "Request timeout (" + detail + "): " + req.url;
+            case CURLE_FILE_COULDNT_READ_FILE: {
+                std::error_code ec;
+                if (!std::filesystem::exists(t.filePath, ec)) return "File not found: " + t.filePath;
+                return "Cannot read file: " + t.filePath;
+            }
+            case CURLE_WRITE_ERROR: return "Answer larger than " + std::to_string(t.maxBody) + " bytes: " + req.url;
+            case CURLE_TOO_MANY_REDIRECTS: return "Too many redirects: " + req.url;
+            case CURLE_UNSUPPORTED_PROTOCOL:
+                // curl's code for an answer without a status line too (HTTP/0.9 is refused).
+                if (std::strstr(t.errbuf, "HTTP/0.9") != nullptr) return "Not an HTTP answer (" + detail + "): " + req.url;
+                return "Redirected to an address that is not http(s): " + req.url;
+            case CURLE_PEER_FAILED_VERIFICATION:
+            case CURLE_SSL_CONNECT_ERROR: return "Secure connection failed (" + detail + "): " + req.url;
+            default: return std::string(curl_easy_strerror(code)) + " (" + detail + "): " + req.url;
         }
     }
 

@@ -31,8 +31,8 @@ struct WebRequestOptions {
     double connectSeconds = 0; // 0 = the process-wide limit of SetTimeouts
     // Sent as given ("Authorization", "Bearer ..."). Never logged: they may hold a token.
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string caFile;            // trust anchors for https; empty = SetCaFile's, else the system's
-    std::size_t maxBodyBytes = 0;  // largest answer kept; 0 = the process-wide SetMaxBodyBytes
+    std::string caFile; // trust anchors for https; empty = SetCaFile's, else the system's
+    std::size_t maxBodyBytes = 0; // largest answer kept; 0 = the process-wide SetMaxBodyBytes
 };
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
@@ -40,14 +40,14 @@ public:
     enum class Method { Get, Head, Post, Put, Patch, Delete };
     // Why a request got no answer, for callers that react differently (try later, say offline).
     enum class Failure {
-        None,        // an answer came (it may still be an HTTP error)
-        Refused,     // nobody listens at that address (server not running)
+        None, // an answer came (it may still be an HTTP error)
+        Refused, // nobody listens at that address (server not running)
         Unreachable, // no route: name not resolved, network down (offline)
-        Timeout,     // connect, whole-request or stall limit reached
-        Dropped,     // the connection broke mid-answer (server went away), or nothing came back
-        TooLarge,    // the answer passed the body limit
-        Tls,         // the peer's certificate was refused, or the handshake failed
-        Other        // a bad address, a file that is missing, an abort, a bad redirect
+        Timeout, // connect, whole-request or stall limit reached
+        Dropped, // the connection broke mid-answer (server went away), or nothing came back
+        TooLarge, // the answer passed the body limit
+        Tls, // the peer's certificate was refused, or the handshake failed
+        Other // a bad address, a file that is missing, an abort, a bad redirect
     };
     using Options = WebRequestOptions;
 
@@ -65,13 +65,13 @@ public:
     // Results: written only by Pump() (and Abort), read-only for callers.
     std::string url;
     Method method = Method::Get;
-    float downloadProgress = 0;   // 0..1; stays 0 while the size is unknown, 1 once complete
-    bool isNetworkError = false;  // no answer: refused, timeout, stall, missing file, bad address,
-                                  // or a body longer than its Content-Length (not the file sent)
+    float downloadProgress = 0; // 0..1; stays 0 while the size is unknown, 1 once complete
+    bool isNetworkError = false; // no answer: refused, timeout, stall, missing file, bad address,
+        // or a body longer than its Content-Length (not the file sent)
     Failure failure = Failure::None; // the kind of network error; None when isNetworkError is false
-    bool isHttpError = false;     // an answer with status 400 or above (bytes hold its body)
-    std::string error;            // empty when neither flag is set
-    long responseCode = 0;        // HTTP status; 0 for file and package addresses
+    bool isHttpError = false; // an answer with status 400 or above (bytes hold its body)
+    std::string error; // empty when neither flag is set
+    long responseCode = 0; // HTTP status; 0 for file and package addresses
     std::vector<std::uint8_t> bytes;
     std::map<std::string, std::string> responseHeaders; // names in lower case
 

@@ -30,7 +30,10 @@ public:
     int ScreenWidth() const override { return inner_ ? inner_->ScreenWidth() : 720; }
     int ScreenHeight() const override { return inner_ ? inner_->ScreenHeight() : 1280; }
     void PressAt(float x, float y) override;
-    void DragTo(float x, float y) override { pos_ = {x, y}; driven_ = true; }
+    void DragTo(float x, float y) override {
+        pos_ = {x, y};
+        driven_ = true;
+    }
     void Release() override;
     bool IsHeld() const override { return held_; }
 
@@ -52,7 +55,7 @@ public:
     // Sideways aim offset for a landing number (world units); empty = dead centre.
     std::function<float(int landing)> aimOffset;
 
-    int landings = 0;       // read by the runner and tests
+    int landings = 0; // read by the runner and tests
     int revivesTaken = 0; // revives the bot took this run
 
     void Update() override;
@@ -60,7 +63,7 @@ public:
 private:
     void Steer();
     bool TapButton(Button* b);
-    int tapFrames_ = 0;     // frames left of a tap in progress (press, then release)
+    int tapFrames_ = 0; // frames left of a tap in progress (press, then release)
     int lastScore_ = -1;
     float lastLandZ_ = 0;
 };

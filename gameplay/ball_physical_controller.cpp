@@ -101,9 +101,11 @@ bool BallPhysicalController::Jump() {
     float remaining = trustTime - (Time::time - beginTime);
     if (remaining < 0.8f * jump || remaining > 1.2f * jump) {
         if (remaining < 0.8f * jump)
-            Log::Error("Pondjump Physical2.Jump (num2 < jumpTimeNow * 0.8f) num2:" + F(remaining) + "/jumpTimeNow * 0.8f:" + F(0.8f * jump));
+            Log::Error("Pondjump Physical2.Jump (num2 < jumpTimeNow * 0.8f) num2:" + F(remaining) +
+                       "/jumpTimeNow * 0.8f:" + F(0.8f * jump));
         else
-            Log::Error("Pondjump Physical2.Jump (num2 > jumpTimeNow * 1.2f) num2:" + F(remaining) + "/jumpTimeNow * 1.2f:" + F(1.2f * jump));
+            Log::Error("Pondjump Physical2.Jump (num2 > jumpTimeNow * 1.2f) num2:" + F(remaining) +
+                       "/jumpTimeNow * 1.2f:" + F(1.2f * jump));
         trustTime -= jump;
         sp->DecreaseJumpNote();
         ++refusedJumps;
@@ -150,9 +152,7 @@ float BallPhysicalController::GetTimeScale() const {
     return timeScaleRoot + (RemoteVariables::UpSpeedMax() - 1);
 }
 
-float BallPhysicalController::GetJumpTime() const {
-    return (Spawner::Intance ? Spawner::Intance->jumpTime : 0.5f) / timeScale;
-}
+float BallPhysicalController::GetJumpTime() const { return (Spawner::Intance ? Spawner::Intance->jumpTime : 0.5f) / timeScale; }
 
 void BallPhysicalController::SetEndlessMode() {
     Log::Error("Pondjump Physics2.SetEndlessMode endlessMode:" + std::to_string(endlessMode));

@@ -25,9 +25,9 @@ void ContinueUI::Start() {
     if (bound_) return;
     bound_ = true;
     switch (Configuration::GetABTestID(3, "Reborn_Diamond")) {
-    case 2: priceContinue = 30; break;
-    case 3: priceContinue = 50; break;
-    default: priceContinue = 20; break;
+        case 2: priceContinue = 30; break;
+        case 3: priceContinue = 50; break;
+        default: priceContinue = 20; break;
     }
     if (priceText) priceText->text = std::to_string(priceContinue);
     if (cancelButton) cancelButton->onClick.AddListener([this] { Cancel(); });
@@ -91,7 +91,6 @@ Routine ContinueUI::CountDown() {
     ie = {};
     Cancel(); // hides this panel; the engine ends this routine safely after this step
 }
-
 
 void ContinueUI::ContinueVideo() {
     if (AdsManager::instance) AdsManager::instance->ShowRewardAds(VIDEOREWARD::CONTINUE, nullptr, true);

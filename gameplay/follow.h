@@ -26,9 +26,9 @@ public:
 
     // The camera the framing moves, a child of the rig (none: no framing).
     Camera* view = nullptr;
-    Vector3 viewOffset;   // its local position at normal tile size, taken at Start
-    float viewZoom = 1;   // how far it is pulled back along that offset (1 = not at all)
-    float viewShift = 0;  // its sideways offset from the rig
+    Vector3 viewOffset; // its local position at normal tile size, taken at Start
+    float viewZoom = 1; // how far it is pulled back along that offset (1 = not at all)
+    float viewShift = 0; // its sideways offset from the rig
     // Of the visible half-width at the ball, the share kept between the ball and the edge.
     static constexpr float kBallMargin = 0.2f;
     // How much wider than the track the view is when the tiles are at their largest.

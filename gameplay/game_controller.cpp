@@ -39,7 +39,6 @@ void GameController::Awake() {
     Input::multiTouchEnabled = false;
 }
 
-
 void GameController::OnDestroy() {
     if (controller == this) controller = nullptr;
 }

@@ -23,7 +23,6 @@ public:
 private:
     Routine CountDownRoutine();
     float overlayAlpha_ = 1; // the scene's dimming, read before the first fade
-
 };
 
 } // namespace pj

@@ -13,8 +13,8 @@ public:
     bool forward = true;
     bool isMoving = false;
     float sinkTime = 0; // sag left, 1 -> 0, at 7 per second of engine time
-    AnimationCurve curve;         // sag over 1 -> 0 (scene value)
-    AnimationCurve curve_moving;  // sway over phase 0 -> 1 (scene value)
+    AnimationCurve curve; // sag over 1 -> 0 (scene value)
+    AnimationCurve curve_moving; // sway over phase 0 -> 1 (scene value)
     float flyTime = 0; // fly-in left, 1 -> 0, at 5 per second of engine time
     Vector3 flyEndPosition; // local position where the fly-in ends
     float center = 0; // sway centre, local x

@@ -38,9 +38,7 @@ namespace pj {
 using com::Brindle::Data::Difficulty;
 using com::Brindle::Data::NoteGeneration;
 
-static BallPhysicalController* Ph() {
-    return BallController::instance ? BallController::instance->ph : nullptr;
-}
+static BallPhysicalController* Ph() { return BallController::instance ? BallController::instance->ph : nullptr; }
 static int BallEndless() { return Ph() ? Ph()->endlessMode : 0; }
 
 void Spawner::Awake() {
@@ -176,8 +174,8 @@ void Spawner::Start() {
 void Spawner::WarmPools() {
     for (Block& b : blockList) WakeHidden(b.obj);
     for (Block& c : cloneList) WakeHidden(c.obj);
-    for (GameObject* o : {diamond, brustEffect ? brustEffect->gameObject() : nullptr,
-                          burnedEffect ? burnedEffect->gameObject() : nullptr})
+    for (GameObject* o :
+         {diamond, brustEffect ? brustEffect->gameObject() : nullptr, burnedEffect ? burnedEffect->gameObject() : nullptr})
         if (o) WakeHidden(o);
     if (BallController* ball = BallController::instance)
         if (ball->brokenEffect) WakeHidden(ball->brokenEffect->gameObject());
@@ -212,9 +210,7 @@ Spawner::MapPositions Spawner::GetMapPositions() const {
     return m;
 }
 
-bool Spawner::SquareIsCaption(const Block& b) const {
-    return std::fabs(b.sq->transform.localScale.x - scaleTextSize.x) < 1e-3f;
-}
+bool Spawner::SquareIsCaption(const Block& b) const { return std::fabs(b.sq->transform.localScale.x - scaleTextSize.x) < 1e-3f; }
 
 // Where the s-th tile lies along the track: its note's time at the ball's speed (laps of the
 // notes in endless mode), or one span per tile in tempo mode.
@@ -437,8 +433,7 @@ void Spawner::LayOut() {
     if (BallController* ball = BallController::instance) {
         ball->gameObject()->SetActive(true);
         ball->cTransform->SetPosition(Vector3(0, by, z0));
-        if (ball->ph && ball->ph->trailParticleSystem)
-            ball->ph->trailParticleSystem->transform().SetPosition(Vector3(0, by, z0));
+        if (ball->ph && ball->ph->trailParticleSystem) ball->ph->trailParticleSystem->transform().SetPosition(Vector3(0, by, z0));
     }
     float camZ = z0 - 7;
     if (followCamera) {
@@ -495,12 +490,11 @@ void Spawner::onGame() {
     int interval = std::max(1, RemoteVariables::Distance_Interval());
     int band = spawnCount / interval;
     switch (((band % 4) + 4) % 4) {
-    case 1: gamePlay = isNewChallenge ? GAME_PLAY::GRID2 : GAME_PLAY::NORMAL; break;
-    case 3: gamePlay = isNewChallenge ? GAME_PLAY::GRID3 : GAME_PLAY::NORMAL; break;
-    default: gamePlay = GAME_PLAY::NORMAL; break;
+        case 1: gamePlay = isNewChallenge ? GAME_PLAY::GRID2 : GAME_PLAY::NORMAL; break;
+        case 3: gamePlay = isNewChallenge ? GAME_PLAY::GRID3 : GAME_PLAY::NORMAL; break;
+        default: gamePlay = GAME_PLAY::NORMAL; break;
     }
-    if (!onTransition && spawnCount > blockTotal && (spawnCount - blockTotal) % interval == 0 && themeId != 6)
-        SwitchBackGround();
+    if (!onTransition && spawnCount > blockTotal && (spawnCount - blockTotal) % interval == 0 && themeId != 6) SwitchBackGround();
     if (noteDatas.empty() && SuperpoweredSDK::instance &&
         static_cast<int>(SuperpoweredSDK::instance->GetPosition()) == endlessMark)
         endlessMode = true;

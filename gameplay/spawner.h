@@ -34,8 +34,8 @@ public:
     static inline float groundPathLength = 40; // length of one ground segment along the track, world units
 
     // Scene-set.
-    GameObject* block = nullptr;  // the tile template, itself tile 0
-    GameObject* trees = nullptr;  // scenery template (optional)
+    GameObject* block = nullptr; // the tile template, itself tile 0
+    GameObject* trees = nullptr; // scenery template (optional)
     GameObject* diamond = nullptr;
     Follow* followCamera = nullptr;
     ParticleSystem* brustEffect = nullptr;

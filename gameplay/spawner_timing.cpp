@@ -17,17 +17,15 @@
 
 namespace pj {
 
-static BallPhysicalController* Ph() {
-    return BallController::instance ? BallController::instance->ph : nullptr;
-}
+static BallPhysicalController* Ph() { return BallController::instance ? BallController::instance->ph : nullptr; }
 
 int Spawner::EndlessMark(float musicLength, float jumpTime, int blockTotal) {
     float lead = jumpTime * static_cast<float>(blockTotal - 2);
     return static_cast<int>(musicLength - lead); // the integer part: a short song marks 0, not -1
 }
 
-void Spawner::PrepareNotes(std::vector<NoteData>& notes, float jumpTime, float musicLength, float startTime,
-                           float& firstJumpTime, float& delayTime) {
+void Spawner::PrepareNotes(std::vector<NoteData>& notes, float jumpTime, float musicLength, float startTime, float& firstJumpTime,
+                           float& delayTime) {
     if (!notes.empty()) {
         // Thin: drop notes closer than 0.6 beat to the last kept one (and notes out of order).
         std::vector<NoteData> kept;

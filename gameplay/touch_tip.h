@@ -20,7 +20,6 @@ public:
 private:
     Routine Show();
     float alpha_[3] = {1, 1, 1}; // the scene's alpha of overlay, title and text: faded in to
-
 };
 
 } // namespace pj

@@ -30,7 +30,7 @@ public:
     Event<const std::string&> OnRewardedAdCompleted;
     Event<const std::string&> OnRewardedAdSkiped;
     Event<const std::string&> OnRewardedAdFailed;
-    Event<> OnRewardedAdEnded;   // played to its end, before the player closes it
+    Event<> OnRewardedAdEnded; // played to its end, before the player closes it
     Event<> OnRewardedAdClicked;
     Event<> OnInterstitialReady; // one is loaded and can be shown
     Event<const std::string&> OnInterstitialLoadFailed;

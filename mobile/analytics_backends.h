@@ -21,11 +21,11 @@ const char* StreamName(AnalyticsStream s); // "engine", "cloud"
 // One event as every sink receives it.
 struct AnalyticsEvent {
     AnalyticsStream stream = AnalyticsStream::Engine;
-    std::uint64_t seq = 0;  // 1, 2, ... per stream within this run of the game
+    std::uint64_t seq = 0; // 1, 2, ... per stream within this run of the game
     std::string name;
     EventParams params;
     bool hasParams = false; // engine events may come without a parameter map
-    double time = 0;        // unscaled engine seconds when it was sent
+    double time = 0; // unscaled engine seconds when it was sent
 };
 
 class AnalyticsSink {

@@ -22,14 +22,14 @@ class WebRequest;
 class HttpBatchSink : public AnalyticsSink {
 public:
     struct Options {
-        std::string url;                // POST address of the collector
-        std::size_t batchSize = 50;     // events per request at most
-        double flushSeconds = 2;        // a smaller batch goes after this long
-        double timeoutSeconds = 10;     // the whole request
-        double firstRetrySeconds = 1;   // doubled after each failure ...
-        double maxRetrySeconds = 60;    // ... up to this
+        std::string url; // POST address of the collector
+        std::size_t batchSize = 50; // events per request at most
+        double flushSeconds = 2; // a smaller batch goes after this long
+        double timeoutSeconds = 10; // the whole request
+        double firstRetrySeconds = 1; // doubled after each failure ...
+        double maxRetrySeconds = 60; // ... up to this
         std::size_t maxQueued = 5000;
-        std::string session;            // empty: a random id for this run
+        std::string session; // empty: a random id for this run
     };
     explicit HttpBatchSink(Options options);
     ~HttpBatchSink() override;
@@ -52,7 +52,7 @@ private:
     std::deque<std::string> queue_; // events as JSON objects, oldest first
     std::shared_ptr<WebRequest> request_;
     std::size_t inFlightCount_ = 0; // the first events of queue_ in the batch being sent
-    std::string body_;              // that batch, kept to send again unchanged
+    std::string body_; // that batch, kept to send again unchanged
     std::uint64_t batch_ = 1;
     double firstQueuedAt_ = -1;
     double retryAt_ = 0;

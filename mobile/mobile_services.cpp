@@ -1,7 +1,6 @@
 // MobileServices stand-in: records what the game asks of the services layer.
 #include "mobile/mobile_services.h"
 
-
 namespace pj {
 
 namespace {
@@ -75,7 +74,9 @@ void MobileServices::SetInternetAvailable(bool available) {
     SetInternetProbe([available] { return available; });
 }
 void MobileServices::SetShare(std::shared_ptr<ShareService> p) { Put<ShareService, NoShare>(share_, std::move(p)); }
-void MobileServices::SetMicroblog(std::shared_ptr<MicroblogService> p) { Put<MicroblogService, NoShare>(microblog_, std::move(p)); }
+void MobileServices::SetMicroblog(std::shared_ptr<MicroblogService> p) {
+    Put<MicroblogService, NoShare>(microblog_, std::move(p));
+}
 void MobileServices::SetSocial(std::shared_ptr<SocialService> p) { Put<SocialService, LoggedOutSocial>(social_, std::move(p)); }
 void MobileServices::SetGames(std::shared_ptr<GamesService> p) { Put<GamesService, NoGames>(games_, std::move(p)); }
 void MobileServices::SetPush(std::shared_ptr<PushService> p) { Put<PushService, NoPush>(push_, std::move(p)); }

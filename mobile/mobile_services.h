@@ -51,9 +51,13 @@ public:
     void SetPush(std::shared_ptr<PushService> p);
     // The ad provider as its concrete kind, or null (a test reaching the local network's controls).
     template <class T>
-    T* AdsAs() { return dynamic_cast<T*>(ads_.get()); }
+    T* AdsAs() {
+        return dynamic_cast<T*>(ads_.get());
+    }
     template <class T>
-    T* GamesAs() { return dynamic_cast<T*>(games_.get()); }
+    T* GamesAs() {
+        return dynamic_cast<T*>(games_.get());
+    }
 
     // The operations the game calls, as the wrapper offers them.
     bool IsRewardAdsReady() const { return ads_->IsRewardAdsReady(); }
@@ -84,9 +88,15 @@ public:
     std::string deviceModel = "Headless";
 
     // The analytics back ends (AnalyticsBackends), and the record of what each was sent.
-    void EngineEvent(const std::string& name, const EventParams* params) { AnalyticsBackends::instance().SendEngineEvent(name, params); }
-    void CloudEvent(const std::string& name, const EventParams& params) { AnalyticsBackends::instance().SendCloudEvent(name, params); }
-    const std::deque<RecordedEvent>& EngineEvents() const { return AnalyticsBackends::instance().Recent(AnalyticsStream::Engine); }
+    void EngineEvent(const std::string& name, const EventParams* params) {
+        AnalyticsBackends::instance().SendEngineEvent(name, params);
+    }
+    void CloudEvent(const std::string& name, const EventParams& params) {
+        AnalyticsBackends::instance().SendCloudEvent(name, params);
+    }
+    const std::deque<RecordedEvent>& EngineEvents() const {
+        return AnalyticsBackends::instance().Recent(AnalyticsStream::Engine);
+    }
     const std::deque<RecordedEvent>& CloudEvents() const { return AnalyticsBackends::instance().Recent(AnalyticsStream::Cloud); }
 
     // Back to the do-nothing providers, no effects, no record (tests that rebuild the world).

@@ -41,7 +41,7 @@ public:
     };
     struct GraphResult {
         std::string error; // empty on success
-        std::string json;  // the answer's body
+        std::string json; // the answer's body
     };
     struct ShareResult {
         bool cancelled = false;

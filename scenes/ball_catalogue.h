@@ -16,12 +16,12 @@ namespace pj {
 
 struct BallInfo {
     int id = 0;
-    std::string nameKey;               // "BALL_FROG": the name the player reads
-    std::string model;                 // builder name ("frog"), see BallModelNames()
+    std::string nameKey; // "BALL_FROG": the name the player reads
+    std::string model; // builder name ("frog"), see BallModelNames()
     std::map<std::string, Color> colors; // the model's named colours ("body", "belly", ...)
-    Color material = Color::white();   // the ball material's colour
-    Gradient trail;                    // trail colours over a particle's life
-    bool video = false;                // unlocked by a rewarded video instead of diamonds
+    Color material = Color::white(); // the ball material's colour
+    Gradient trail; // trail colours over a particle's life
+    bool video = false; // unlocked by a rewarded video instead of diamonds
 
     // The named colour, or `fallback` when the file gives none.
     Color ColorOr(const std::string& name, Color fallback) const;

@@ -77,23 +77,23 @@ BootStorage ChooseBootStorage(const std::string& dataFolder) {
         Log::Error("Pondjump BootStorage: " + s.problem + "; song files go to " + pattern +
                    " for this session and the settings stay in memory");
     } else {
-        Log::Error("Pondjump BootStorage: " + s.problem + ", nor can a session folder be made (" +
-                   std::strerror(errno) + "); songs may not download");
+        Log::Error("Pondjump BootStorage: " + s.problem + ", nor can a session folder be made (" + std::strerror(errno) +
+                   "); songs may not download");
     }
     return s;
 }
 
 std::string StorageNotice(const BootStorage& storage, const Prefs& prefs) {
     switch (prefs.health()) {
-    case Prefs::Health::Fine:
-        if (storage.problem.empty()) return {};
-        // Settings are fine but the folder took no test file: downloads go elsewhere.
-        return "Songs cannot be saved on this device right now: " + storage.problem +
-               ". You can play; downloaded songs last until you close the game.";
-    case Prefs::Health::Recovered:
-        return "Your settings file was damaged and has been replaced with what could still be read (" +
-               prefs.healthDetail() + ").";
-    case Prefs::Health::MemoryOnly: break;
+        case Prefs::Health::Fine:
+            if (storage.problem.empty()) return {};
+            // Settings are fine but the folder took no test file: downloads go elsewhere.
+            return "Songs cannot be saved on this device right now: " + storage.problem +
+                   ". You can play; downloaded songs last until you close the game.";
+        case Prefs::Health::Recovered:
+            return "Your settings file was damaged and has been replaced with what could still be read (" + prefs.healthDetail() +
+                   ").";
+        case Prefs::Health::MemoryOnly: break;
     }
     return "Your progress cannot be saved on this device right now: " +
            (storage.problem.empty() ? prefs.healthDetail() : storage.problem) +

@@ -12,10 +12,10 @@ namespace pj {
 class Prefs;
 
 struct BootStorage {
-    std::string dataFolder;   // the folder asked for
-    std::string filesFolder;  // where this session writes song files (the data folder if it can)
+    std::string dataFolder; // the folder asked for
+    std::string filesFolder; // where this session writes song files (the data folder if it can)
     std::string settingsFile; // the settings store, always in the data folder
-    std::string problem;      // why the data folder takes no files this session ("" when it does)
+    std::string problem; // why the data folder takes no files this session ("" when it does)
 };
 
 // Creates the data folder when missing and checks that a file can be made in it.

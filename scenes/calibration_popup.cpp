@@ -43,7 +43,8 @@ GameObject* BuildCalibrationPopup() {
     im->raycastTarget = false;
     Button* start = ActionButton(window, "Start", "play", "START", {-140, -290}, ButtonStyle::Primary, {260, sizes::kButtonH});
     start->onClick.AddListener([p] { p->StartRun(); });
-    Button* reset = ActionButton(window, "Reset", "refresh", "RESET", {140, -290}, ButtonStyle::Secondary, {260, sizes::kButtonH});
+    Button* reset =
+        ActionButton(window, "Reset", "refresh", "RESET", {140, -290}, ButtonStyle::Secondary, {260, sizes::kButtonH});
     reset->onClick.AddListener([p] { p->Reset(); });
     start->gameObject()->AddComponent<RtlMirror>();
     reset->gameObject()->AddComponent<RtlMirror>();

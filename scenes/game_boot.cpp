@@ -161,8 +161,8 @@ AutoplayBot* BootGame(Engine&, const GameOptions& options) {
     // Every ball gets a character model: the ball's own mesh is hidden while a run plays.
     RegisterBallCharacters(BallCatalogue::Get(assets), *core);
     if (const int balls = static_cast<int>(core->ballCharacterPrefabs.size()); options.ball >= balls) {
-        BootErrorSlot() = "unknown ball " + std::to_string(options.ball) + " (there are " + std::to_string(balls) +
-                          ": 0 to " + std::to_string(balls - 1) + ")";
+        BootErrorSlot() = "unknown ball " + std::to_string(options.ball) + " (there are " + std::to_string(balls) + ": 0 to " +
+                          std::to_string(balls - 1) + ")";
         Log::Error("Pondjump GameBoot: " + BootErrorSlot());
     } else if (options.ball >= 0) {
         CoreData::SetSelectedBall(options.ball);
@@ -230,7 +230,9 @@ RunResult RunHeadlessGame(const HeadlessRunOptions& options) {
     go.botPointer = &pointer;
     AutoplayBot* bot = BootGame(hb.engine(), go);
     // Into the run: the play scene is up once the track exists and the ball is placed.
-    auto playUp = [] { return (GameController::controller && Spawner::Intance && BallController::instance) || !BootError().empty(); };
+    auto playUp = [] {
+        return (GameController::controller && Spawner::Intance && BallController::instance) || !BootError().empty();
+    };
     bool up = hb.StepUntil([&] { return playUp() || HomeManager::instance; }, 30);
     if (!playUp() && HomeManager::instance) {
         // A later launch lands on the home screen: tap Play, as a player would.

@@ -32,7 +32,7 @@ struct GameOptions {
     // wraps the window's input and was given to the Engine as its input.
     bool autoplay = false;
     BotPointer* botPointer = nullptr;
-    int botStopAfterLandings = 0;   // the bot lets the ball fall after this many (0 = never)
+    int botStopAfterLandings = 0; // the bot lets the ball fall after this many (0 = never)
     int botRevivesWithDiamonds = 1; // revive offers the bot takes by paying diamonds
     // Interface language to choose (stored as the player's choice); "" = the stored or device one.
     std::string language;
@@ -66,23 +66,23 @@ AutoplayBot* BootGame(Engine& engine, const GameOptions& options);
 const std::string& BootError();
 
 struct RunResult {
-    bool ok = false;          // false: the run could not start (see error)
+    bool ok = false; // false: the run could not start (see error)
     std::string error;
     bool unknownSong = false; // the song asked for does not exist (BootError)
-    int score = 0;            // landings of the last attempt
+    int score = 0; // landings of the last attempt
     int stars = 0;
-    int landings = 0;         // accepted landings over the whole run, revives included
-    int refused = 0;          // hops refused as off schedule
+    int landings = 0; // accepted landings over the whole run, revives included
+    int refused = 0; // hops refused as off schedule
     int revives = 0;
-    int playCount = 0;        // the "PlayCount" setting after the run
-    double musicSeconds = 0;  // music time when the run ended
+    int playCount = 0; // the "PlayCount" setting after the run
+    double musicSeconds = 0; // music time when the run ended
 };
 
 struct HeadlessRunOptions {
     GameOptions game;
     double frameSeconds = 1.0 / 60.0;
-    double maxSeconds = 600.0;  // safety cap on simulated time
-    int stopAfterLandings = 0;  // 0 = play until the song's end plus one endless lap
+    double maxSeconds = 600.0; // safety cap on simulated time
+    int stopAfterLandings = 0; // 0 = play until the song's end plus one endless lap
 };
 
 // Builds a headless engine, boots the game with the bot, taps start and plays until the run is

@@ -21,7 +21,7 @@ public:
     // Shows `message` now (replacing one still shown), building the strip on first use.
     static void Show(const std::string& message);
 
-    float seconds = 10;      // how long a notice stays, unscaled
+    float seconds = 10; // how long a notice stays, unscaled
     float fadeSeconds = 0.5f;
     Text* text = nullptr;
     CanvasGroup* group = nullptr;

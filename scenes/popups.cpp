@@ -209,9 +209,9 @@ GameObject* BuildPlaceholder(const PlaceholderInfo& info) {
 
 const std::vector<std::string>& DialogNames() {
     static const std::vector<std::string> names = [] {
-        std::vector<std::string> n = {"MessagePopup", "RateUs", "ExitPopUp", "Credit", "Tips", "LanguageSelection",
-                                      "AudioCalibration", "DailyGift", "Shop", "FreeVideo", "AchievementPopUp",
-                                      "Challenge"};
+        std::vector<std::string> n = {"MessagePopup",      "RateUs",           "ExitPopUp", "Credit", "Tips",
+                                      "LanguageSelection", "AudioCalibration", "DailyGift", "Shop",   "FreeVideo",
+                                      "AchievementPopUp",  "Challenge"};
         for (const PlaceholderInfo& p : kPlaceholders) n.push_back(p.name);
         for (const std::string& d : SongListDialogNames()) n.push_back(d);
         return n;

@@ -21,7 +21,8 @@ bool ParseColor(const std::string& text, Color& out) {
 
 static AnimationCurve Curve(const nlohmann::json& j) {
     std::vector<Keyframe> keys;
-    for (const auto& k : j) keys.push_back({k.at(0).get<float>(), k.at(1).get<float>(), k.at(2).get<float>(), k.at(3).get<float>()});
+    for (const auto& k : j)
+        keys.push_back({k.at(0).get<float>(), k.at(1).get<float>(), k.at(2).get<float>(), k.at(3).get<float>()});
     return AnimationCurve(std::move(keys));
 }
 

@@ -18,8 +18,8 @@ struct ThemeValues {
     std::vector<Color> bg, tiles, sub;
     bool fire = false;
     bool trees = false;
-    bool objColor = false;   // tile look through "Obj/Color" and "Obj/Stroke"
-    std::string streak;      // name of the streak effect ("Snow" plays while waiting)
+    bool objColor = false; // tile look through "Obj/Color" and "Obj/Stroke"
+    std::string streak; // name of the streak effect ("Snow" plays while waiting)
 };
 
 struct SceneValues {

@@ -172,7 +172,8 @@ void BuildHome(const ShellValues& v, const std::string& assetsFolder) {
     holeIm->sprite = "circle";
     holeIm->color = colors::kTabBar;
     holeIm->raycastTarget = false;
-    Text* now = Label(main, "NowPlaying", "NOW_PLAYING", sizes::kSmallFont, {-15, -45 - kProfile}, {330, 40}, colors::kTextDim, {0.5f, 1});
+    Text* now = Label(main, "NowPlaying", "NOW_PLAYING", sizes::kSmallFont, {-15, -45 - kProfile}, {330, 40}, colors::kTextDim,
+                      {0.5f, 1});
     now->wrap = false;
     home->songName = Label(main, "SongName", "", 40, {-15, -95 - kProfile}, {330, 60}, colors::kText, {0.5f, 1});
     home->songName->bold = true;
@@ -191,7 +192,8 @@ void BuildHome(const ShellValues& v, const std::string& assetsFolder) {
         }
     const char* extras[][2] = {{"Tips", "info"}, {"DailyGift", "gift"}, {"Event", "star"}};
     for (int i = 0; i < 3; ++i) {
-        Button* b = IconButton(main, extras[i][0], extras[i][1], {-95.0f + 90.0f * i, -200 - kProfile}, 64, colors::kSecondary, {0.5f, 1});
+        Button* b = IconButton(main, extras[i][0], extras[i][1], {-95.0f + 90.0f * i, -200 - kProfile}, 64, colors::kSecondary,
+                               {0.5f, 1});
         if (i == 0) b->onClick.AddListener([home] { home->ShowTips(1); });
         if (i == 1) b->onClick.AddListener([home] { home->ShowDailyGift(); });
         if (i == 2) b->onClick.AddListener([home] { home->Event_Click(); });
@@ -240,11 +242,11 @@ void BuildHome(const ShellValues& v, const std::string& assetsFolder) {
         label->minFontSize = 14;
         home->tabButtons[static_cast<size_t>(i)] = b;
         switch (i) {
-        case 0: button->onClick.AddListener([home] { home->ShowHome_Click(); }); break;
-        case 1: button->onClick.AddListener([home] { home->ShowBallList(); }); break;
-        case 2: button->onClick.AddListener([home] { home->ShowThemeList(); }); break;
-        case 3: button->onClick.AddListener([home] { home->ShowAchievement(); }); break;
-        default: button->onClick.AddListener([home] { home->ShowSettings(); }); break;
+            case 0: button->onClick.AddListener([home] { home->ShowHome_Click(); }); break;
+            case 1: button->onClick.AddListener([home] { home->ShowBallList(); }); break;
+            case 2: button->onClick.AddListener([home] { home->ShowThemeList(); }); break;
+            case 3: button->onClick.AddListener([home] { home->ShowAchievement(); }); break;
+            default: button->onClick.AddListener([home] { home->ShowSettings(); }); break;
         }
         b->AddComponent<RtlMirror>(); // the tabs read from the start side too
         if (i == 3) {

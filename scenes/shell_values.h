@@ -16,9 +16,8 @@ struct ShellValues {
     float minLoadingTime = 0.3f;
     AnimationCurve fadeCurve = AnimationCurve::EaseInOut(0, 0, 1, 1);
     float loadSongTime = 5;
-    std::array<std::string, 5> tabBackgrounds{"gradient:#1B1F3B:#2E1F4F", "gradient:#1B1F3B:#2E1F4F",
-                                              "gradient:#1B1F3B:#2E1F4F", "gradient:#1B1F3B:#2E1F4F",
-                                              "gradient:#1B1F3B:#2E1F4F"};
+    std::array<std::string, 5> tabBackgrounds{"gradient:#1B1F3B:#2E1F4F", "gradient:#1B1F3B:#2E1F4F", "gradient:#1B1F3B:#2E1F4F",
+                                              "gradient:#1B1F3B:#2E1F4F", "gradient:#1B1F3B:#2E1F4F"};
     std::vector<std::array<Color, 2>> themeDisks; // outer, inner per theme
     std::string packageId = "com.pondjump.game";
     std::string storeHost;

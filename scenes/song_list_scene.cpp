@@ -113,52 +113,54 @@ GameObject* BuildRow(SongList::RowKind kind) {
     c->bestScoreText = StartLabel(root, "Best", "", 24, {300, -22}, {330, 34}, colors::kTextDim);
 
     switch (kind) {
-    case SongList::OpenedRow: {
-        GameObject* stars = Mirrored(Node(root, "Stars", {1, 0.5f}, {-100, 20}, {120, 34}));
-        GameObject** slots[] = {&c->star1, &c->star2, &c->star3};
-        for (int i = 0; i < 3; ++i) {
-            Image* s = Icon(stars, "Star" + std::to_string(i + 1), "star", {0.5f, 0.5f}, {-38.0f + 38.0f * i, 0}, 32, colors::kAccent);
-            *slots[i] = s->gameObject();
+        case SongList::OpenedRow: {
+            GameObject* stars = Mirrored(Node(root, "Stars", {1, 0.5f}, {-100, 20}, {120, 34}));
+            GameObject** slots[] = {&c->star1, &c->star2, &c->star3};
+            for (int i = 0; i < 3; ++i) {
+                Image* s = Icon(stars, "Star" + std::to_string(i + 1), "star", {0.5f, 0.5f}, {-38.0f + 38.0f * i, 0}, 32,
+                                colors::kAccent);
+                *slots[i] = s->gameObject();
+            }
+            GameObject* rank = Mirrored(Node(root, "Rank", {1, 0.5f}, {-100, -22}, {120, 36}));
+            auto* ri = rank->AddComponent<Image>();
+            ri->sprite = "round pill";
+            ri->color = colors::kTabBar;
+            rank->AddComponent<Button>()->onClick.AddListener([c] { c->ShowBoard(); });
+            Icon(rank, "Icon", "trophy", {0, 0.5f}, {22, 0}, 24, colors::kAccent);
+            Text* rt = Label(rank, "Text", "", 22, {14, 0}, {80, 32}, colors::kText);
+            rt->text = "--";
+            c->rankPanel = rank;
+            break;
         }
-        GameObject* rank = Mirrored(Node(root, "Rank", {1, 0.5f}, {-100, -22}, {120, 36}));
-        auto* ri = rank->AddComponent<Image>();
-        ri->sprite = "round pill";
-        ri->color = colors::kTabBar;
-        rank->AddComponent<Button>()->onClick.AddListener([c] { c->ShowBoard(); });
-        Icon(rank, "Icon", "trophy", {0, 0.5f}, {22, 0}, 24, colors::kAccent);
-        Text* rt = Label(rank, "Text", "", 22, {14, 0}, {80, 32}, colors::kText);
-        rt->text = "--";
-        c->rankPanel = rank;
-        break;
+        case SongList::LockedRow:
+            Pill(root, "Price", "diamond", "", colors::kTabBar, &c->priceText);
+            c->priceText->direction = TextDirection::LeftToRight;
+            break;
+        case SongList::VideoRow: Pill(root, "Video", "video", "WATCH_VIDEO", colors::kPrimary); break;
+        case SongList::PushRow:
+            Pill(root, "TryButton", "play", "FREE", colors::kPrimary);
+            Pill(root, "VideoButton", "video", "WATCH_VIDEO", colors::kSecondary)->SetActive(false);
+            c->bestScoreText->gameObject()->AddComponent<LocalizedText>()->SetKey("PUSH_5");
+            c->bestScoreText->color = colors::kAccent;
+            break;
+        case SongList::LocalRow: {
+            Button* d = IconButton(root, "Details", "info", {-60, 0}, 70, colors::kSecondary, {1, 0.5f});
+            Mirrored(d->gameObject());
+            d->onClick.AddListener([c] { c->ShowDetails_Click(); });
+            c->local = true;
+            break;
+        }
+        default: break;
     }
-    case SongList::LockedRow:
-        Pill(root, "Price", "diamond", "", colors::kTabBar, &c->priceText);
-        c->priceText->direction = TextDirection::LeftToRight;
-        break;
-    case SongList::VideoRow: Pill(root, "Video", "video", "WATCH_VIDEO", colors::kPrimary); break;
-    case SongList::PushRow:
-        Pill(root, "TryButton", "play", "FREE", colors::kPrimary);
-        Pill(root, "VideoButton", "video", "WATCH_VIDEO", colors::kSecondary)->SetActive(false);
-        c->bestScoreText->gameObject()->AddComponent<LocalizedText>()->SetKey("PUSH_5");
-        c->bestScoreText->color = colors::kAccent;
-        break;
-    case SongList::LocalRow: {
-        Button* d = IconButton(root, "Details", "info", {-60, 0}, 70, colors::kSecondary, {1, 0.5f});
-        Mirrored(d->gameObject());
-        d->onClick.AddListener([c] { c->ShowDetails_Click(); });
-        c->local = true;
-        break;
-    }
-    default: break;
-    }
-    if (kind != SongList::OpenedRow && kind != SongList::LocalRow && kind != SongList::PushRow) c->bestScoreText->gameObject()->SetActive(false);
+    if (kind != SongList::OpenedRow && kind != SongList::LocalRow && kind != SongList::PushRow)
+        c->bestScoreText->gameObject()->SetActive(false);
     root->SetActive(false);
     return root;
 }
 
 void UploadButton(GameObject* content, SongList* list, int index, const std::string& icon, const std::string& key) {
-    Button* b = ActionButton(content, "Button" + std::to_string(index), icon, key, {}, index == 3 ? ButtonStyle::Primary : ButtonStyle::Secondary,
-                             {kRowW, 96});
+    Button* b = ActionButton(content, "Button" + std::to_string(index), icon, key, {},
+                             index == 3 ? ButtonStyle::Primary : ButtonStyle::Secondary, {kRowW, 96});
     auto* r = RectOf(b->gameObject());
     r->anchorMin = r->anchorMax = {0.5f, 1};
     r->pivot = {0.5f, 1};
@@ -255,7 +257,9 @@ GameObject* BuildSongDetails() {
     p->pathText = Label(s.window, "Path", "", 22, {0, -60}, {520, 40}, colors::kTextDim);
     p->pathText->richText = false;
     p->pathText->direction = TextDirection::LeftToRight;
-    ActionButton(s.window, "Remove", "close", "REMOVE_SONG", {0, -170}, ButtonStyle::Danger)->onClick.AddListener([p] { p->Remove(); });
+    ActionButton(s.window, "Remove", "close", "REMOVE_SONG", {0, -170}, ButtonStyle::Danger)->onClick.AddListener([p] {
+        p->Remove();
+    });
     CloseButton(s.window)->onClick.AddListener([p] { p->Close(); });
     return s.root;
 }
@@ -279,7 +283,8 @@ GameObject* BuildUnlockPushSong() {
 }
 
 GameObject* BuildSelectorRow(FileSelectorItem::ITEM_TYPE type) {
-    GameObject* root = Node(nullptr, type == FileSelectorItem::ITEM_TYPE::FILE ? "FileRow" : "FolderRow", {0.5f, 1}, {}, {600, 90});
+    GameObject* root =
+        Node(nullptr, type == FileSelectorItem::ITEM_TYPE::FILE ? "FileRow" : "FolderRow", {0.5f, 1}, {}, {600, 90});
     RectOf(root)->pivot = {0.5f, 1};
     auto* bg = root->AddComponent<Image>();
     bg->sprite = "round row";

@@ -98,10 +98,12 @@ static GameObject* MakeTile(int theme, const SceneValues& v) {
     anim->AddState({"Idle", 1, true, nullptr, ""});
     // A light pulse over the whole top: at a streak it plays on every landing, so it must not
     // wash the theme's colours out.
-    anim->AddState({"FadeInOut", 0.3f, false, [](GameObject& o, float t) {
+    anim->AddState({"FadeInOut", 0.3f, false,
+                    [](GameObject& o, float t) {
                         if (auto* r = o.GetComponent<MeshRenderer>())
                             r->GetMaterial()->color.a = 0.35f * (t < 0.5f ? t * 2 : (1 - t) * 2);
-                    }, "Idle"});
+                    },
+                    "Idle"});
     GameObject* shadow = Child("HitShadow", sq, Vector3(0, 0.52f, 0));
     shadow->transform.SetLocalEulerAngles(Vector3(90, 0, 0));
     // A round ring on the tile: its size undoes the tile's 2.5:1 top, so it is a circle.
@@ -182,7 +184,9 @@ static Button* MakeButton(GameObject* parent, const char* name, Vector2 pos, con
     Rect(o, Vector2(0.5f, 0.5f), pos, Vector2(420, 110));
     o->AddComponent<Image>()->color = c;
     auto* b = o->AddComponent<Button>();
-    if (*key) KeyLabel(o, "Text", Vector2(0.5f, 0.5f), Vector2(), key, 40)->gameObject()->GetComponent<RectTransform>()->sizeDelta = Vector2(400, 100);
+    if (*key)
+        KeyLabel(o, "Text", Vector2(0.5f, 0.5f), Vector2(), key, 40)->gameObject()->GetComponent<RectTransform>()->sizeDelta =
+            Vector2(400, 100);
     else Label(o, "Text", Vector2(0.5f, 0.5f), Vector2(), "", 40);
     return b;
 }
@@ -478,8 +482,9 @@ static void BuildPause(GameObject* canvas, UIController& ui) {
     pu->overlay->color = Color(0, 0, 0, 0.5f);
     pu->pauseText = KeyLabel(pause, "Paused", Vector2(0.5f, 0.6f), Vector2(), "PAUSED", 64)->gameObject();
     pu->countDownText = Label(pause, "CountDown", Vector2(0.5f, 0.6f), Vector2(), "", 96);
-    MakeButton(pause, "Resume", Vector2(0, -200), "RESUME", Color(0.2f, 0.7f, 0.3f))
-        ->onClick.AddListener([pu] { pu->CountDown(); });
+    MakeButton(pause, "Resume", Vector2(0, -200), "RESUME", Color(0.2f, 0.7f, 0.3f))->onClick.AddListener([pu] {
+        pu->CountDown();
+    });
     pause->SetActive(false);
     ui.pauseui = pu;
 }
@@ -516,7 +521,8 @@ void RegisterPlayScenes(const std::string& assetsFolder) {
     for (int theme = 0; theme < 8; ++theme) {
         std::string n = std::to_string(theme);
         Prefabs::Register("Prefabs/Tile" + n, [theme, assetsFolder] { return MakeTile(theme, SceneValues::Get(assetsFolder)); });
-        Prefabs::Register("Prefabs/Trees" + n, [theme, assetsFolder] { return MakeTrees(theme, SceneValues::Get(assetsFolder)); });
+        Prefabs::Register("Prefabs/Trees" + n,
+                          [theme, assetsFolder] { return MakeTrees(theme, SceneValues::Get(assetsFolder)); });
         SceneManager::Register("Theme" + n, [theme, assetsFolder] { BuildThemeScene(theme, assetsFolder); });
     }
 }

@@ -24,10 +24,10 @@ std::string Hex(Color c) {
 
 Color StyleColor(ButtonStyle style) {
     switch (style) {
-    case ButtonStyle::Primary: return colors::kPrimary;
-    case ButtonStyle::Secondary: return colors::kSecondary;
-    case ButtonStyle::Danger: return colors::kDanger;
-    case ButtonStyle::Plain: return colors::kRow;
+        case ButtonStyle::Primary: return colors::kPrimary;
+        case ButtonStyle::Secondary: return colors::kSecondary;
+        case ButtonStyle::Danger: return colors::kDanger;
+        case ButtonStyle::Plain: return colors::kRow;
     }
     return colors::kPrimary;
 }
@@ -74,8 +74,8 @@ Image* Panel(GameObject* parent, const std::string& name, Vector2 pos, Vector2 s
     return im;
 }
 
-Text* Label(GameObject* parent, const std::string& name, const std::string& key, int fontSize, Vector2 pos,
-            Vector2 size, Color color, Vector2 anchor) {
+Text* Label(GameObject* parent, const std::string& name, const std::string& key, int fontSize, Vector2 pos, Vector2 size,
+            Color color, Vector2 anchor) {
     GameObject* o = Node(parent, name, anchor, pos, size);
     auto* t = o->AddComponent<Text>();
     t->fontSize = fontSize;
@@ -99,8 +99,8 @@ Text* Body(GameObject* parent, const std::string& key, float y, float height, fl
     return t;
 }
 
-Button* ActionButton(GameObject* parent, const std::string& name, const std::string& icon, const std::string& key,
-                     Vector2 pos, ButtonStyle style, Vector2 size) {
+Button* ActionButton(GameObject* parent, const std::string& name, const std::string& icon, const std::string& key, Vector2 pos,
+                     ButtonStyle style, Vector2 size) {
     GameObject* o = Node(parent, name, {0.5f, 0.5f}, pos, size);
     auto* im = o->AddComponent<Image>();
     im->sprite = "round button";
@@ -118,16 +118,16 @@ Button* ActionButton(GameObject* parent, const std::string& name, const std::str
     }
     // The label takes the room the icon leaves, centred in it.
     const float inset = withIcon ? iconSize + 40 : 24;
-    Text* t = Label(o, "Text", key, sizes::kButtonFont, {withIcon ? inset * 0.5f - 12 : 0, 0},
-                    {size.x - inset - 24, size.y - 16});
+    Text* t =
+        Label(o, "Text", key, sizes::kButtonFont, {withIcon ? inset * 0.5f - 12 : 0, 0}, {size.x - inset - 24, size.y - 16});
     t->bold = true;
     t->wrap = false;
     if (withIcon) t->gameObject()->AddComponent<RtlMirror>();
     return b;
 }
 
-Button* IconButton(GameObject* parent, const std::string& name, const std::string& icon, Vector2 pos, float size,
-                   Color color, Vector2 anchor) {
+Button* IconButton(GameObject* parent, const std::string& name, const std::string& icon, Vector2 pos, float size, Color color,
+                   Vector2 anchor) {
     GameObject* o = Node(parent, name, anchor, pos, {size, size});
     auto* im = o->AddComponent<Image>();
     im->sprite = "circle";
@@ -142,14 +142,13 @@ Button* IconButton(GameObject* parent, const std::string& name, const std::strin
 }
 
 Button* CloseButton(GameObject* card) {
-    Button* b = IconButton(card, "Close", "close", {-sizes::kClose * 0.5f - 22, -sizes::kClose * 0.5f - 22},
-                           sizes::kClose, colors::kSecondary, {1, 1});
+    Button* b = IconButton(card, "Close", "close", {-sizes::kClose * 0.5f - 22, -sizes::kClose * 0.5f - 22}, sizes::kClose,
+                           colors::kSecondary, {1, 1});
     b->gameObject()->AddComponent<RtlMirror>();
     return b;
 }
 
-Row ListRow(GameObject* parent, const std::string& name, const std::string& icon, const std::string& key, float y,
-            float width) {
+Row ListRow(GameObject* parent, const std::string& name, const std::string& icon, const std::string& key, float y, float width) {
     Row r;
     r.root = Node(parent, name, {0.5f, 1}, {0, y}, {width, sizes::kRowH});
     auto* bg = r.root->AddComponent<Image>();

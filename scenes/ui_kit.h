@@ -70,16 +70,15 @@ Image* Panel(GameObject* parent, const std::string& name, Vector2 pos, Vector2 s
 
 // A label; with a key its text comes from the localisation table (LocalizedText) and follows
 // language changes, without one the builder or its screen fills it. Shrinks to fit by default.
-Text* Label(GameObject* parent, const std::string& name, const std::string& key, int fontSize, Vector2 pos,
-            Vector2 size, Color color = colors::kText, Vector2 anchor = {0.5f, 0.5f});
+Text* Label(GameObject* parent, const std::string& name, const std::string& key, int fontSize, Vector2 pos, Vector2 size,
+            Color color = colors::kText, Vector2 anchor = {0.5f, 0.5f});
 Text* Title(GameObject* parent, const std::string& key, float y, float width = 360); // clear of the close button
 Text* Body(GameObject* parent, const std::string& key, float y, float height, float width = sizes::kPanelW - 80);
 
 // A rounded button with an optional icon at its start side (mirrored for right-to-left) and a
 // localised label ("Text" child; key "" leaves it empty). The icon is the "Icon" child.
-Button* ActionButton(GameObject* parent, const std::string& name, const std::string& icon, const std::string& key,
-                     Vector2 pos, ButtonStyle style = ButtonStyle::Primary,
-                     Vector2 size = {sizes::kButtonW, sizes::kButtonH});
+Button* ActionButton(GameObject* parent, const std::string& name, const std::string& icon, const std::string& key, Vector2 pos,
+                     ButtonStyle style = ButtonStyle::Primary, Vector2 size = {sizes::kButtonW, sizes::kButtonH});
 // A round icon-only button.
 Button* IconButton(GameObject* parent, const std::string& name, const std::string& icon, Vector2 pos, float size,
                    Color color = colors::kSecondary, Vector2 anchor = {0.5f, 0.5f});

@@ -31,7 +31,8 @@ WriteDecision CheckField(const Caller& caller, std::string_view field, const Tre
         if (depth == 1) return IsScore(value) ? WriteDecision{} : Refuse(400, "a score is an integer 0..2147483647: " + where);
         if (!value.is_object()) return Refuse(400, "score is an object of board: integer: " + where);
         for (const auto& [board, score] : value.items())
-            if (!IsScore(score) && !score.is_null()) return Refuse(400, "a score is an integer 0..2147483647: " + where + "/" + board);
+            if (!IsScore(score) && !score.is_null())
+                return Refuse(400, "a score is an integer 0..2147483647: " + where + "/" + board);
         return {};
     }
     if (depth > 0) return Refuse(403, "nothing is stored under " + std::string(field) + ": " + where);

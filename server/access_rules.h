@@ -21,7 +21,7 @@ enum class ReadAccess {
     Allow,
     Deny,
     FriendRecord, // Users/<friend>: allowed for a friend, and then only FriendView of it
-    FriendUser,   // a visible field of Users/<friend>: allowed for a friend of that auId
+    FriendUser, // a visible field of Users/<friend>: allowed for a friend of that auId
     FriendSocial, // Links/<social id>: allowed for a friend of that social id
 };
 

@@ -14,15 +14,15 @@
 namespace pj::server {
 
 struct NewAccount {
-    std::string account;  // login name: 1-64 of [a-z0-9._-] (upper case is folded)
-    std::string name;     // display name: 1-64 bytes of printable UTF-8
+    std::string account; // login name: 1-64 of [a-z0-9._-] (upper case is folded)
+    std::string name; // display name: 1-64 bytes of printable UTF-8
     std::string password; // 8-1024 bytes
     std::string socialId; // empty: a new random 15-digit id
 };
 
 struct AccountResult {
     std::string socialId; // set on success
-    int status = 0;       // 0 made, 400 refused input, 409 name or id taken
+    int status = 0; // 0 made, 400 refused input, 409 name or id taken
     std::string error;
 };
 

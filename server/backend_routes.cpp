@@ -76,13 +76,16 @@ public:
     explicit Routes(BackendContext& c) : c_(c) {}
 
     void Install(httplib::Server& s) {
-        s.Get("/health", [this](const Request&, Response& res) { SendJson(res, 200, {{"status", "ok"}, {"store", c_.store->Kind()}}); });
+        s.Get("/health", [this](const Request&, Response& res) {
+            SendJson(res, 200, {{"status", "ok"}, {"store", c_.store->Kind()}});
+        });
         s.Get("/config", [this](const Request& req, Response& res) { Config(req, res); });
         s.Get("/social/login", [](const Request& req, Response& res) {
             const std::string redirect = req.get_param_value("redirect_uri");
             if (!redirect.empty() && !IsLoopbackRedirect(redirect)) {
                 res.status = 400;
-                res.set_content(LoginPageHtml({}, "This sign-in link names an address that is not a game on this device."), "text/html; charset=utf-8");
+                res.set_content(LoginPageHtml({}, "This sign-in link names an address that is not a game on this device."),
+                                "text/html; charset=utf-8");
                 return;
             }
             res.set_content(LoginPageHtml(redirect, {}), "text/html; charset=utf-8");
@@ -148,7 +151,8 @@ private:
         const std::string redirect = req.get_param_value("redirect_uri");
         if (!redirect.empty() && !IsLoopbackRedirect(redirect)) {
             res.status = 400;
-            res.set_content(LoginPageHtml({}, "This sign-in link names an address that is not a game on this device."), "text/html; charset=utf-8");
+            res.set_content(LoginPageHtml({}, "This sign-in link names an address that is not a game on this device."),
+                            "text/html; charset=utf-8");
             return;
         }
         auto account = CheckPassword(req.get_param_value("account"), req.get_param_value("password"));
@@ -191,8 +195,11 @@ private:
         auto account = CheckPassword(accountName, password);
         if (!account) return Refused(req, res, 401, "wrong account or password");
         res.set_header("Cache-Control", "no-store");
-        SendJson(res, 200, {{"access_token", SocialToken(*account, UnixNow())}, {"token_type", "Bearer"},
-                            {"expires_in", c_.options.socialTokenSeconds}, {"user_id", account->socialId}});
+        SendJson(res, 200,
+                 {{"access_token", SocialToken(*account, UnixNow())},
+                  {"token_type", "Bearer"},
+                  {"expires_in", c_.options.socialTokenSeconds},
+                  {"user_id", account->socialId}});
     }
 
     // The social account a request speaks for, or an answer already sent.
@@ -269,8 +276,12 @@ private:
         const std::string idToken =
             c_.signer->Sign({std::string(kAudienceCloud), auId, account->socialId, now, now + c_.options.cloudTokenSeconds});
         res.set_header("Cache-Control", "no-store");
-        SendJson(res, 200, {{"auId", auId}, {"displayName", account->name}, {"socialId", account->socialId},
-                            {"idToken", idToken}, {"expiresIn", c_.options.cloudTokenSeconds}});
+        SendJson(res, 200,
+                 {{"auId", auId},
+                  {"displayName", account->name},
+                  {"socialId", account->socialId},
+                  {"idToken", idToken},
+                  {"expiresIn", c_.options.cloudTokenSeconds}});
     }
 
     // --- the tree -----------------------------------------------------------------------------
@@ -304,8 +315,7 @@ private:
         bool allowed = d.access == ReadAccess::Allow;
         if (d.access == ReadAccess::FriendUser || d.access == ReadAccess::FriendRecord)
             allowed = c_.store->IsFriendOfCloudUser(caller->socialId, d.subject);
-        else if (d.access == ReadAccess::FriendSocial)
-            allowed = c_.store->AreFriends(caller->socialId, d.subject);
+        else if (d.access == ReadAccess::FriendSocial) allowed = c_.store->AreFriends(caller->socialId, d.subject);
         if (!allowed) return Refused(req, res, 403, "permission denied", Who(*caller));
         const std::string joined = JoinPath(*path);
         json value = BuildValue(joined, c_.store->Read(joined));
@@ -381,8 +391,7 @@ private:
             if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string() &&
                 MakeFriends(*c_.store, pair[0].get<std::string>(), pair[1].get<std::string>(), error))
                 ++added;
-            else
-                problems.push_back({{"pair", pair}, {"error", error}});
+            else problems.push_back({{"pair", pair}, {"error", error}});
         }
         SendJson(res, problems.empty() ? 200 : 400, {{"added", added}, {"problems", problems}});
     }

@@ -82,8 +82,7 @@ void BackendServer::Start() {
             status = 503;
         } catch (const std::exception& e) {
             what = e.what();
-        } catch (...) {
-        }
+        } catch (...) {}
         ServerLog::Error(req.method + " " + SafePathForLog(req.path) + " failed: " + what);
         res.status = status;
         res.set_content(status == 503 ? R"({"error":"storage unavailable, try again"})" : R"({"error":"internal error"})",

@@ -9,9 +9,9 @@
 
 namespace pj::server {
 
-std::string RandomBytes(size_t count);              // throws std::runtime_error when the OS RNG fails
-std::string RandomAlnum(size_t count);              // [A-Za-z0-9], unbiased
-std::string RandomDigits(size_t count);             // first digit 1-9
+std::string RandomBytes(size_t count); // throws std::runtime_error when the OS RNG fails
+std::string RandomAlnum(size_t count); // [A-Za-z0-9], unbiased
+std::string RandomDigits(size_t count); // first digit 1-9
 std::string Base64UrlEncode(std::string_view bytes); // no padding
 std::optional<std::string> Base64UrlDecode(std::string_view text);
 std::string Sha256(std::string_view bytes);

@@ -17,10 +17,10 @@ class BackendServer;
 class EmbeddedBackend {
 public:
     struct Settings {
-        std::string dataDir;          // e.g. <game data>/backend
+        std::string dataDir; // e.g. <game data>/backend
         size_t threads = 8;
         int passwordIterations = 600000;
-        std::string seedFile;         // optional: accounts and friends to create on start
+        std::string seedFile; // optional: accounts and friends to create on start
     };
 
     EmbeddedBackend();
@@ -33,7 +33,7 @@ public:
     void Stop();
     bool running() const;
 
-    std::string BaseUrl() const;   // "http://127.0.0.1:PORT"
+    std::string BaseUrl() const; // "http://127.0.0.1:PORT"
     std::string GraphBase() const; // BaseUrl() + "/graph/": picture addresses and "/me/friends"
     int port() const;
     BackendServer* server() { return server_.get(); }

@@ -24,12 +24,12 @@ std::string HtmlEscape(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
         }
     }
     return out;
@@ -40,11 +40,11 @@ std::string LoginPageHtml(std::string_view redirectUri, std::string_view message
     if (!message.empty()) body += "<p class=\"msg\">" + HtmlEscape(message) + "</p>";
     body += "<form method=\"post\" action=\"/social/login\">"
             "<label for=\"account\">Account</label><input id=\"account\" name=\"account\" autocomplete=\"username\" value=\"" +
-            HtmlEscape(account) + "\" required>"
+            HtmlEscape(account) +
+            "\" required>"
             "<label for=\"password\">Password</label><input id=\"password\" name=\"password\" type=\"password\" "
             "autocomplete=\"current-password\" required>";
-    if (!redirectUri.empty())
-        body += "<input type=\"hidden\" name=\"redirect_uri\" value=\"" + HtmlEscape(redirectUri) + "\">";
+    if (!redirectUri.empty()) body += "<input type=\"hidden\" name=\"redirect_uri\" value=\"" + HtmlEscape(redirectUri) + "\">";
     body += "<button type=\"submit\">Sign in</button></form>";
     return Page("Pondjump sign-in", body);
 }

@@ -99,7 +99,8 @@ public:
             std::vector<std::string> owned(params.begin(), params.end()); // libpq wants NUL-terminated texts
             std::vector<const char*> values;
             for (const auto& p : owned) values.push_back(p.c_str());
-            ResultPtr r(PQexecPrepared(conn_, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0), &PQclear);
+            ResultPtr r(PQexecPrepared(conn_, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0),
+                        &PQclear);
             // A connection the server dropped (restart, idle cut) is reset once and the call retried.
             if (PQstatus(conn_) == CONNECTION_BAD && attempt == 0) {
                 PQreset(conn_);
@@ -118,9 +119,7 @@ public:
 
 private:
     void Prepare() {
-        {
-            ResultPtr r(PQexec(conn_, "SET client_min_messages = warning"), &PQclear);
-        }
+        { ResultPtr r(PQexec(conn_, "SET client_min_messages = warning"), &PQclear); }
         for (const auto& s : kStatements) {
             ResultPtr r(PQprepare(conn_, s.name, s.sql, 0, nullptr), &PQclear);
             // The function and tables may not exist yet on the very first connection.
@@ -191,15 +190,17 @@ bool PgStore::CreateAccount(const Account& a) {
 
 std::optional<Account> PgStore::FindAccountByName(std::string_view account) {
     std::optional<Account> out;
-    Borrow()->Run("account_by_name", {account},
-                  [&](PGresult* r, int i) { out = Account{Col(r, i, 0), Col(r, i, 1), Col(r, i, 2), Col(r, i, 3)}; });
+    Borrow()->Run("account_by_name", {account}, [&](PGresult* r, int i) {
+        out = Account{Col(r, i, 0), Col(r, i, 1), Col(r, i, 2), Col(r, i, 3)};
+    });
     return out;
 }
 
 std::optional<Account> PgStore::GetAccount(std::string_view socialId) {
     std::optional<Account> out;
-    Borrow()->Run("account_by_id", {socialId},
-                  [&](PGresult* r, int i) { out = Account{Col(r, i, 0), Col(r, i, 1), Col(r, i, 2), Col(r, i, 3)}; });
+    Borrow()->Run("account_by_id", {socialId}, [&](PGresult* r, int i) {
+        out = Account{Col(r, i, 0), Col(r, i, 1), Col(r, i, 2), Col(r, i, 3)};
+    });
     return out;
 }
 

@@ -16,10 +16,10 @@ namespace pj::server {
 namespace {
 
 std::string FileStamp(const std::string& file) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return {};
-    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "/" + std::to_string(st.st_size) +
-           "/" + std::to_string(st.st_ino);
+    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "/" + std::to_string(st.st_size) + "/" +
+           std::to_string(st.st_ino);
 }
 
 } // namespace
@@ -71,7 +71,7 @@ bool EtagMatches(const std::string& header, const std::string& etag) {
 
 RemoteConfigDoc::RemoteConfigDoc(std::string file, int pollMs, const std::string& defaultText)
     : file_(std::move(file)), pollMs_(pollMs) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(file_.c_str(), &st) != 0) {
         std::ofstream out(file_, std::ios::binary);
         out << defaultText;

@@ -43,7 +43,7 @@ std::string LoadOrCreateSecret(const std::string& file, const std::string& given
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd >= 0) {
-            struct stat st{};
+            struct stat st {};
             if (fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) {
                 ServerLog::Warn("secret file " + file + " was readable by others; tightened to 0600");
                 fchmod(fd, 0600);

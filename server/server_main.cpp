@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
             std::getline(std::cin, password);
             if (!password.empty() && password.back() == '\r') password.pop_back();
             auto store = OpenFor(options);
-            const auto made = CreateAccount(*store, {rest[0], rest[1], password, rest.size() == 3 ? rest[2] : ""},
-                                            options.passwordIterations);
+            const auto made =
+                CreateAccount(*store, {rest[0], rest[1], password, rest.size() == 3 ? rest[2] : ""}, options.passwordIterations);
             if (made.status != 0) {
                 std::cerr << "pondjump-server: " << made.error << "\n";
                 return 1;

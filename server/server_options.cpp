@@ -26,26 +26,80 @@ struct Setting {
 
 const std::vector<Setting>& Settings() {
     static const std::vector<Setting> settings = {
-        {"data", "data folder (database, secrets, tuning file)", [](ServerOptions& o, const std::string& v) { o.dataDir = v; return !v.empty(); }},
-        {"host", "address to listen on (default 127.0.0.1)", [](ServerOptions& o, const std::string& v) { o.host = v; return !v.empty(); }},
-        {"port", "port (0: any free port; default 8080)", [](ServerOptions& o, const std::string& v) { return ParseNumber(v, o.port, 0, 65535); }},
-        {"db", "database: sqlite (default) or a PostgreSQL connection string", [](ServerOptions& o, const std::string& v) { o.database = v; return true; }},
-        {"tls-cert", "PEM certificate: serve HTTPS", [](ServerOptions& o, const std::string& v) { o.tlsCert = v; return true; }},
-        {"tls-key", "PEM private key for --tls-cert", [](ServerOptions& o, const std::string& v) { o.tlsKey = v; return true; }},
-        {"config-file", "tuning document (default <data>/remote_config.json)", [](ServerOptions& o, const std::string& v) { o.configFile = v; return true; }},
-        {"config-poll-ms", "how often the tuning file is checked (0: never)", [](ServerOptions& o, const std::string& v) { return ParseNumber(v, o.configPollMs, 0, 3600000); }},
-        {"threads", "worker threads, one per connection served at once (default 64)", [](ServerOptions& o, const std::string& v) { return ParseNumber<size_t>(v, o.threads, 1, 4096); }},
-        {"read-timeout", "seconds a read may wait (default 5)", [](ServerOptions& o, const std::string& v) { return ParseNumber(v, o.readTimeoutSec, 1, 300); }},
-        {"write-timeout", "seconds a write may wait (default 5)", [](ServerOptions& o, const std::string& v) { return ParseNumber(v, o.writeTimeoutSec, 1, 300); }},
-        {"keep-alive", "seconds an idle connection stays open (default 5)", [](ServerOptions& o, const std::string& v) { return ParseNumber(v, o.keepAliveSec, 1, 300); }},
-        {"max-body", "largest request body in bytes (default 262144)", [](ServerOptions& o, const std::string& v) { return ParseNumber<size_t>(v, o.maxBodyBytes, 1024, 64u << 20); }},
-        {"password-iterations", "PBKDF2 iterations for new passwords (default 600000)", [](ServerOptions& o, const std::string& v) { return ParseNumber(v, o.passwordIterations, 1000, 10000000); }},
-        {"social-token-seconds", "lifetime of social access tokens", [](ServerOptions& o, const std::string& v) { return ParseNumber<int64_t>(v, o.socialTokenSeconds, 60, 365LL * 24 * 3600); }},
-        {"cloud-token-seconds", "lifetime of cloud ID tokens (default 3600)", [](ServerOptions& o, const std::string& v) { return ParseNumber<int64_t>(v, o.cloudTokenSeconds, 60, 7LL * 24 * 3600); }},
-        {"signing-key", "token signing key (default: <data>/signing.key)", [](ServerOptions& o, const std::string& v) { if (v.size() < 16) return false; o.signingKey = v; return true; }},
-        {"operator-token", "operator token (default: <data>/operator.token)", [](ServerOptions& o, const std::string& v) { if (v.size() < 16) return false; o.operatorToken = v; return true; }},
-        {"sqlite-synchronous", "NORMAL (default: survives a killed server) or FULL (also a power cut)", [](ServerOptions& o, const std::string& v) { if (v != "NORMAL" && v != "FULL") return false; o.store.sqliteSynchronous = v; return true; }},
-        {"pg-pool", "PostgreSQL connections (default 8)", [](ServerOptions& o, const std::string& v) { return ParseNumber<size_t>(v, o.store.pgPoolSize, 1, 512); }},
+        {"data", "data folder (database, secrets, tuning file)",
+         [](ServerOptions& o, const std::string& v) {
+             o.dataDir = v;
+             return !v.empty();
+         }},
+        {"host", "address to listen on (default 127.0.0.1)",
+         [](ServerOptions& o, const std::string& v) {
+             o.host = v;
+             return !v.empty();
+         }},
+        {"port", "port (0: any free port; default 8080)",
+         [](ServerOptions& o, const std::string& v) { return ParseNumber(v, o.port, 0, 65535); }},
+        {"db", "database: sqlite (default) or a PostgreSQL connection string",
+         [](ServerOptions& o, const std::string& v) {
+             o.database = v;
+             return true;
+         }},
+        {"tls-cert", "PEM certificate: serve HTTPS",
+         [](ServerOptions& o, const std::string& v) {
+             o.tlsCert = v;
+             return true;
+         }},
+        {"tls-key", "PEM private key for --tls-cert",
+         [](ServerOptions& o, const std::string& v) {
+             o.tlsKey = v;
+             return true;
+         }},
+        {"config-file", "tuning document (default <data>/remote_config.json)",
+         [](ServerOptions& o, const std::string& v) {
+             o.configFile = v;
+             return true;
+         }},
+        {"config-poll-ms", "how often the tuning file is checked (0: never)",
+         [](ServerOptions& o, const std::string& v) { return ParseNumber(v, o.configPollMs, 0, 3600000); }},
+        {"threads", "worker threads, one per connection served at once (default 64)",
+         [](ServerOptions& o, const std::string& v) { return ParseNumber<size_t>(v, o.threads, 1, 4096); }},
+        {"read-timeout", "seconds a read may wait (default 5)",
+         [](ServerOptions& o, const std::string& v) { return ParseNumber(v, o.readTimeoutSec, 1, 300); }},
+        {"write-timeout", "seconds a write may wait (default 5)",
+         [](ServerOptions& o, const std::string& v) { return ParseNumber(v, o.writeTimeoutSec, 1, 300); }},
+        {"keep-alive", "seconds an idle connection stays open (default 5)",
+         [](ServerOptions& o, const std::string& v) { return ParseNumber(v, o.keepAliveSec, 1, 300); }},
+        {"max-body", "largest request body in bytes (default 262144)",
+         [](ServerOptions& o, const std::string& v) { return ParseNumber<size_t>(v, o.maxBodyBytes, 1024, 64u << 20); }},
+        {"password-iterations", "PBKDF2 iterations for new passwords (default 600000)",
+         [](ServerOptions& o, const std::string& v) { return ParseNumber(v, o.passwordIterations, 1000, 10000000); }},
+        {"social-token-seconds", "lifetime of social access tokens",
+         [](ServerOptions& o, const std::string& v) {
+             return ParseNumber<int64_t>(v, o.socialTokenSeconds, 60, 365LL * 24 * 3600);
+         }},
+        {"cloud-token-seconds", "lifetime of cloud ID tokens (default 3600)",
+         [](ServerOptions& o, const std::string& v) {
+             return ParseNumber<int64_t>(v, o.cloudTokenSeconds, 60, 7LL * 24 * 3600);
+         }},
+        {"signing-key", "token signing key (default: <data>/signing.key)",
+         [](ServerOptions& o, const std::string& v) {
+             if (v.size() < 16) return false;
+             o.signingKey = v;
+             return true;
+         }},
+        {"operator-token", "operator token (default: <data>/operator.token)",
+         [](ServerOptions& o, const std::string& v) {
+             if (v.size() < 16) return false;
+             o.operatorToken = v;
+             return true;
+         }},
+        {"sqlite-synchronous", "NORMAL (default: survives a killed server) or FULL (also a power cut)",
+         [](ServerOptions& o, const std::string& v) {
+             if (v != "NORMAL" && v != "FULL") return false;
+             o.store.sqliteSynchronous = v;
+             return true;
+         }},
+        {"pg-pool", "PostgreSQL connections (default 8)",
+         [](ServerOptions& o, const std::string& v) { return ParseNumber<size_t>(v, o.store.pgPoolSize, 1, 512); }},
     };
     return settings;
 }

@@ -62,7 +62,8 @@ public:
         sqlite3_stmt* stmt = Prepared(sql);
         int index = 1;
         for (const Param& p : params) {
-            if (auto* s = std::get_if<std::string_view>(&p)) sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+            if (auto* s = std::get_if<std::string_view>(&p))
+                sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
             else if (auto* d = std::get_if<double>(&p)) sqlite3_bind_double(stmt, index, *d);
             else if (auto* i = std::get_if<int64_t>(&p)) sqlite3_bind_int64(stmt, index, *i);
             else sqlite3_bind_null(stmt, index);
@@ -114,13 +115,15 @@ struct SqliteStore::Lease {
 namespace {
 std::string Text(sqlite3_stmt* stmt, int col) {
     const auto* p = sqlite3_column_text(stmt, col);
-    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string();
+    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, col)))
+             : std::string();
 }
 } // namespace
 
 SqliteStore::SqliteStore(std::string file, const StoreOptions& options) : file_(std::move(file)), options_(options) {
     const std::string& sync = options_.sqliteSynchronous;
-    if (sync != "NORMAL" && sync != "FULL" && sync != "EXTRA") throw StoreError("sqlite synchronous must be NORMAL, FULL or EXTRA");
+    if (sync != "NORMAL" && sync != "FULL" && sync != "EXTRA")
+        throw StoreError("sqlite synchronous must be NORMAL, FULL or EXTRA");
     writer_ = std::make_unique<Connection>(file_, sync);
     writer_->Exec(kSchema);
 }
@@ -185,8 +188,9 @@ std::vector<FriendInfo> SqliteStore::Friends(std::string_view socialId, size_t o
     auto c = Reader();
     std::vector<FriendInfo> out;
     c->Run("SELECT f.b, a.name FROM friends f JOIN accounts a ON a.social_id = f.b WHERE f.a = ? ORDER BY f.b LIMIT ? OFFSET ?",
-           {socialId, static_cast<int64_t>(limit), static_cast<int64_t>(offset)},
-           [&](sqlite3_stmt* s) { out.push_back({Text(s, 0), Text(s, 1)}); });
+           {socialId, static_cast<int64_t>(limit), static_cast<int64_t>(offset)}, [&](sqlite3_stmt* s) {
+               out.push_back({Text(s, 0), Text(s, 1)});
+           });
     return out;
 }
 
@@ -237,16 +241,15 @@ void SqliteStore::Apply(const TreeWrite& w) {
         }
         for (const auto& p : w.ancestors) writer_->Run("DELETE FROM nodes WHERE path = ?", {p});
         for (const auto& leaf : w.leaves) {
-            writer_->Run("INSERT OR REPLACE INTO nodes(path, parent, value, num) VALUES(?, ?, ?, ?)",
-                         {leaf.path, leaf.parent, leaf.value,
-                          leaf.num ? Connection::Param(*leaf.num) : Connection::Param(nullptr)});
+            writer_->Run(
+                "INSERT OR REPLACE INTO nodes(path, parent, value, num) VALUES(?, ?, ?, ?)",
+                {leaf.path, leaf.parent, leaf.value, leaf.num ? Connection::Param(*leaf.num) : Connection::Param(nullptr)});
         }
         writer_->Exec("COMMIT");
     } catch (...) {
         try {
             writer_->Exec("ROLLBACK");
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
 }

@@ -24,7 +24,7 @@ public:
 struct Account {
     std::string socialId;
     std::string account; // login name, lower case
-    std::string name;    // display name
+    std::string name; // display name
     std::string passwordHash;
 };
 

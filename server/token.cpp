@@ -15,12 +15,12 @@ const std::string kHeader = Base64UrlEncode(R"({"alg":"HS256","typ":"JWT"})");
 
 const char* TokenErrorText(TokenError error) {
     switch (error) {
-    case TokenError::None: return "ok";
-    case TokenError::Malformed: return "malformed token";
-    case TokenError::BadSignature: return "bad token signature";
-    case TokenError::WrongIssuer: return "token from another issuer";
-    case TokenError::WrongAudience: return "token for another service";
-    case TokenError::Expired: return "token expired";
+        case TokenError::None: return "ok";
+        case TokenError::Malformed: return "malformed token";
+        case TokenError::BadSignature: return "bad token signature";
+        case TokenError::WrongIssuer: return "token from another issuer";
+        case TokenError::WrongAudience: return "token for another service";
+        case TokenError::Expired: return "token expired";
     }
     return "bad token";
 }
@@ -28,8 +28,8 @@ const char* TokenErrorText(TokenError error) {
 TokenSigner::TokenSigner(std::string key, std::string issuer) : key_(std::move(key)), issuer_(std::move(issuer)) {}
 
 std::string TokenSigner::Sign(const TokenClaims& claims) const {
-    nlohmann::json payload = {{"iss", issuer_}, {"aud", claims.audience}, {"sub", claims.subject},
-                              {"iat", claims.issuedAt}, {"exp", claims.expiresAt}};
+    nlohmann::json payload = {
+        {"iss", issuer_}, {"aud", claims.audience}, {"sub", claims.subject}, {"iat", claims.issuedAt}, {"exp", claims.expiresAt}};
     if (!claims.socialId.empty()) payload["sid"] = claims.socialId;
     std::string signingInput = kHeader + "." + Base64UrlEncode(payload.dump());
     const std::string signature = Base64UrlEncode(HmacSha256(key_, signingInput));

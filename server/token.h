@@ -12,13 +12,13 @@
 namespace pj::server {
 
 inline constexpr std::string_view kAudienceSocial = "pondjump-graph"; // social access tokens
-inline constexpr std::string_view kAudienceCloud = "pondjump-cloud";  // cloud ID tokens
+inline constexpr std::string_view kAudienceCloud = "pondjump-cloud"; // cloud ID tokens
 
 struct TokenClaims {
     std::string audience;
-    std::string subject;  // social id (social token) or auId (cloud token)
+    std::string subject; // social id (social token) or auId (cloud token)
     std::string socialId; // the cloud token also names the social id its user signed in with
-    int64_t issuedAt = 0;  // Unix seconds
+    int64_t issuedAt = 0; // Unix seconds
     int64_t expiresAt = 0; // Unix seconds
 };
 

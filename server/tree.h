@@ -15,10 +15,10 @@ namespace pj::server {
 using TreePath = std::vector<std::string>;
 
 struct TreeLimits {
-    size_t maxDepth = 32;       // nesting of path plus value
-    size_t maxPaths = 1000;     // entries in one update
-    size_t maxLeaves = 10000;   // leaves one update writes
-    size_t maxKeyBytes = 256;   // one path segment or object key
+    size_t maxDepth = 32; // nesting of path plus value
+    size_t maxPaths = 1000; // entries in one update
+    size_t maxLeaves = 10000; // leaves one update writes
+    size_t maxKeyBytes = 256; // one path segment or object key
 };
 
 // "a/b", "/a/b/" and "a/b/" are the same path; "" and "/" are the root. Empty segments,
@@ -40,7 +40,7 @@ struct UpdateEntry {
 
 struct ParsedUpdate {
     std::vector<UpdateEntry> entries; // sorted by path
-    std::string error;                // set when the body is refused
+    std::string error; // set when the body is refused
 };
 
 // PATCH at the root: a JSON object of "path": value. Overlapping paths are refused.
@@ -51,15 +51,15 @@ ParsedUpdate ParseSetBody(const TreePath& path, std::string_view body, const Tre
 struct TreeLeaf {
     std::string path;
     std::string parent;
-    std::string value;         // JSON text of a string, number or boolean
+    std::string value; // JSON text of a string, number or boolean
     std::optional<double> num; // numbers, for ordering a board
 };
 
 struct TreeWrite {
-    std::vector<std::string> cleared;   // each path and everything under it is removed
+    std::vector<std::string> cleared; // each path and everything under it is removed
     std::vector<std::string> ancestors; // leaves that would sit above a written path
     std::vector<TreeLeaf> leaves;
-    std::vector<std::string> lockKeys;  // sorted, distinct: what concurrent writers serialise on
+    std::vector<std::string> lockKeys; // sorted, distinct: what concurrent writers serialise on
 };
 
 // Flattens the entries into a plan; nullopt with `error` for arrays, bad keys, too many leaves.

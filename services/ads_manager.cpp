@@ -56,7 +56,8 @@ void AdsManager::RemoveRewardRoute(uint32_t id) {
 }
 
 int AdsManager::RewardRouteCount(VIDEOREWARD purpose) {
-    return static_cast<int>(std::count_if(Routes().begin(), Routes().end(), [&](const RouteEntry& r) { return r.purpose == purpose; }));
+    return static_cast<int>(
+        std::count_if(Routes().begin(), Routes().end(), [&](const RouteEntry& r) { return r.purpose == purpose; }));
 }
 
 AdsManager::Screens& AdsManager::ScreenHooks() {
@@ -221,8 +222,8 @@ void AdsManager::EndRequest() {
 void AdsManager::ShowRewardAds(VIDEOREWARD type, Transform* src, bool wait) {
     if (IsBusy()) {
         // rewardType and source still belong to the ad in progress: leave them alone.
-        Log::Warn(std::string("Pondjump AdsManager.ShowRewardAds: an ad is showing or being waited for; ") +
-                  Name(type) + " request refused");
+        Log::Warn(std::string("Pondjump AdsManager.ShowRewardAds: an ad is showing or being waited for; ") + Name(type) +
+                  " request refused");
         return;
     }
     if (TryShow(type, src)) return;
@@ -251,14 +252,14 @@ Routine AdsManager::NoAnswer(uint32_t request) {
     co_await Wait::Realtime(kNoAnswerSeconds); // real time: the game is paused under the ad
     noAnswer_ = {};
     if (request_ == request) {
-        Log::Warn("Pondjump AdsManager: the rewarded video gave no answer in " + std::to_string(static_cast<int>(kNoAnswerSeconds)) +
-                  " s; taken as failed");
+        Log::Warn("Pondjump AdsManager: the rewarded video gave no answer in " +
+                  std::to_string(static_cast<int>(kNoAnswerSeconds)) + " s; taken as failed");
         request_ = 0;
         MobileServices::instance().Ads().Abandon();
         RewardedVideoAdShowFailedEvent("Can't fill");
     } else if (interstitial_ == request) {
-        Log::Warn("Pondjump AdsManager: the interstitial gave no answer in " + std::to_string(static_cast<int>(kNoAnswerSeconds)) +
-                  " s; taken down");
+        Log::Warn("Pondjump AdsManager: the interstitial gave no answer in " +
+                  std::to_string(static_cast<int>(kNoAnswerSeconds)) + " s; taken down");
         interstitial_ = 0;
         MobileServices::instance().Ads().Abandon();
     }
@@ -296,9 +297,7 @@ void AdsManager::HideBanner() {
     if (allowBanner) MobileServices::instance().HideBannerAds();
 }
 
-int AdsManager::GetBannerStatus() {
-    return MobileServices::instance().Ads().IsBannerShown() ? kBannerShown : kBannerHidden;
-}
+int AdsManager::GetBannerStatus() { return MobileServices::instance().Ads().IsBannerShown() ? kBannerShown : kBannerHidden; }
 
 void AdsManager::ToggleGameActivities(bool isPause) {
     Time::timeScale = isPause ? 0.0f : 1.0f;
@@ -311,7 +310,8 @@ void AdsManager::PayRoutes(VIDEOREWARD type, bool everyRoute) {
     // skip any route gone meanwhile.
     std::vector<RouteEntry> candidates;
     for (const RouteEntry& r : Routes())
-        if (r.purpose == type && (!routesKnown_ || std::find(askedRoutes_.begin(), askedRoutes_.end(), r.id) != askedRoutes_.end()))
+        if (r.purpose == type &&
+            (!routesKnown_ || std::find(askedRoutes_.begin(), askedRoutes_.end(), r.id) != askedRoutes_.end()))
             candidates.push_back(r);
     Transform* src = sourceObject_.IsValid() ? source : nullptr;
     bool taken = false;
@@ -328,29 +328,29 @@ void AdsManager::PayRoutes(VIDEOREWARD type, bool everyRoute) {
 void AdsManager::RewardedVideoAdRewardedEvent() {
     adsTime = Time::time;
     switch (rewardType) {
-    case VIDEOREWARD::UNLOCKBALL:
-    case VIDEOREWARD::UNLOCKTHEME:
-    case VIDEOREWARD::UNLOCKSONG:
-    case VIDEOREWARD::CONTINUE:
-    case VIDEOREWARD::X2DIAMOND:
-    case VIDEOREWARD::UPLOADSONG: PayRoutes(rewardType, false); break;
-    case VIDEOREWARD::GETDIAMOND: {
-        // 0 means no gift was set yet: the video then pays the tuned bonus, as the gift
-        // dialogs show it, rather than nothing.
-        int bonus = Configuration::instance ? Configuration::instance->diamondsVideoBonus : 0;
-        if (bonus <= 0) bonus = RemoteVariables::DiamondsVideoBonus();
-        Screens& s = ScreenHooks();
-        if (s.updateDiamond) s.updateDiamond(bonus, Income_Type::VIDEO);
-        else {
-            AnalyticHelper::Currency_Income(Income_Type::VIDEO, static_cast<float>(bonus));
-            if (CoreData::instance) CoreData::instance->IncreaseDiamonds(bonus);
+        case VIDEOREWARD::UNLOCKBALL:
+        case VIDEOREWARD::UNLOCKTHEME:
+        case VIDEOREWARD::UNLOCKSONG:
+        case VIDEOREWARD::CONTINUE:
+        case VIDEOREWARD::X2DIAMOND:
+        case VIDEOREWARD::UPLOADSONG: PayRoutes(rewardType, false); break;
+        case VIDEOREWARD::GETDIAMOND: {
+            // 0 means no gift was set yet: the video then pays the tuned bonus, as the gift
+            // dialogs show it, rather than nothing.
+            int bonus = Configuration::instance ? Configuration::instance->diamondsVideoBonus : 0;
+            if (bonus <= 0) bonus = RemoteVariables::DiamondsVideoBonus();
+            Screens& s = ScreenHooks();
+            if (s.updateDiamond) s.updateDiamond(bonus, Income_Type::VIDEO);
+            else {
+                AnalyticHelper::Currency_Income(Income_Type::VIDEO, static_cast<float>(bonus));
+                if (CoreData::instance) CoreData::instance->IncreaseDiamonds(bonus);
+            }
+            PayRoutes(rewardType, true); // the free-video popup and the shop both grow their gift
+            break;
         }
-        PayRoutes(rewardType, true); // the free-video popup and the shop both grow their gift
-        break;
-    }
-    case VIDEOREWARD::SKIPABLE:
-    case VIDEOREWARD::SKIPABLE_ENDGAME:
-    case VIDEOREWARD::SKIPABLE_SCROLL: break;
+        case VIDEOREWARD::SKIPABLE:
+        case VIDEOREWARD::SKIPABLE_ENDGAME:
+        case VIDEOREWARD::SKIPABLE_SCROLL: break;
     }
     routesKnown_ = false;
     askedRoutes_.clear();
@@ -370,7 +370,9 @@ void AdsManager::RewardedVideoAdSkipped() {
 }
 
 void AdsManager::InterstitialAdReadyEvent() { AnalyticHelper::ButtonClick(FIRE_EVENT::VideoNoneSkipable_Loaded); }
-void AdsManager::InterstitialAdLoadFailedEvent(const std::string&) { AnalyticHelper::ButtonClick(FIRE_EVENT::VideoNoneSkipable_LoadFailed); }
+void AdsManager::InterstitialAdLoadFailedEvent(const std::string&) {
+    AnalyticHelper::ButtonClick(FIRE_EVENT::VideoNoneSkipable_LoadFailed);
+}
 void AdsManager::InterstitialAdClickedEvent() { AnalyticHelper::Fad(Click_Impression::click); }
 void AdsManager::InterstitialAdClosedEvent() { adsTime = Time::time; }
 

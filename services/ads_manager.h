@@ -103,13 +103,13 @@ private:
     static inline bool bannerVerdict_ = true;
     std::shared_ptr<AdService> provider_; // the provider subscribed to
     std::vector<uint32_t> listeners_;
-    bool waiting_ = false;          // the 3-second retry is pending
-    uint32_t request_ = 0;          // the rewarded video on screen (0: none)
-    uint32_t interstitial_ = 0;     // the interstitial on screen (0: none)
+    bool waiting_ = false; // the 3-second retry is pending
+    uint32_t request_ = 0; // the rewarded video on screen (0: none)
+    uint32_t interstitial_ = 0; // the interstitial on screen (0: none)
     uint32_t nextRequest_ = 0;
     std::vector<uint32_t> askedRoutes_; // routes open when the video was asked for
     bool routesKnown_ = false;
-    Ref<GameObject> sourceObject_;  // `source` stays usable only while its object lives
+    Ref<GameObject> sourceObject_; // `source` stays usable only while its object lives
     RoutineHandle noAnswer_;
     uint32_t adsChanged_ = 0;
     uint32_t refreshHandler_ = 0;

@@ -30,11 +30,13 @@ void AudioCalibration::OnEnable() {
 }
 
 void AudioCalibration::ShowValue() {
-    if (value) value->text = Fill(LocalizationManager::Text("MS_X"), std::to_string(static_cast<int>(std::lround(AudioOffset::Ms()))));
+    if (value)
+        value->text = Fill(LocalizationManager::Text("MS_X"), std::to_string(static_cast<int>(std::lround(AudioOffset::Ms()))));
 }
 
 void AudioCalibration::ShowLeft() {
-    if (status) status->text = Fill(LocalizationManager::Text("CALIBRATE_DESC"), std::to_string(taps - static_cast<int>(errors_.size())));
+    if (status)
+        status->text = Fill(LocalizationManager::Text("CALIBRATE_DESC"), std::to_string(taps - static_cast<int>(errors_.size())));
 }
 
 void AudioCalibration::StartRun() {

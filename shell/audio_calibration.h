@@ -16,11 +16,11 @@ class Image;
 
 class AudioCalibration : public PopupUI {
 public:
-    float interval = 0.6f;   // seconds between clicks (100 bpm)
-    float leadIn = 1.2f;     // seconds before the first click
+    float interval = 0.6f; // seconds between clicks (100 bpm)
+    float leadIn = 1.2f; // seconds before the first click
     int taps = CalibrationMath::kMinTaps;
-    Text* status = nullptr;  // taps left, or the verdict
-    Text* value = nullptr;   // the stored offset, "12 ms"
+    Text* status = nullptr; // taps left, or the verdict
+    Text* value = nullptr; // the stored offset, "12 ms"
     Image* flash = nullptr;
     GameObject* tapArea = nullptr;
 
@@ -37,7 +37,7 @@ private:
     void ShowLeft();
     void Finish();
     bool running_ = false;
-    double start_ = 0;      // unscaled time of the first click
+    double start_ = 0; // unscaled time of the first click
     int clicksPlayed_ = 0;
     std::vector<float> errors_;
 };

@@ -23,11 +23,16 @@ void BackKey::Install() {
     static const struct {
         BackKeyStep step;
         const char* dialog;
-    } kDialogs[] = {{BackKeyStep::ExitPrompt, "ExitPopUp"},     {BackKeyStep::MessagePopup, "MessagePopup"},
-                    {BackKeyStep::Shop, "Shop"},                {BackKeyStep::FreeVideo, "FreeVideo"},
-                    {BackKeyStep::LanguageSelection, "LanguageSelection"}, {BackKeyStep::Tips, "Tips"},
-                    {BackKeyStep::LeaderBoard, "LeaderBoard"},  {BackKeyStep::DailyGift, "DailyGift"},
-                    {BackKeyStep::Challenge, "Challenge"},      {BackKeyStep::Credit, "Credit"}};
+    } kDialogs[] = {{BackKeyStep::ExitPrompt, "ExitPopUp"},
+                    {BackKeyStep::MessagePopup, "MessagePopup"},
+                    {BackKeyStep::Shop, "Shop"},
+                    {BackKeyStep::FreeVideo, "FreeVideo"},
+                    {BackKeyStep::LanguageSelection, "LanguageSelection"},
+                    {BackKeyStep::Tips, "Tips"},
+                    {BackKeyStep::LeaderBoard, "LeaderBoard"},
+                    {BackKeyStep::DailyGift, "DailyGift"},
+                    {BackKeyStep::Challenge, "Challenge"},
+                    {BackKeyStep::Credit, "Credit"}};
     HandlerChain<BackKeyStep>& chain = Configuration::BackKeyHandlers();
     for (const auto& d : kDialogs)
         Ids().push_back(chain.Add(d.step, [name = d.dialog] {

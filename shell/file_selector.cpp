@@ -114,7 +114,8 @@ void FileSelector::BuildList() {
 
     if (currentFolder.empty()) {
         for (size_t i = 0; i < mainFolder.size(); ++i)
-            if (Util::CanReadDirectory(mainFolder[i])) AddButton("Storage " + std::to_string(i), mainFolder[i], FileSelectorItem::ITEM_TYPE::FOLDER);
+            if (Util::CanReadDirectory(mainFolder[i]))
+                AddButton("Storage " + std::to_string(i), mainFolder[i], FileSelectorItem::ITEM_TYPE::FOLDER);
         return;
     }
     const FolderListing list = ListFolder(currentFolder);
@@ -145,7 +146,8 @@ void FileSelector::BuildList() {
 
 void FileSelector::AddButton(const std::string& nameItem, const std::string& patItem, FileSelectorItem::ITEM_TYPE type) {
     const std::string title = Util::FileNameToTitle(nameItem);
-    GameObject* o = Prefabs::Create(type == FileSelectorItem::ITEM_TYPE::FILE ? itemFile : itemFolder, &container->gameObject()->transform);
+    GameObject* o =
+        Prefabs::Create(type == FileSelectorItem::ITEM_TYPE::FILE ? itemFile : itemFolder, &container->gameObject()->transform);
     auto* row = o ? o->GetComponent<FileSelectorItem>() : nullptr;
     if (!row) {
         if (o) Destroy(o);
@@ -205,7 +207,8 @@ void FileSelector::ImportConfirm(const SongItemModel& songImport) {
     if (const std::string problem = Mp3HeaderProblem(songImport.path); !problem.empty()) {
         Log::Error("Pondjump FileSelector.ImportConfirm ex:" + songImport.path + " " + problem);
         const bool unreadable = problem == "cannot be read";
-        Util::ShowMessage(LocalizationManager::Text(unreadable ? "CANT_READ_SONG_FILE" : "NOT_MP3_FILE") + "\n" + songImport.name, 0);
+        Util::ShowMessage(LocalizationManager::Text(unreadable ? "CANT_READ_SONG_FILE" : "NOT_MP3_FILE") + "\n" + songImport.name,
+                          0);
         return;
     }
     song = songImport;

@@ -13,9 +13,9 @@ namespace pj {
 
 struct FolderListing {
     bool ok = false;
-    std::string error;                // why the folder could not be listed
+    std::string error; // why the folder could not be listed
     std::vector<std::string> folders; // names
-    std::vector<std::string> files;   // names of regular files (and links to them)
+    std::vector<std::string> files; // names of regular files (and links to them)
 };
 
 FolderListing ListFolder(const std::string& path);

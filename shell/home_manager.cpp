@@ -135,8 +135,10 @@ Routine HomeManager::SwitchTab(int index) {
     }
     if (showing) Tween::Alpha(showing, 0, kFadeSeconds);
     const int old = activeId;
-    if (GameObject* b = tabButtons[old]; b && b->transform.ChildCount() > 0) b->transform.GetChild(0)->gameObject()->SetActive(false);
-    if (GameObject* b = tabButtons[index]; b && b->transform.ChildCount() > 0) b->transform.GetChild(0)->gameObject()->SetActive(true);
+    if (GameObject* b = tabButtons[old]; b && b->transform.ChildCount() > 0)
+        b->transform.GetChild(0)->gameObject()->SetActive(false);
+    if (GameObject* b = tabButtons[index]; b && b->transform.ChildCount() > 0)
+        b->transform.GetChild(0)->gameObject()->SetActive(true);
     if (panels[old]) panels[old]->SetActive(false);
     co_await Wait::Seconds(kFadeSeconds);
     if (showing && showing != hidden) showing->gameObject()->SetActive(false);

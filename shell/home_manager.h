@@ -30,13 +30,13 @@ public:
     static inline std::function<bool()> socialShareAvailable = [] { return false; };
     static inline std::function<bool()> playerLoggedIn = [] { return false; };
 
-    std::array<GameObject*, kTabs> panels{};     // one panel per tab
+    std::array<GameObject*, kTabs> panels{}; // one panel per tab
     std::array<GameObject*, kTabs> tabButtons{}; // bottom buttons; first child = highlight
-    std::array<std::string, kTabs> bgs;          // tab background sprites
+    std::array<std::string, kTabs> bgs; // tab background sprites
     Image* bg1 = nullptr;
     Image* bg2 = nullptr;
     Text* songName = nullptr;
-    Image* themeDisk = nullptr;      // the disk's outer ring; coloured by "ThemeDisk/" + theme
+    Image* themeDisk = nullptr; // the disk's outer ring; coloured by "ThemeDisk/" + theme
     Image* themeDiskInner = nullptr;
     GameObject* achievementBadge = nullptr;
     bool onTransition = false;

@@ -14,13 +14,23 @@
 namespace pj {
 
 std::string LanguageSelection::NativeName(std::string_view language) {
-    static const std::pair<std::string_view, std::string_view> names[] = {
-        {"English", "English"},       {"Spanish", "Español"},      {"Portuguese", "Português"},
-        {"French", "Français"},       {"German", "Deutsch"},       {"Italian", "Italiano"},
-        {"Russian", "Русский"},       {"Turkish", "Türkçe"},       {"Arabic", "العربية"},
-        {"Hebrew", "עברית"},          {"Japanese", "日本語"},      {"Korean", "한국어"},
-        {"ChineseSimplified", "简体中文"}, {"ChineseTraditional", "繁體中文"}, {"Thai", "ไทย"},
-        {"Vietnamese", "Tiếng Việt"}, {"Indonesian", "Bahasa Indonesia"}};
+    static const std::pair<std::string_view, std::string_view> names[] = {{"English", "English"},
+                                                                          {"Spanish", "Español"},
+                                                                          {"Portuguese", "Português"},
+                                                                          {"French", "Français"},
+                                                                          {"German", "Deutsch"},
+                                                                          {"Italian", "Italiano"},
+                                                                          {"Russian", "Русский"},
+                                                                          {"Turkish", "Türkçe"},
+                                                                          {"Arabic", "العربية"},
+                                                                          {"Hebrew", "עברית"},
+                                                                          {"Japanese", "日本語"},
+                                                                          {"Korean", "한국어"},
+                                                                          {"ChineseSimplified", "简体中文"},
+                                                                          {"ChineseTraditional", "繁體中文"},
+                                                                          {"Thai", "ไทย"},
+                                                                          {"Vietnamese", "Tiếng Việt"},
+                                                                          {"Indonesian", "Bahasa Indonesia"}};
     for (const auto& [name, native] : names)
         if (name == language) return std::string(native);
     return std::string(language);

@@ -62,7 +62,8 @@ void PopupUI::MovePanel(float fromY, float toY, bool easeOut) {
     rt->anchoredPosition.y = fromY;
     Ref<RectTransform> ref(rt);
     Tween::Value(target, 0, 1, kShowSeconds, [ref, fromY, toY, easeOut](float t) {
-        if (RectTransform* r = ref.Get()) r->anchoredPosition.y = fromY + (toY - fromY) * (easeOut ? EaseOutExpo(t) : EaseInExpo(t));
+        if (RectTransform* r = ref.Get())
+            r->anchoredPosition.y = fromY + (toY - fromY) * (easeOut ? EaseOutExpo(t) : EaseInExpo(t));
     }).SetIgnoreTimeScale(true);
 }
 

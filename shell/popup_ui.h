@@ -24,12 +24,12 @@ enum class PopupAnimation { FADEIN, SLIDEDOWN };
 class PopupUI : public Component {
 public:
     PopupAnimation type = PopupAnimation::SLIDEDOWN;
-    Image* bg = nullptr;            // the dimmed backdrop
+    Image* bg = nullptr; // the dimmed backdrop
     RectTransform* panel = nullptr; // "Window"; the dialog itself moves when there is none
     float moveY = 820;
     bool destroyOnClose = true;
-    float bgAlpha = 1;                           // the backdrop's shown alpha
-    std::string popupName;                       // the name it was opened by ("RateUs")
+    float bgAlpha = 1; // the backdrop's shown alpha
+    std::string popupName; // the name it was opened by ("RateUs")
     LOCATION_NAME location = LOCATION_NAME::POPUP_CLOSE; // recorded when it opens (POPUP_CLOSE: none)
 
     void Awake() override;

@@ -86,8 +86,8 @@ void SceneFader::DownloadFailed(const std::string& song) {
     captionShown = false;
     loadingBarShown = false;
     bool local = RemoteFilesData::instance && RemoteFilesData::instance->IsLocalSong(song);
-    Util::ShowMessage(local ? LocalizationManager::Text("CANT_LOAD_SONG") + ": " + song
-                            : LocalizationManager::Text("DOWNLOAD_FAILED"), 1);
+    Util::ShowMessage(
+        local ? LocalizationManager::Text("CANT_LOAD_SONG") + ": " + song : LocalizationManager::Text("DOWNLOAD_FAILED"), 1);
     isAnimated = false;
 }
 

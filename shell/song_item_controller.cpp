@@ -81,7 +81,8 @@ void SongItemController::RefreshDisk() {
 void SongItemController::Update() {
     // The record turns a little under once a second while its song plays.
     if (diskAnim && !songID.empty() && songID == spinningSong)
-        diskAnim->transform.localRotation = diskAnim->transform.localRotation * Quaternion::Euler(0, 0, -300 * Time::unscaledDeltaTime);
+        diskAnim->transform.localRotation =
+            diskAnim->transform.localRotation * Quaternion::Euler(0, 0, -300 * Time::unscaledDeltaTime);
 }
 
 void SongItemController::FriendLoaded() {
@@ -96,39 +97,40 @@ void SongItemController::FriendLoaded() {
 void SongItemController::ItemClick() {
     SongList* list = SongList::instance;
     switch (type) {
-    case SONGTYPE::PUSH:
-        ButtonSound();
-        if (CoreData::GetBestScore(songID) <= 0) {
-            AnalyticHelper::FireString("PushNewSong_Try");
-            UnlockPushSong::songid = songID;
+        case SONGTYPE::PUSH:
+            ButtonSound();
+            if (CoreData::GetBestScore(songID) <= 0) {
+                AnalyticHelper::FireString("PushNewSong_Try");
+                UnlockPushSong::songid = songID;
+                Util::GoToGamePlay(songID);
+            } else if (list) {
+                list->AskUnlockVideo(songID, &transform());
+            }
+            break;
+        case SONGTYPE::OPEN:
+            if (local && !FileSystem::Exists(songID)) {
+                Util::ShowMessage(LocalizationManager::Text("MISSING_SONG_FILE") + "\n<color='#00E031'>" + songID + "</color>",
+                                  0);
+                break;
+            }
             Util::GoToGamePlay(songID);
-        } else if (list) {
-            list->AskUnlockVideo(songID, &transform());
-        }
-        break;
-    case SONGTYPE::OPEN:
-        if (local && !FileSystem::Exists(songID)) {
-            Util::ShowMessage(LocalizationManager::Text("MISSING_SONG_FILE") + "\n<color='#00E031'>" + songID + "</color>", 0);
+            if (GroundMusic* m = HomeMusic()) m->StopMusic(false);
+            break;
+        case SONGTYPE::VIDEO:
+            ButtonSound();
+            if (list) list->AskUnlockVideo(songID, &transform());
+            break;
+        default: {
+            const int balance = CoreData::instance ? CoreData::instance->Diamond() : 0;
+            if (balance < price) {
+                Util::ShowNeedMore(price - balance);
+                break;
+            }
+            if (TopBar::instance) TopBar::instance->UpdateDiamond(-price, Income_Type::NONE);
+            else if (CoreData::instance) CoreData::instance->IncreaseDiamonds(-price);
+            if (list) list->OpenSong(&transform());
             break;
         }
-        Util::GoToGamePlay(songID);
-        if (GroundMusic* m = HomeMusic()) m->StopMusic(false);
-        break;
-    case SONGTYPE::VIDEO:
-        ButtonSound();
-        if (list) list->AskUnlockVideo(songID, &transform());
-        break;
-    default: {
-        const int balance = CoreData::instance ? CoreData::instance->Diamond() : 0;
-        if (balance < price) {
-            Util::ShowNeedMore(price - balance);
-            break;
-        }
-        if (TopBar::instance) TopBar::instance->UpdateDiamond(-price, Income_Type::NONE);
-        else if (CoreData::instance) CoreData::instance->IncreaseDiamonds(-price);
-        if (list) list->OpenSong(&transform());
-        break;
-    }
     }
 }
 

@@ -30,7 +30,7 @@ public:
     std::string songID;
     SONGTYPE type = SONGTYPE::LOCK;
     bool local = false; // an imported song's row
-    int poolKind = 0;   // which template it was made from (SongList::RowKind)
+    int poolKind = 0; // which template it was made from (SongList::RowKind)
     int price = 0;
     Text* nameText = nullptr;
     Text* bestScoreText = nullptr;

@@ -41,10 +41,10 @@ int Balance() { return CoreData::instance ? CoreData::instance->Diamond() : 0; }
 SongList::RowKind KindOf(const SongList::Entry& e) {
     if (e.local) return SongList::LocalRow;
     switch (e.type) {
-    case SONGTYPE::PUSH: return SongList::PushRow;
-    case SONGTYPE::OPEN: return SongList::OpenedRow;
-    case SONGTYPE::VIDEO: return SongList::VideoRow;
-    default: return SongList::LockedRow;
+        case SONGTYPE::PUSH: return SongList::PushRow;
+        case SONGTYPE::OPEN: return SongList::OpenedRow;
+        case SONGTYPE::VIDEO: return SongList::VideoRow;
+        default: return SongList::LockedRow;
     }
 }
 } // namespace
@@ -276,8 +276,8 @@ void SongList::UpdateVisibleRows() {
     boundView_ = view;
     const float top = scroll - rowMargin, bottom = scroll + view + rowMargin;
     // Entries are in layout order: the first one reaching below `top`, up to the last above `bottom`.
-    auto first = std::lower_bound(entries_.begin(), entries_.end(), top,
-                                  [](const Entry& e, float t) { return e.y + kRowHeight < t; });
+    auto first =
+        std::lower_bound(entries_.begin(), entries_.end(), top, [](const Entry& e, float t) { return e.y + kRowHeight < t; });
     size_t from = static_cast<size_t>(first - entries_.begin()), to = from;
     while (to < entries_.size() && entries_[to].y <= bottom) ++to;
     std::vector<size_t> keep;

@@ -30,7 +30,7 @@ class SongList : public Component {
 public:
     static inline SongList* instance = nullptr;
     static inline int localItemPrice = 50; // diamonds for importing a song
-    static inline int freeAdding = 0;      // imports offered for free
+    static inline int freeAdding = 0; // imports offered for free
     static constexpr float kRowHeight = 105;
     static constexpr float kSeparatorHeight = 25;
     static constexpr float kUploadHeight = 110;
@@ -110,7 +110,7 @@ private:
     void UploadPriceText();
 
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, size_t> items_;      // catalogue song -> entry
+    std::unordered_map<std::string, size_t> items_; // catalogue song -> entry
     std::unordered_map<std::string, size_t> localItems_; // imported song -> entry
     std::array<std::vector<SongItemController*>, kRowKinds> pool_;
     std::vector<SongItemController*> rows_;

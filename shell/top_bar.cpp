@@ -55,7 +55,8 @@ void TopBar::UpdateDiamond(int change, Income_Type type) {
     }
     StartCounting(change);
     if (CoreData::instance) CoreData::instance->_diamond += change;
-    Prefs::Current().SetInt("diamonds", CoreData::instance ? CoreData::instance->_diamond : Prefs::Current().GetInt("diamonds", 15) + change);
+    Prefs::Current().SetInt("diamonds",
+                            CoreData::instance ? CoreData::instance->_diamond : Prefs::Current().GetInt("diamonds", 15) + change);
 }
 
 Routine TopBar::PlusEffect(int change, uint32_t id) {
@@ -106,7 +107,8 @@ void TopBar::ToggleScore(bool on) {
 }
 
 void TopBar::Start() {
-    if (diamiondText && CoreData::instance && updateAmount == 0) diamiondText->text = std::to_string(CoreData::instance->GetDiamonds());
+    if (diamiondText && CoreData::instance && updateAmount == 0)
+        diamiondText->text = std::to_string(CoreData::instance->GetDiamonds());
 }
 
 void TopBar::ShowShop() {

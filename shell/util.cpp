@@ -68,9 +68,7 @@ void Util::GoToGamePlay(const std::string& songID) {
     if (SceneFader::instance) SceneFader::instance->FadeTo("Theme" + std::to_string(CoreData::GetSelectedTheme(songID)), songID);
 }
 
-std::shared_ptr<Material> Util::GetBallMaterial() {
-    return CoreData::instance ? CoreData::instance->GetBallMaterial() : nullptr;
-}
+std::shared_ptr<Material> Util::GetBallMaterial() { return CoreData::instance ? CoreData::instance->GetBallMaterial() : nullptr; }
 
 std::string Util::GetThemeDisk(const std::string& songID) {
     return "ThemeDisk/" + std::to_string(CoreData::GetSelectedTheme(songID));

@@ -142,8 +142,8 @@ std::string Shown(double v) {
 template <class T>
 T Checked(std::string_view key, T value, T def, double lowest, double highest) {
     if (RemoteVariables::InRange(static_cast<double>(value), lowest, highest)) return value;
-    Log::Error("Pondjump RemoteVariables.HandleRemoteUpdate ex: " + std::string(key) + " = " + Shown(value) +
-               " is outside " + Shown(lowest) + ".." + Shown(highest) + "; using the default " + Shown(def));
+    Log::Error("Pondjump RemoteVariables.HandleRemoteUpdate ex: " + std::string(key) + " = " + Shown(value) + " is outside " +
+               Shown(lowest) + ".." + Shown(highest) + "; using the default " + Shown(def));
     if constexpr (std::is_same_v<T, float>) Prefs::Current().SetFloat(key, def);
     else Prefs::Current().SetInt(key, def);
     return def;

@@ -67,7 +67,7 @@ public:
     std::string DefaultDataPath;
 
     // Process-wide current values, read-only to everyone else.
-#define PJ_RV_GETTER(kind, name, key, def, lo, hi) \
+#define PJ_RV_GETTER(kind, name, key, def, lo, hi)                                                                               \
     static const PJ_RV_VALUE_##kind& name() { return Current().name; }
     PJ_REMOTE_VARIABLES(PJ_RV_GETTER)
 #undef PJ_RV_GETTER
@@ -90,8 +90,7 @@ public:
     // The pair "a:b" as {a, b}. A text that is not two integers around a colon, or (with a
     // range) not lowest <= a <= b <= highest, is logged and replaced by the last good persisted
     // pair, else by `def` (which must itself be good).
-    static FloatPair UpdateStringFloat2(std::string_view key, std::string_view def, int lowest = INT_MIN,
-                                        int highest = INT_MAX);
+    static FloatPair UpdateStringFloat2(std::string_view key, std::string_view def, int lowest = INT_MIN, int highest = INT_MAX);
     // Parses "a:b[:...]" of two base-10 32-bit integers; false when it is not that.
     static bool ParsePair(std::string_view text, FloatPair& out);
 

@@ -170,9 +170,10 @@ int main(int argc, char** argv) {
         all.insert(all.end(), corpus.begin(), corpus.end());
         for (const Row& r : all) {
             char buf[512];
-            std::snprintf(buf, sizeof buf, "| %s | %s | %.2f | %.2f%s | %s | %.2f | %.2f | %.1f | %+.1f | %.3f |\n", r.name.c_str(),
-                          r.kind.c_str(), r.trueBpm, r.r.bpm, r.strict ? "" : (r.tolerant ? " (octave)" : " (wrong)"),
-                          BeatStatusName(r.r.status), r.r.confidence, r.r.halfBeatRatio, r.r.seedBpm, r.phaseErrMs, r.seconds);
+            std::snprintf(buf, sizeof buf, "| %s | %s | %.2f | %.2f%s | %s | %.2f | %.2f | %.1f | %+.1f | %.3f |\n",
+                          r.name.c_str(), r.kind.c_str(), r.trueBpm, r.r.bpm,
+                          r.strict ? "" : (r.tolerant ? " (octave)" : " (wrong)"), BeatStatusName(r.r.status), r.r.confidence,
+                          r.r.halfBeatRatio, r.r.seedBpm, r.phaseErrMs, r.seconds);
             md << buf;
         }
     }

@@ -24,7 +24,8 @@ namespace {
 
 std::string FriendsJson(int n) {
     nlohmann::json list = {{"data", nlohmann::json::array()}};
-    for (int i = 0; i < n; ++i) list["data"].push_back({{"id", std::to_string(100000000000000LL + i)}, {"name", "Friend " + std::to_string(i)}});
+    for (int i = 0; i < n; ++i)
+        list["data"].push_back({{"id", std::to_string(100000000000000LL + i)}, {"name", "Friend " + std::to_string(i)}});
     return list.dump();
 }
 
@@ -44,9 +45,13 @@ BENCHMARK(BM_ParseFriends5000)->Unit(benchmark::kMillisecond);
 void BM_ParseRecord(benchmark::State& state) {
     nlohmann::json score = nlohmann::json::object();
     for (int i = 0; i < 200; ++i) score["Song number " + std::to_string(i)] = 1000 + i;
-    const std::string text = nlohmann::json{{"name", "Ana"}, {"fbId", "123456789012345"}, {"score", score},
-                                            {"gameData", std::string(4000, 'x')}, {"lastDate", "2026-01-02 03:04:05"}}
-                                 .dump();
+    const std::string text = nlohmann::json{
+        {"name", "Ana"},
+        {"fbId", "123456789012345"},
+        {"score", score},
+        {"gameData", std::string(4000, 'x')},
+        {"lastDate",
+         "2026-01-02 03:04:05"}}.dump();
     for (auto _ : state) {
         pj::DataSnapshot s;
         std::string error;
@@ -119,8 +124,10 @@ void BM_SaveScoresRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         ++score;
         bool done = false;
-        lb.db->Update({{"/LeaderBoards/Song/" + lb.auId, score}, {"/LeaderBoards/Total/" + lb.auId, score},
-                       {"/Users/" + lb.auId + "/score/Song", score}, {"/Users/" + lb.auId + "/score/Total", score}},
+        lb.db->Update({{"/LeaderBoards/Song/" + lb.auId, score},
+                       {"/LeaderBoards/Total/" + lb.auId, score},
+                       {"/Users/" + lb.auId + "/score/Song", score},
+                       {"/Users/" + lb.auId + "/score/Total", score}},
                       [&](const auto&) { done = true; });
         Loopback::Wait([&] { return done; });
     }

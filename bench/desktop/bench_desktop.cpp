@@ -188,8 +188,8 @@ void BM_GameRunFrame(benchmark::State& state) {
     Report(state, ms, render);
     state.counters["draw_calls"] = stage.renderer.DrawCalls();
     state.counters["particles"] = stage.renderer.Billboards();
-    const char* songs[] = {"minuet_in_g.mp3",    "ode_to_joy.mp3",     "fur_elise.mp3",    "twinkle_variations.mp3",
-                           "frere_jacques.mp3",  "brahms_lullaby.mp3", "amazing_grace.mp3", "jingle_bells.mp3"};
+    const char* songs[] = {"minuet_in_g.mp3",   "ode_to_joy.mp3",     "fur_elise.mp3",     "twinkle_variations.mp3",
+                           "frere_jacques.mp3", "brahms_lullaby.mp3", "amazing_grace.mp3", "jingle_bells.mp3"};
     for (const char* song : songs) {
         Util::GoToGamePlay(song);
         for (int i = 0; i < 300; ++i) {

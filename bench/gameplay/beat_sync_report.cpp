@@ -90,7 +90,8 @@ Result Run(const std::string& label, double fixedDt, bool jitter, bool alignLaps
         go.botRevivesWithDiamonds = 0;
         go.randomSeed = std::getenv("PJ_SEED") ? static_cast<uint32_t>(std::atoi(std::getenv("PJ_SEED"))) : 99;
         AutoplayBot* bot = BootGame(hb.engine(), go);
-        hb.StepUntil([] { return GameController::controller && Spawner::Intance && BallController::instance && UIController::ui; }, 20);
+        hb.StepUntil(
+            [] { return GameController::controller && Spawner::Intance && BallController::instance && UIController::ui; }, 20);
         Spawner* sp = Spawner::Intance;
         sp->alignEndlessLaps = alignLaps;
         sp->alignEndlessMusic = alignMusic;
@@ -112,9 +113,10 @@ Result Run(const std::string& label, double fixedDt, bool jitter, bool alignLaps
             double contact = contactMusic - scheduledMusic;
             int lap = b.index >= N ? 1 : 0;
             if (debugFall && b.index >= N - 3 && b.index < N + 5)
-                std::fprintf(stderr, "landed idx %d at t=%.4f z=%.3f x=%.3f trust %.4f begin %.4f next trust %.4f cjn %d ts %.3f\n", b.index,
-                             Time::timeAsDouble, b.obj->transform.Position().z, b.obj->transform.Position().x, trust, begin,
-                             ball->ph->trustTime, sp->currentJumpNote, ball->ph->timeScale);
+                std::fprintf(stderr,
+                             "landed idx %d at t=%.4f z=%.3f x=%.3f trust %.4f begin %.4f next trust %.4f cjn %d ts %.3f\n",
+                             b.index, Time::timeAsDouble, b.obj->transform.Position().z, b.obj->transform.Position().x, trust,
+                             begin, ball->ph->trustTime, sp->currentJumpNote, ball->ph->timeScale);
             double note = sp->noteDatas[b.index % N].timeAppear - sp->jumpTime;
             res.contact[lap].push_back(contact * 1000);
             res.design[lap].push_back((scheduledMusic - note) * 1000);
@@ -139,8 +141,9 @@ Result Run(const std::string& label, double fixedDt, bool jitter, bool alignLaps
             if (debugFall) {
                 char line[256];
                 Vector3 bp = ball->cTransform->Position();
-                std::snprintf(line, sizeof line, "t=%.4f ball(%.3f %.3f %.3f) dest %.3f centerX %.3f pos %.1f ptr %.1f held %d", Time::timeAsDouble, bp.x, bp.y, bp.z,
-                              gc->destination, gc->centerX, gc->pos.x, Input::PointerPosition().x, hb.input().IsHeld());
+                std::snprintf(line, sizeof line, "t=%.4f ball(%.3f %.3f %.3f) dest %.3f centerX %.3f pos %.1f ptr %.1f held %d",
+                              Time::timeAsDouble, bp.x, bp.y, bp.z, gc->destination, gc->centerX, gc->pos.x,
+                              Input::PointerPosition().x, hb.input().IsHeld());
                 trace.push_back(line);
                 if (trace.size() > 40) trace.erase(trace.begin());
             }
@@ -149,7 +152,8 @@ Result Run(const std::string& label, double fixedDt, bool jitter, bool alignLaps
                 for (auto& l : trace) std::fprintf(stderr, "%s\n", l.c_str());
                 Vector3 bp = ball->cTransform->Position();
                 std::fprintf(stderr, "%s fell after %zu landings at t=%.3f ball (%.3f %.3f %.3f) ts=%.3f\n", label.c_str(),
-                             res.contact[0].size() + res.contact[1].size(), Time::timeAsDouble, bp.x, bp.y, bp.z, ball->ph->timeScale);
+                             res.contact[0].size() + res.contact[1].size(), Time::timeAsDouble, bp.x, bp.y, bp.z,
+                             ball->ph->timeScale);
                 for (const Block& b : sp->blockList) {
                     Vector3 p = b.obj->transform.Position();
                     std::fprintf(stderr, "  tile %s idx %d active %d at (%.3f %.3f %.3f) w %.3f\n", b.obj->name.c_str(), b.index,
@@ -184,12 +188,18 @@ std::string Row(const char* what, const Stats& s) {
 int main(int argc, char** argv) {
     Log::SetMinLevel(LogLevel::Warn);
     // Refusals and endless entries are logged as errors by design; keep them out of the report.
-    Log::SetSink([](LogLevel l, std::string_view t) { if (l == LogLevel::Error && t.find("Physic") == std::string_view::npos) std::fprintf(stderr, "%.*s\n", (int)t.size(), t.data()); });
+    Log::SetSink([](LogLevel l, std::string_view t) {
+        if (l == LogLevel::Error && t.find("Physic") == std::string_view::npos)
+            std::fprintf(stderr, "%.*s\n", (int)t.size(), t.data());
+    });
     struct Case {
         const char* label;
         double dt;
         bool jitter;
-    } cases[] = {{"30 fps", 1.0 / 30, false}, {"60 fps", 1.0 / 60, false}, {"120 fps", 1.0 / 120, false}, {"jitter 8-33 ms", 1.0 / 60, true}};
+    } cases[] = {{"30 fps", 1.0 / 30, false},
+                 {"60 fps", 1.0 / 60, false},
+                 {"120 fps", 1.0 / 120, false},
+                 {"jitter 8-33 ms", 1.0 / 60, true}};
     std::string out =
         "# Beat-sync report\n\n"
         "Song: tests/gameplay/fixtures/long (180 s MP3, 120 bpm, encrypted note file; 280 tiles a lap after "
@@ -218,13 +228,15 @@ int main(int argc, char** argv) {
     for (int variant = 0; variant < 3; ++variant) {
         bool laps = variant >= 1, musicAlign = variant == 2;
         out += variant == 0 ? "\n## Plain timing (laps laid out from the start delay, music restarts at the wrap hop)\n"
-             : variant == 1 ? "\n## Laps laid out from the first note, music restarts at the start delay (alignEndlessMusic off)\n"
-                            : "\n## Laps from the first note, music restarted one first-gap earlier (shipped default)\n";
+               : variant == 1
+                   ? "\n## Laps laid out from the first note, music restarts at the start delay (alignEndlessMusic off)\n"
+                   : "\n## Laps from the first note, music restarted one first-gap earlier (shipped default)\n";
         for (const Case& c : cases) {
             Result r = Run(c.label, c.dt, c.jitter, laps, musicAlign);
             char head[300];
-            std::snprintf(head, sizeof head, "\n### %s: %d landings (lap of %d tiles), %d refused, run %s, mean endless design %.1f ms\n\n",
-                          c.label, r.landings, r.lapTiles, r.refused, r.ended ? "ended" : "cut", r.meanDesignEndless);
+            std::snprintf(head, sizeof head,
+                          "\n### %s: %d landings (lap of %d tiles), %d refused, run %s, mean endless design %.1f ms\n\n", c.label,
+                          r.landings, r.lapTiles, r.refused, r.ended ? "ended" : "cut", r.meanDesignEndless);
             out += head;
             out += "| measure (|ms|) | n | median | p99 | max |\n|---|---|---|---|---|\n";
             out += Row("contact, first lap", Summarise(r.contact[0])) + "\n";

@@ -30,7 +30,8 @@ void LogOneEvent(benchmark::State& state) {
     MobileServices::instance().ResetForTests();
     if (files)
         for (AnalyticsStream s : {AnalyticsStream::Engine, AnalyticsStream::Cloud})
-            AnalyticsBackends::instance().AddSink(s, std::make_shared<JsonLinesSink>(JsonLinesSink::Options{std::string("analytics_") + StreamName(s)}));
+            AnalyticsBackends::instance().AddSink(
+                s, std::make_shared<JsonLinesSink>(JsonLinesSink::Options{std::string("analytics_") + StreamName(s)}));
     AnalyticHelper::cloudReady = true;
     const EventParams p{{"song_id", "fur_elise.mp3"}, {"item_name", "Fur Elise"}, {"song_unlock", "OPEN"}, {"song_time", "31.5"}};
     for (auto _ : state) AnalyticHelper::LogEvent("song_end", &p);

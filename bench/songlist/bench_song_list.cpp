@@ -59,8 +59,8 @@ GameOptions Options(const std::string& data) {
 void AddSongs() {
     for (int i = 0; i < kSongs; ++i) {
         const char* types[] = {"OPEN", "LOCK", "VIDEO"};
-        RemoteFilesData::instance->songList.Put(
-            SongItemModel("bench_" + std::to_string(i) + ".mp3", "Bench song " + std::to_string(i), 120, 1, 10 + i, types[i % 3], 0));
+        RemoteFilesData::instance->songList.Put(SongItemModel(
+            "bench_" + std::to_string(i) + ".mp3", "Bench song " + std::to_string(i), 120, 1, 10 + i, types[i % 3], 0));
     }
 }
 

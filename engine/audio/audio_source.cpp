@@ -68,9 +68,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> shot, float volumeScale
     Device().Play(std::move(shot), p); // fire and forget: the device retires it at its end
 }
 
-bool AudioSource::IsPlaying() const {
-    return voice_ && !paused_ && Device().IsPlaying(voice_);
-}
+bool AudioSource::IsPlaying() const { return voice_ && !paused_ && Device().IsPlaying(voice_); }
 
 double AudioSource::timeAsDouble() const {
     AudioDevice& d = Device();
@@ -84,7 +82,6 @@ void AudioSource::SetTime(double seconds) {
     AudioDevice& d = Device();
     if (voice_ && d.Exists(voice_)) d.Seek(voice_, seconds);
     pendingTime_ = seconds; // also where a following Play() starts
-
 }
 
 void AudioSource::SetVolume(float v) {

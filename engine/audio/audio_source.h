@@ -17,10 +17,10 @@ public:
     std::shared_ptr<AudioClip> clip;
     bool playOnAwake = false;
 
-    void Play();      // from SetTime's position (0 after Stop or the end), restarting if playing
-    void Pause();     // keeps the position
-    void UnPause();   // resumes a paused voice; nothing otherwise
-    void Stop();      // position back to 0
+    void Play(); // from SetTime's position (0 after Stop or the end), restarting if playing
+    void Pause(); // keeps the position
+    void UnPause(); // resumes a paused voice; nothing otherwise
+    void Stop(); // position back to 0
     void PlayOneShot(std::shared_ptr<AudioClip> shot, float volumeScale = 1);
 
     bool IsPlaying() const; // playing and not paused; false once a non-looping clip ended

@@ -37,7 +37,8 @@ mpg123_ssize_t ReadCb(void* h, void* buf, size_t n) {
 
 off_t SeekCb(void* h, off_t off, int whence) {
     auto* r = static_cast<MemReader*>(h);
-    long long base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? static_cast<long long>(r->pos) : static_cast<long long>(r->end));
+    long long base =
+        whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? static_cast<long long>(r->pos) : static_cast<long long>(r->end));
     long long p = base + off;
     if (p < 0 || p > static_cast<long long>(r->end)) return -1;
     r->pos = static_cast<size_t>(p);
@@ -67,16 +68,15 @@ size_t FormatChangeOffset(mpg123_handle* mh, long rate, int channels) {
 size_t FrameLength(const uint8_t* p) {
     if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return 0;
     int version = (p[1] >> 3) & 3; // 0: 2.5, 1: reserved, 2: 2, 3: 1
-    int layer = (p[1] >> 1) & 3;   // 1: III, 2: II, 3: I
+    int layer = (p[1] >> 1) & 3; // 1: III, 2: II, 3: I
     int brIndex = p[2] >> 4, srIndex = (p[2] >> 2) & 3, padding = (p[2] >> 1) & 1;
     if (version == 1 || layer == 0 || brIndex == 0 || brIndex == 15 || srIndex == 3) return 0;
-    static const int kBr[2][3][15] = {
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static const int kBr[2][3][15] = {{{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+                                       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                                       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+                                      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+                                       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
     static const int kSr[3] = {44100, 48000, 32000};
     bool mpeg1 = version == 3;
     int li = 3 - layer; // 0: I, 1: II, 2: III
@@ -111,7 +111,8 @@ size_t FirstFrameOffset(std::span<const uint8_t> b) {
     size_t off = 0;
     if (b.size() >= 10 && b[0] == 'I' && b[1] == 'D' && b[2] == '3') {
         if (b[3] == 0xFF || b[4] == 0xFF || ((b[6] | b[7] | b[8] | b[9]) & 0x80)) return std::string::npos;
-        size_t size = (static_cast<size_t>(b[6]) << 21) | (static_cast<size_t>(b[7]) << 14) | (static_cast<size_t>(b[8]) << 7) | b[9];
+        size_t size =
+            (static_cast<size_t>(b[6]) << 21) | (static_cast<size_t>(b[7]) << 14) | (static_cast<size_t>(b[8]) << 7) | b[9];
         off = 10 + size + ((b[5] & 0x10) ? 10 : 0);
         // Some taggers pad with zeros after the tag.
         while (off < b.size() && off < 10 + size + 4096 && b[off] == 0) ++off;
@@ -167,8 +168,7 @@ bool Mp3Decoder::Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::st
         return fail(std::string("decoder: ") + mpg123_strerror(h->mh));
     long rate = 0;
     int ch = 0, enc = 0;
-    if (mpg123_getformat(h->mh, &rate, &ch, &enc) != MPG123_OK || rate <= 0 || ch <= 0)
-        return fail("no audio frames");
+    if (mpg123_getformat(h->mh, &rate, &ch, &enc) != MPG123_OK || rate <= 0 || ch <= 0) return fail("no audio frames");
     // One output format throughout: frames of another rate or channel count would be converted
     // to it and play longer than the scan counts, so a format change ends the usable stream.
     if (const size_t cut = FormatChangeOffset(h->mh, rate, ch); cut > 0) {
@@ -177,8 +177,8 @@ bool Mp3Decoder::Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::st
         h->reader.end = cut;
         long rate2 = 0;
         int ch2 = 0;
-        if (mpg123_open_handle(h->mh, &h->reader) != MPG123_OK ||
-            mpg123_getformat(h->mh, &rate2, &ch2, &enc) != MPG123_OK || rate2 != rate || ch2 != ch)
+        if (mpg123_open_handle(h->mh, &h->reader) != MPG123_OK || mpg123_getformat(h->mh, &rate2, &ch2, &enc) != MPG123_OK ||
+            rate2 != rate || ch2 != ch)
             return fail("no audio frames");
     } else {
         mpg123_close(h->mh);

@@ -62,9 +62,9 @@ protected:
 
 // Passed to OnCollisionEnter/Exit.
 struct Collision {
-    Collider* collider = nullptr;      // the other collider
-    GameObject* gameObject = nullptr;  // its object
-    Vector3 relativeVelocity;          // this body's velocity minus the other's, at contact
+    Collider* collider = nullptr; // the other collider
+    GameObject* gameObject = nullptr; // its object
+    Vector3 relativeVelocity; // this body's velocity minus the other's, at contact
 };
 
 } // namespace pj

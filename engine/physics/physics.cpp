@@ -52,7 +52,8 @@ BoxShape BoxOf(const BoxCollider& b) {
 // Signed distance from a point to a box surface (negative inside), in double precision on
 // the box-local offsets.
 double BoxSdf(const BoxShape& b, DVec p) {
-    Vector3 lf = b.inv * Vector3{static_cast<float>(p.x - b.c.x), static_cast<float>(p.y - b.c.y), static_cast<float>(p.z - b.c.z)};
+    Vector3 lf =
+        b.inv * Vector3{static_cast<float>(p.x - b.c.x), static_cast<float>(p.y - b.c.y), static_cast<float>(p.z - b.c.z)};
     // Rotation in float is fine; for axis-aligned boxes the offsets stay exact enough, but
     // keep the axis-aligned case fully double so contact instants resolve to microseconds.
     double lx, ly, lz;
@@ -159,10 +160,8 @@ double FirstCrossing(const Motion& m, double r, const Collider& other, double t1
             double lo = t, hi = tn;
             while (hi - lo > tol) {
                 double mid = 0.5 * (lo + hi);
-                if (crossed(gap(mid)))
-                    hi = mid;
-                else
-                    lo = mid;
+                if (crossed(gap(mid))) hi = mid;
+                else lo = mid;
             }
             return hi;
         }
@@ -207,16 +206,12 @@ void Dispatch(Collider& self, Collider& other, bool enter, bool trigger, Vector3
             if (c->IsDestroying() || !c->IsActiveAndEnabled()) continue;
             try {
                 if (trigger) {
-                    if (enter)
-                        c->OnTriggerEnter(other);
-                    else
-                        c->OnTriggerExit(other);
+                    if (enter) c->OnTriggerEnter(other);
+                    else c->OnTriggerExit(other);
                 } else {
                     Collision col{&other, other.gameObject(), relVel};
-                    if (enter)
-                        c->OnCollisionEnter(col);
-                    else
-                        c->OnCollisionExit(col);
+                    if (enter) c->OnCollisionEnter(col);
+                    else c->OnCollisionExit(col);
                 }
             } catch (const std::exception& e) {
                 Log::Error(std::string("Unhandled exception in a contact handler of '") + obj->name + "': " + e.what());
@@ -234,8 +229,8 @@ void Dispatch(Collider& self, Collider& other, bool enter, bool trigger, Vector3
 class ContactStep {
 public:
     ContactStep(EngineState& s, double h, double uh)
-        : s_(s), h_(h), endScaled_(Time::timeAsDouble), endUnscaled_(Time::unscaledTimeAsDouble),
-          startScaled_(endScaled_ - h), startUnscaled_(endUnscaled_ - uh), scale_(h / uh), uh_(uh) {}
+        : s_(s), h_(h), endScaled_(Time::timeAsDouble), endUnscaled_(Time::unscaledTimeAsDouble), startScaled_(endScaled_ - h),
+          startUnscaled_(endUnscaled_ - uh), scale_(h / uh), uh_(uh) {}
 
     // Live colliders and their bodies, once per step (new ones join next step), by instance id.
     void GatherColliders() {
@@ -374,10 +369,8 @@ private:
             if (c.t > best + 2 * Physics::timeTolerance) continue;
             Collider* oc = s_.colliderScratch[c.other].collider;
             bool trigger = self.collider->isTrigger || oc->isTrigger;
-            if (c.enter)
-                s_.contacts.push_back({self.collider, oc, trigger});
-            else
-                std::erase_if(s_.contacts, [&](const ContactPair& p) { return p.body == self.collider && p.other == oc; });
+            if (c.enter) s_.contacts.push_back({self.collider, oc, trigger});
+            else std::erase_if(s_.contacts, [&](const ContactPair& p) { return p.body == self.collider && p.other == oc; });
             s_.eventScratch.push_back({self.collider, oc, c.enter, trigger});
         }
         DispatchEvents(self);
@@ -396,16 +389,17 @@ private:
             if (!was) {
                 Vector3 omin, omax;
                 o.collider->WorldBounds(omin, omax);
-                if (smax.x < omin.x || smin.x > omax.x || smax.y < omin.y || smin.y > omax.y || smax.z < omin.z || smin.z > omax.z)
+                if (smax.x < omin.x || smin.x > omax.x || smax.y < omin.y || smin.y > omax.y || smax.z < omin.z ||
+                    smin.z > omax.z)
                     continue; // bounds apart: no overlap can begin
             }
             bool now = PairOverlaps(*self.collider, *o.collider, was ? kExitSlack : 0);
             if (now == was) continue;
             bool trigger = self.collider->isTrigger || o.collider->isTrigger;
-            if (now)
-                s_.contacts.push_back({self.collider, o.collider, trigger});
+            if (now) s_.contacts.push_back({self.collider, o.collider, trigger});
             else
-                std::erase_if(s_.contacts, [&](const ContactPair& p) { return p.body == self.collider && p.other == o.collider; });
+                std::erase_if(s_.contacts,
+                              [&](const ContactPair& p) { return p.body == self.collider && p.other == o.collider; });
             s_.eventScratch.push_back({self.collider, o.collider, now, trigger});
         }
         return DispatchEvents(self);

@@ -30,12 +30,12 @@ public:
     virtual void Pause(VoiceId voice) = 0;
     virtual void Resume(VoiceId voice) = 0;
     virtual void Seek(VoiceId voice, double seconds) = 0; // clamped to [0, length]
-    virtual double Position(VoiceId voice) const = 0;     // seconds into the clip; 0 if unknown
+    virtual double Position(VoiceId voice) const = 0; // seconds into the clip; 0 if unknown
     virtual void SetRate(VoiceId voice, float rate) = 0;
     virtual void SetVolume(VoiceId voice, float volume) = 0;
     virtual void SetLoop(VoiceId voice, bool loop) = 0;
     virtual bool IsPlaying(VoiceId voice) const = 0; // exists, not paused, not ended
-    virtual bool Exists(VoiceId voice) const = 0;    // not stopped (may be paused or ended)
+    virtual bool Exists(VoiceId voice) const = 0; // not stopped (may be paused or ended)
     // Once per frame before physics; lets a device retire ended voices.
     virtual void BeginFrame() {}
     // The app goes to the background (true) or comes back: a device on a real clock stops its

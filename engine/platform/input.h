@@ -10,14 +10,14 @@
 namespace pj {
 
 struct PointerSample {
-    bool held = false;      // pointer is down at the end of the frame
-    bool wentDown = false;  // a press happened since the last poll
-    bool wentUp = false;    // a release happened since the last poll
-    Vector2 position;       // last known position, pixels
-    bool backHeld = false;     // the platform's back / escape key is down at the end of the frame
+    bool held = false; // pointer is down at the end of the frame
+    bool wentDown = false; // a press happened since the last poll
+    bool wentUp = false; // a release happened since the last poll
+    Vector2 position; // last known position, pixels
+    bool backHeld = false; // the platform's back / escape key is down at the end of the frame
     bool backWentDown = false; // it was pressed since the last poll
-    bool backWentUp = false;   // it was released since the last poll
-    float scrollDelta = 0;     // mouse wheel since the last poll, pixels (positive: content moves up)
+    bool backWentUp = false; // it was released since the last poll
+    float scrollDelta = 0; // mouse wheel since the last poll, pixels (positive: content moves up)
 };
 
 class Input {

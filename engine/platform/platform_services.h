@@ -10,10 +10,10 @@ namespace pj {
 class PlatformServices {
 public:
     virtual ~PlatformServices() = default;
-    virtual std::string DataPath() const = 0;          // the app's private writable folder
+    virtual std::string DataPath() const = 0; // the app's private writable folder
     virtual std::string PackageAssetsPath() const = 0; // the app package's assets address/folder
     virtual std::string DeviceModel() const = 0;
-    virtual std::string Country() const = 0;           // two-letter code, e.g. "US"
+    virtual std::string Country() const = 0; // two-letter code, e.g. "US"
     virtual std::string DeviceUniqueIdentifier() const = 0;
     virtual void OpenURL(std::string_view url) = 0;
 };

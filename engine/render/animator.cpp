@@ -50,9 +50,7 @@ void Animator::ResetTrigger(std::string_view trigger) {
     std::erase_if(pendingTriggers_, [&](const std::string& t) { return t == trigger; });
 }
 
-const std::string& Animator::currentState() const {
-    return current_ >= 0 ? states_[static_cast<size_t>(current_)].name : kNone;
-}
+const std::string& Animator::currentState() const { return current_ >= 0 ? states_[static_cast<size_t>(current_)].name : kNone; }
 
 void Animator::OnEnable() {
     // Re-entering the default state on enable, as a freshly shown object starts its idle pose.

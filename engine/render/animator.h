@@ -16,10 +16,10 @@ namespace pj {
 
 struct AnimatorState {
     std::string name;
-    float length = 1;  // seconds
+    float length = 1; // seconds
     bool loop = false;
     std::function<void(GameObject&, float normalizedTime)> apply; // may be empty
-    std::string next;  // state to enter when a non-looping state ends ("" = stay at its end)
+    std::string next; // state to enter when a non-looping state ends ("" = stay at its end)
 };
 
 struct AnimatorTransition {
@@ -32,7 +32,7 @@ class Animator : public Component {
 public:
     float speed = 1;
 
-    void AddState(AnimatorState state);      // the first added is the default state
+    void AddState(AnimatorState state); // the first added is the default state
     void AddTransition(AnimatorTransition t);
     // Enters a state at normalizedTime (layer accepted for familiarity, ignored). Unknown: logged.
     void Play(std::string_view state, int layer = -1, float normalizedTime = 0);

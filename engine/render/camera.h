@@ -10,9 +10,9 @@ namespace pj {
 
 class Camera : public Component {
 public:
-    float fieldOfView = 60;      // vertical, degrees
+    float fieldOfView = 60; // vertical, degrees
     bool orthographic = false;
-    float orthographicSize = 5;  // half height in world units
+    float orthographicSize = 5; // half height in world units
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     Color backgroundColor = Color(0.19f, 0.3f, 0.47f, 1);

@@ -12,10 +12,10 @@ namespace pj {
 class Material {
 public:
     std::string name;
-    Color color = Color::white();          // alpha < 1 draws transparent
-    Color emissionColor = Color::black();  // added light; black = none
-    std::string texture;                   // sprite/texture name; "" = plain colour
-    bool transparent = false;              // draw in the blended pass even at alpha 1
+    Color color = Color::white(); // alpha < 1 draws transparent
+    Color emissionColor = Color::black(); // added light; black = none
+    std::string texture; // sprite/texture name; "" = plain colour
+    bool transparent = false; // draw in the blended pass even at alpha 1
 
     Material() = default;
     explicit Material(std::string n, Color c = Color::white()) : name(std::move(n)), color(c) {}

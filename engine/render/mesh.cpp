@@ -27,8 +27,10 @@ bool Fail(std::string* error, const std::string& name, const std::string& why) {
 bool Check(const std::string& name, Mesh::Data& d, std::string* error) {
     const std::size_t n = d.positions.size();
     if (d.indices.empty()) return Fail(error, name, "no triangles");
-    if (d.indices.size() % 3 != 0) return Fail(error, name, "index count " + std::to_string(d.indices.size()) + " is not a multiple of 3");
-    if (d.normals.size() != n) return Fail(error, name, std::to_string(d.normals.size()) + " normals for " + std::to_string(n) + " positions");
+    if (d.indices.size() % 3 != 0)
+        return Fail(error, name, "index count " + std::to_string(d.indices.size()) + " is not a multiple of 3");
+    if (d.normals.size() != n)
+        return Fail(error, name, std::to_string(d.normals.size()) + " normals for " + std::to_string(n) + " positions");
     if (!d.colors.empty() && d.colors.size() != n)
         return Fail(error, name, std::to_string(d.colors.size()) + " colours for " + std::to_string(n) + " positions");
     for (std::uint32_t i : d.indices)
@@ -36,7 +38,8 @@ bool Check(const std::string& name, Mesh::Data& d, std::string* error) {
     for (std::size_t i = 0; i < n; ++i) {
         if (!Finite(d.positions[i])) return Fail(error, name, "position " + std::to_string(i) + " is not finite");
         const float len = d.normals[i].Magnitude();
-        if (!Finite(d.normals[i]) || !(len > 1e-12f)) return Fail(error, name, "normal " + std::to_string(i) + " has no direction");
+        if (!Finite(d.normals[i]) || !(len > 1e-12f))
+            return Fail(error, name, "normal " + std::to_string(i) + " has no direction");
         d.normals[i] = d.normals[i] / len;
     }
     return true;

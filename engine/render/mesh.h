@@ -30,8 +30,8 @@ class Mesh {
 public:
     struct Data {
         std::vector<Vector3> positions;
-        std::vector<Vector3> normals;  // one per position, any non-zero length (made unit here)
-        std::vector<Color> colors;     // empty, or one per position (multiplies the material colour)
+        std::vector<Vector3> normals; // one per position, any non-zero length (made unit here)
+        std::vector<Color> colors; // empty, or one per position (multiplies the material colour)
         std::vector<std::uint32_t> indices; // three per triangle
     };
 

@@ -80,8 +80,8 @@ void MeshBuilder::Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, co
     data_.indices.insert(data_.indices.end(), {a, b, c});
 }
 
-void MeshBuilder::Grid(const std::vector<Vector3>& pts, int rows, int columns, bool closed, const Paint& paint,
-                       const Pose& pose, bool faceted, bool ring) {
+void MeshBuilder::Grid(const std::vector<Vector3>& pts, int rows, int columns, bool closed, const Paint& paint, const Pose& pose,
+                       bool faceted, bool ring) {
     const int perRow = closed ? columns : columns + 1;
     const int stored = ring ? rows : rows + 1;
     auto at = [&](int r, int c) -> const Vector3& { return pts[static_cast<std::size_t>((r % stored) * perRow + c)]; };
@@ -169,8 +169,7 @@ void MeshBuilder::Disc(const std::vector<Vector3>& ring, Vector3 normal, const P
     }
 }
 
-void MeshBuilder::Lathe(std::span<const Vector2> profile, int segments, const Paint& paint, const Pose& pose,
-                        bool faceted) {
+void MeshBuilder::Lathe(std::span<const Vector2> profile, int segments, const Paint& paint, const Pose& pose, bool faceted) {
     if (profile.size() < 2 || segments < 3) return;
     const int rows = static_cast<int>(profile.size()) - 1;
     std::vector<Vector3> pts;
@@ -194,12 +193,13 @@ void MeshBuilder::Lathe(std::span<const Vector2> profile, int segments, const Pa
 }
 
 void MeshBuilder::Ellipsoid(Vector3 radii, const Paint& paint, const Pose& pose, int rings, int segments) {
-    DeformedSphere(1, [](Vector3) { return 1.0f; }, paint, Pose{pose.position, pose.rotation, Vector3::Scale(pose.scale, radii)},
-                   rings, segments);
+    DeformedSphere(
+        1, [](Vector3) { return 1.0f; }, paint, Pose{pose.position, pose.rotation, Vector3::Scale(pose.scale, radii)}, rings,
+        segments);
 }
 
-void MeshBuilder::DeformedSphere(float radius, const std::function<float(Vector3)>& shape, const Paint& paint,
-                                 const Pose& pose, int rings, int segments) {
+void MeshBuilder::DeformedSphere(float radius, const std::function<float(Vector3)>& shape, const Paint& paint, const Pose& pose,
+                                 int rings, int segments) {
     rings = std::max(rings, 3);
     segments = std::max(segments, 3);
     std::vector<Vector3> pts;
@@ -250,8 +250,8 @@ void MeshBuilder::Torus(float radius, float tube, const Paint& paint, const Pose
     Grid(pts, segments, rings, true, paint, pose, false, true);
 }
 
-void MeshBuilder::Tube(std::span<const Vector3> path, std::span<const float> radii, const Paint& paint,
-                       const Pose& pose, int segments) {
+void MeshBuilder::Tube(std::span<const Vector3> path, std::span<const float> radii, const Paint& paint, const Pose& pose,
+                       int segments) {
     if (path.size() < 2 || radii.size() != path.size()) return;
     segments = std::max(segments, 3);
     // Frames carried along the path without twisting.
@@ -275,7 +275,8 @@ void MeshBuilder::Tube(std::span<const Vector3> path, std::span<const float> rad
     Grid(pts, static_cast<int>(path.size()) - 1, segments, true, paint, pose, false);
     for (std::size_t end : {std::size_t{0}, path.size() - 1})
         if (radii[end] > 1e-6f)
-            Ellipsoid({radii[end], radii[end], radii[end]}, paint, pose.Then(Pose{path[end]}), std::max(3, segments / 2), segments);
+            Ellipsoid({radii[end], radii[end], radii[end]}, paint, pose.Then(Pose{path[end]}), std::max(3, segments / 2),
+                      segments);
 }
 
 void MeshBuilder::Extrude(std::span<const Vector2> outline, float depth, const Paint& paint, const Pose& pose) {

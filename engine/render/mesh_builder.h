@@ -46,15 +46,14 @@ public:
     // Profile points (radius, height) from one end to the other, turned about y. A profile point
     // of radius 0 closes the surface there; an end with a radius above 0 gets a flat cap. A point
     // given twice makes a crease. `faceted` gives every face its own flat normal.
-    void Lathe(std::span<const Vector2> profile, int segments, const Paint& paint, const Pose& pose = {},
-               bool faceted = false);
+    void Lathe(std::span<const Vector2> profile, int segments, const Paint& paint, const Pose& pose = {}, bool faceted = false);
     void Ellipsoid(Vector3 radii, const Paint& paint, const Pose& pose = {}, int rings = 14, int segments = 24);
     void Sphere(float radius, const Paint& paint, const Pose& pose = {}, int rings = 14, int segments = 24) {
         Ellipsoid({radius, radius, radius}, paint, pose, rings, segments);
     }
     // A sphere whose radius towards each unit direction is radius * shape(direction).
-    void DeformedSphere(float radius, const std::function<float(Vector3)>& shape, const Paint& paint,
-                        const Pose& pose = {}, int rings = 18, int segments = 28);
+    void DeformedSphere(float radius, const std::function<float(Vector3)>& shape, const Paint& paint, const Pose& pose = {},
+                        int rings = 18, int segments = 28);
     // Along y and centred: a cylinder of `length` with a half sphere at each end.
     void Capsule(float radius, float length, const Paint& paint, const Pose& pose = {}, int segments = 16);
     // From radius `bottom` at y = 0 to `top` at y = height; closed ends unless a radius is 0.
@@ -84,8 +83,8 @@ private:
     // A grid of points: `rows` + 1 rows of `columns` points (the last column joins the first
     // when closed; with `ring`, the points hold `rows` rows and the last joins the first).
     // Rows that shrink to one point become one vertex.
-    void Grid(const std::vector<Vector3>& points, int rows, int columns, bool closed, const Paint& paint,
-              const Pose& pose, bool faceted, bool ring = false);
+    void Grid(const std::vector<Vector3>& points, int rows, int columns, bool closed, const Paint& paint, const Pose& pose,
+              bool faceted, bool ring = false);
     void Disc(const std::vector<Vector3>& ring, Vector3 normal, const Paint& paint, const Pose& pose);
     std::uint32_t Vertex(Vector3 local, Vector3 normal, const Paint& paint, const Pose& pose);
     void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, const Pose& pose);

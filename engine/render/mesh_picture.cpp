@@ -31,8 +31,8 @@ Bounds MeshPicture::GetBounds() const {
         if (!part.mesh) continue;
         const Bounds& b = part.mesh->GetBounds();
         for (int corner = 0; corner < 8; ++corner)
-            out.Encapsulate(part.pose.Point({corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y,
-                                             corner & 4 ? b.max.z : b.min.z}));
+            out.Encapsulate(part.pose.Point(
+                {corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y, corner & 4 ? b.max.z : b.min.z}));
     }
     return out;
 }

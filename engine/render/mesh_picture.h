@@ -31,8 +31,8 @@ struct MeshPicture {
     // The camera's turn; it looks along its own +z at the middle of the parts, from far enough
     // to hold them all (an orthographic view, so the figure fills the square the same at any size).
     Quaternion view;
-    int pixels = 160;       // texture side
-    float margin = 0.06f;   // empty border, as a share of the side
+    int pixels = 160; // texture side
+    float margin = 0.06f; // empty border, as a share of the side
 
     Bounds GetBounds() const; // of every part's mesh under its pose
 };

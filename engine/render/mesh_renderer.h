@@ -27,8 +27,7 @@ public:
     explicit MeshRenderer(PrimitiveMesh m, std::shared_ptr<Material> mat = nullptr) : mesh(m) {
         if (mat) sharedMaterials.push_back(std::move(mat));
     }
-    explicit MeshRenderer(std::shared_ptr<const Mesh> m, std::shared_ptr<Material> mat = nullptr)
-        : sharedMesh(std::move(m)) {
+    explicit MeshRenderer(std::shared_ptr<const Mesh> m, std::shared_ptr<Material> mat = nullptr) : sharedMesh(std::move(m)) {
         if (mat) sharedMaterials.push_back(std::move(mat));
     }
 

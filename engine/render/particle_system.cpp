@@ -156,7 +156,8 @@ void ParticleSystem::Simulate(float dt) {
     for (int i = 0; i < count_; ++i) {
         Particle& p = pool_[static_cast<size_t>(i)];
         float t = p.age / p.lifetime;
-        p.size = p.startSize * (sizeOverLifetime.enabled ? sizeOverLifetime.size.Evaluate(t) * sizeOverLifetime.sizeMultiplier : 1.0f);
+        p.size =
+            p.startSize * (sizeOverLifetime.enabled ? sizeOverLifetime.size.Evaluate(t) * sizeOverLifetime.sizeMultiplier : 1.0f);
         p.color = colorOverLifetime.enabled ? p.startColor * colorOverLifetime.color.Evaluate(t) : p.startColor;
     }
 }

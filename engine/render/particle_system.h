@@ -17,9 +17,9 @@
 namespace pj {
 
 struct ParticleBurst {
-    float time = 0;   // seconds after Play
+    float time = 0; // seconds after Play
     int count = 1;
-    int cycles = 1;   // how many times (0 = every interval while playing)
+    int cycles = 1; // how many times (0 = every interval while playing)
     float interval = 0.01f;
 };
 
@@ -38,20 +38,20 @@ struct Particle {
 class ParticleSystem : public Component {
 public:
     struct MainModule {
-        float duration = 5;        // seconds of one emission cycle
+        float duration = 5; // seconds of one emission cycle
         bool loop = true;
         float startLifetime = 1;
         float startSpeed = 0;
         float startSize = 0.2f;
         Color startColor = Color::white();
         float gravityModifier = 0; // times Physics::gravity
-        int maxParticles = 100;    // capacity; raising it reserves more (not per frame)
+        int maxParticles = 100; // capacity; raising it reserves more (not per frame)
         bool playOnAwake = true;
     } main;
     struct EmissionModule {
         bool enabled = true;
-        float rateOverTime = 10;     // particles per second while playing
-        float rateOverDistance = 0;  // particles per world unit the emitter moves
+        float rateOverTime = 10; // particles per second while playing
+        float rateOverDistance = 0; // particles per world unit the emitter moves
         std::vector<ParticleBurst> bursts;
     } emission;
     struct ShapeModule {

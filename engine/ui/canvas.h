@@ -18,8 +18,8 @@ public:
 
 class CanvasGroup : public Component {
 public:
-    float alpha = 1;           // multiplies every graphic below
-    bool interactable = true;  // false: buttons below ignore clicks
+    float alpha = 1; // multiplies every graphic below
+    bool interactable = true; // false: buttons below ignore clicks
     bool blocksRaycasts = true;
 };
 

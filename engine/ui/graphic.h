@@ -38,9 +38,9 @@ public:
 
 // What a label does with text larger than its rect.
 enum class TextOverflow {
-    Overflow,    // draw it all, past the rect
+    Overflow, // draw it all, past the rect
     ShrinkToFit, // a smaller size, down to minFontSize; whatever still does not fit ends in an ellipsis
-    Ellipsis,    // keep the lines that fit and end the last one with an ellipsis
+    Ellipsis, // keep the lines that fit and end the last one with an ellipsis
 };
 
 // Paragraph direction. Auto takes it from the first strong letter of each paragraph, so an
@@ -55,7 +55,7 @@ public:
     bool bold = false;
     bool wrap = true; // break lines inside the rect's width
     TextOverflow overflow = TextOverflow::Overflow;
-    int minFontSize = 14;  // ShrinkToFit goes no smaller
+    int minFontSize = 14; // ShrinkToFit goes no smaller
     float lineSpacing = 1; // times the font's line height
     TextDirection direction = TextDirection::Auto;
     // Left and right anchors read as start and end of the paragraph: a right-to-left paragraph

@@ -9,10 +9,9 @@
 namespace pj {
 
 inline constexpr std::string_view kIconNames[] = {
-    "settings", "sound",   "sound_off", "music", "music_off", "shop",  "trophy",   "lock",
-    "unlock",   "play",    "pause",     "back",  "gift",      "diamond", "close",  "share",
-    "video",    "home",    "star",      "refresh", "language", "info",  "check",   "ball",
-    "palette",  "timer",
+    "settings", "sound",   "sound_off", "music", "music_off", "shop",  "trophy",  "lock",  "unlock",
+    "play",     "pause",   "back",      "gift",  "diamond",   "close", "share",   "video", "home",
+    "star",     "refresh", "language",  "info",  "check",     "ball",  "palette", "timer",
 };
 
 // True for a name in kIconNames.

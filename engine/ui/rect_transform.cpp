@@ -38,10 +38,8 @@ Rect RectTransform::ScreenRect() const {
     Rect pr = ScreenFull();
     if (const Transform* p = transform().Parent()) {
         const GameObject* po = p->gameObject();
-        if (po->GetComponent<Canvas>())
-            pr = ScreenFull();
-        else if (const auto* prt = po->GetComponent<RectTransform>())
-            pr = prt->ScreenRect();
+        if (po->GetComponent<Canvas>()) pr = ScreenFull();
+        else if (const auto* prt = po->GetComponent<RectTransform>()) pr = prt->ScreenRect();
     }
     float k = ScaleFor(obj);
     Vector3 s = transform().localScale;

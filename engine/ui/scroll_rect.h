@@ -17,8 +17,8 @@ public:
     bool vertical = true;
     bool inertia = true;
     float decelerationRate = 0.135f; // fraction of velocity kept per second
-    Vector2 velocity;                // pixels per second
-    Event<Vector2> onValueChanged;   // normalized position
+    Vector2 velocity; // pixels per second
+    Event<Vector2> onValueChanged; // normalized position
 
     Vector2 normalizedPosition() const;
     void SetNormalizedPosition(Vector2 p);

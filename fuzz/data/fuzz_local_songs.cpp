@@ -24,12 +24,12 @@
 
 namespace {
 
-#define Check(cond)                                                                          \
-    do {                                                                                     \
-        if (!(cond)) {                                                                       \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
-            __builtin_trap();                                                                \
-        }                                                                                    \
+#define Check(cond)                                                                                                              \
+    do {                                                                                                                         \
+        if (!(cond)) {                                                                                                           \
+            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
+            __builtin_trap();                                                                                                    \
+        }                                                                                                                        \
     } while (0)
 
 std::string g_dataFolder;
@@ -66,8 +66,8 @@ bool SameSongs(const pj::SongMap& a, const pj::SongMap& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         const pj::SongItemModel &x = a.Songs()[i], &y = b.Songs()[i];
-        if (x.path != y.path || x.name != y.name || x.bmp != y.bmp || x.startTime != y.startTime ||
-            x.diamonds != y.diamonds || x.version != y.version || x.type != y.type)
+        if (x.path != y.path || x.name != y.name || x.bmp != y.bmp || x.startTime != y.startTime || x.diamonds != y.diamonds ||
+            x.version != y.version || x.type != y.type)
             return false;
     }
     return true;

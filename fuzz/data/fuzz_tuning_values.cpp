@@ -22,12 +22,12 @@
 namespace {
 
 // A broken promise stops the run with the condition and line, then a trap libFuzzer reports.
-#define Check(cond)                                                                  \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
-            __builtin_trap();                                                        \
-        }                                                                            \
+#define Check(cond)                                                                                                              \
+    do {                                                                                                                         \
+        if (!(cond)) {                                                                                                           \
+            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
+            __builtin_trap();                                                                                                    \
+        }                                                                                                                        \
     } while (0)
 
 // One side of a pair: blanks, an optional sign, base-10 digits, blanks; within 32 bits.

@@ -19,12 +19,12 @@ namespace {
 constexpr int64_t kMaxFramesPerInput = 1 << 18;
 
 // A broken promise stops the run with the condition and line, then a trap libFuzzer reports.
-#define Check(cond)                                                                  \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
-            __builtin_trap();                                                        \
-        }                                                                            \
+#define Check(cond)                                                                                                              \
+    do {                                                                                                                         \
+        if (!(cond)) {                                                                                                           \
+            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
+            __builtin_trap();                                                                                                    \
+        }                                                                                                                        \
     } while (0)
 
 } // namespace

@@ -29,12 +29,12 @@ std::string g_dir;
 bool g_strict = false;
 
 // A broken promise stops the run with the condition and line, then a trap libFuzzer reports.
-#define Check(cond)                                                                  \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
-            __builtin_trap();                                                        \
-        }                                                                            \
+#define Check(cond)                                                                                                              \
+    do {                                                                                                                         \
+        if (!(cond)) {                                                                                                           \
+            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
+            __builtin_trap();                                                                                                    \
+        }                                                                                                                        \
     } while (0)
 
 void EmptyFolder() {
@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A memory-backed folder where there is one: SQLite syncs on every checkpoint, and syncs
     // to a disk cost more than the rest of an input together.
     std::error_code ec;
-    const fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
-                                                                                           : fs::temp_directory_path();
+    const fs::path base =
+        fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
     // One folder per process, named by its id: a run that stopped on a finding skips atexit, so
     // folders of processes that no longer exist are removed here.
     for (const auto& entry : fs::directory_iterator(base, ec)) {

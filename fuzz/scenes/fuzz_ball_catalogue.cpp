@@ -14,12 +14,12 @@
 
 namespace {
 
-#define Check(cond)                                                                         \
-    do {                                                                                    \
-        if (!(cond)) {                                                                      \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
-            __builtin_trap();                                                               \
-        }                                                                                   \
+#define Check(cond)                                                                                                              \
+    do {                                                                                                                         \
+        if (!(cond)) {                                                                                                           \
+            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
+            __builtin_trap();                                                                                                    \
+        }                                                                                                                        \
     } while (0)
 
 bool Finite(pj::Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -12,12 +12,12 @@
 
 namespace {
 
-#define Check(cond)                                                                          \
-    do {                                                                                     \
-        if (!(cond)) {                                                                       \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
-            __builtin_trap();                                                                \
-        }                                                                                    \
+#define Check(cond)                                                                                                              \
+    do {                                                                                                                         \
+        if (!(cond)) {                                                                                                           \
+            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
+            __builtin_trap();                                                                                                    \
+        }                                                                                                                        \
     } while (0)
 
 } // namespace
@@ -48,8 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = cut; at != std::string_view::npos && at < text.size();) {
         std::size_t k = text.find('\0', at + 1);
         std::size_t v = k == std::string_view::npos ? k : text.find('\0', k + 1);
-        e.params.emplace_back(std::string(text.substr(at + 1, k == std::string_view::npos ? std::string_view::npos : k - at - 1)),
-                              k == std::string_view::npos ? std::string() : std::string(text.substr(k + 1, v == std::string_view::npos ? std::string_view::npos : v - k - 1)));
+        e.params.emplace_back(
+            std::string(text.substr(at + 1, k == std::string_view::npos ? std::string_view::npos : k - at - 1)),
+            k == std::string_view::npos
+                ? std::string()
+                : std::string(text.substr(k + 1, v == std::string_view::npos ? std::string_view::npos : v - k - 1)));
         at = v;
     }
     const std::string line = pj::JsonLinesSink::ToJsonLine(e);

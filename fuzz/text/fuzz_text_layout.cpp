@@ -16,12 +16,12 @@
 namespace {
 
 // A broken promise stops the run with the condition and line, then a trap libFuzzer reports.
-#define Check(cond)                                                                          \
-    do {                                                                                     \
-        if (!(cond)) {                                                                       \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
-            __builtin_trap();                                                                \
-        }                                                                                    \
+#define Check(cond)                                                                                                              \
+    do {                                                                                                                         \
+        if (!(cond)) {                                                                                                           \
+            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
+            __builtin_trap();                                                                                                    \
+        }                                                                                                                        \
     } while (0)
 
 std::unique_ptr<pj::desktop::FontLibrary> fonts;
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (bounded && l.width > s.boxWidth + 0.5f) {
             int clusters = 0;
             for (int g = l.firstGlyph; g < l.firstGlyph + l.glyphCount; ++g) {
-                clusters += g == l.firstGlyph || out.glyphs[static_cast<std::size_t>(g)].source !=
-                                                     out.glyphs[static_cast<std::size_t>(g) - 1].source;
+                clusters += g == l.firstGlyph ||
+                            out.glyphs[static_cast<std::size_t>(g)].source != out.glyphs[static_cast<std::size_t>(g) - 1].source;
             }
             Check(clusters <= 2);
         }

@@ -29,8 +29,7 @@ bool MemoryPcmStream::Seek(std::int64_t frame) {
     return true;
 }
 
-AudioMixer::AudioMixer(int deviceRate, TimeSource now)
-    : deviceRate_(deviceRate), now_(std::move(now)), limiter_(deviceRate) {}
+AudioMixer::AudioMixer(int deviceRate, TimeSource now) : deviceRate_(deviceRate), now_(std::move(now)), limiter_(deviceRate) {}
 
 int AudioMixer::AcquireVoice() {
     std::lock_guard lock(mutex_);
@@ -206,9 +205,7 @@ double AudioMixer::DevicePace(int voice) const {
     return (voice >= 0 && voice < kVoices) ? voices_[voice].clock.DevicePace() : 1.0;
 }
 
-double AudioMixer::PositionOf(const Voice& v) const {
-    return (static_cast<double>(v.frame) + v.frac) / v.srcRate;
-}
+double AudioMixer::PositionOf(const Voice& v) const { return (static_cast<double>(v.frame) + v.frac) / v.srcRate; }
 
 void AudioMixer::SetBlockObserver(int voice, BlockObserver observer) {
     std::lock_guard lock(mutex_);
@@ -221,8 +218,7 @@ void AudioMixer::SetMasterVolume(float v) {
     master_ = std::clamp(v, 0.0f, 1.0f);
 }
 
-void AudioMixer::PlayOneShot(std::shared_ptr<const std::vector<float>> samples, int sampleRate,
-                             int channels, float volume) {
+void AudioMixer::PlayOneShot(std::shared_ptr<const std::vector<float>> samples, int sampleRate, int channels, float volume) {
     if (!samples || samples->empty() || sampleRate <= 0 || (channels != 1 && channels != 2)) {
         return;
     }
@@ -253,7 +249,8 @@ bool AudioMixer::Fetch(Voice& v, std::int64_t idx) {
     if (!v.sourceDry && v.stream) {
         // Keep frames from idx on, then top the buffer up from the stream.
         const std::size_t ch = static_cast<std::size_t>(v.channels);
-        const std::size_t drop = static_cast<std::size_t>(std::clamp<std::int64_t>(idx - v.bufStart, 0, static_cast<std::int64_t>(v.bufFrames)));
+        const std::size_t drop =
+            static_cast<std::size_t>(std::clamp<std::int64_t>(idx - v.bufStart, 0, static_cast<std::int64_t>(v.bufFrames)));
         const std::size_t keep = v.bufFrames - drop;
         if (drop > 0 && keep > 0) {
             std::memmove(v.buf.data(), v.buf.data() + drop * ch, keep * ch * sizeof(float));
@@ -314,8 +311,7 @@ void AudioMixer::RenderVoice(Voice& v, float* out, int frames, double now) {
     if (!v.playing) {
         v.clock.Freeze(endPos);
     } else if (wrapped) {
-        v.clock.OnBlock(now, std::max(0.0, endPos - frames * step / v.srcRate), frames * step / v.srcRate,
-                        deviceSeconds, true);
+        v.clock.OnBlock(now, std::max(0.0, endPos - frames * step / v.srcRate), frames * step / v.srcRate, deviceSeconds, true);
     } else {
         v.clock.OnBlock(now, startPos, endPos - startPos, deviceSeconds);
     }

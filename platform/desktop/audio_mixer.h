@@ -55,8 +55,7 @@ public:
     double DevicePace(int voice) const;
 
     // Fire and forget: plays PCM (at its own rate) once. The oldest effect gives way when full.
-    void PlayOneShot(std::shared_ptr<const std::vector<float>> samples, int sampleRate,
-                     int channels, float volume);
+    void PlayOneShot(std::shared_ptr<const std::vector<float>> samples, int sampleRate, int channels, float volume);
 
     // Audio thread: fills `frames` stereo frames.
     void Render(float* out, int frames);

@@ -60,9 +60,7 @@ char32_t NextCodePoint(std::string_view s, std::size_t& i) {
     return cp;
 }
 
-bool IsWeakScript(hb_script_t s) {
-    return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
-}
+bool IsWeakScript(hb_script_t s) { return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN; }
 
 } // namespace
 
@@ -212,9 +210,7 @@ FaceId FontLibrary::AnyFaceWith(char32_t cp) {
     return kNoFace;
 }
 
-bool FontLibrary::HasAnyFont() {
-    return FaceFor('A', HB_SCRIPT_LATIN, HanVariant::Simplified, false) != kNoFace;
-}
+bool FontLibrary::HasAnyFont() { return FaceFor('A', HB_SCRIPT_LATIN, HanVariant::Simplified, false) != kNoFace; }
 
 FaceId FontLibrary::FaceFor(char32_t cp, hb_script_t script, HanVariant han, bool bold, FaceId previous) {
     const hb_script_t own = hb_unicode_script(hb_unicode_funcs_get_default(), cp);
@@ -277,17 +273,11 @@ bool FontLibrary::HasGlyph(FaceId face, char32_t cp) const {
     return hb_font_get_nominal_glyph(faces_[static_cast<std::size_t>(face)]->font, cp, &g) && g != 0;
 }
 
-hb_font_t* FontLibrary::Shaper(FaceId face) const {
-    return faces_.at(static_cast<std::size_t>(face))->font;
-}
+hb_font_t* FontLibrary::Shaper(FaceId face) const { return faces_.at(static_cast<std::size_t>(face))->font; }
 
-int FontLibrary::UnitsPerEm(FaceId face) const {
-    return faces_.at(static_cast<std::size_t>(face))->upem;
-}
+int FontLibrary::UnitsPerEm(FaceId face) const { return faces_.at(static_cast<std::size_t>(face))->upem; }
 
-const FaceMetrics& FontLibrary::Metrics(FaceId face) const {
-    return faces_.at(static_cast<std::size_t>(face))->metrics;
-}
+const FaceMetrics& FontLibrary::Metrics(FaceId face) const { return faces_.at(static_cast<std::size_t>(face))->metrics; }
 
 std::string FontLibrary::FileName(FaceId face) const {
     if (face < 0 || static_cast<std::size_t>(face) >= faces_.size()) {
@@ -296,9 +286,7 @@ std::string FontLibrary::FileName(FaceId face) const {
     return std::filesystem::path(faces_[static_cast<std::size_t>(face)]->path).filename().string();
 }
 
-int FontLibrary::FaceIndex(FaceId face) const {
-    return face < 0 ? 0 : faces_.at(static_cast<std::size_t>(face))->index;
-}
+int FontLibrary::FaceIndex(FaceId face) const { return face < 0 ? 0 : faces_.at(static_cast<std::size_t>(face))->index; }
 
 std::string FontLibrary::FontFor(std::string_view utf8, bool bold) {
     for (std::size_t i = 0; i < utf8.size();) {
@@ -324,8 +312,8 @@ const GlyphImage* FontLibrary::Glyph(FaceId face, std::uint32_t glyph, int pixel
     if (f.ft == nullptr && !f.ftFailed) {
         unsigned len = 0;
         const char* data = hb_blob_get_data(f.blob, &len);
-        if (FT_New_Memory_Face(static_cast<FT_Library>(ft_), reinterpret_cast<const FT_Byte*>(data),
-                               static_cast<FT_Long>(len), f.index, &f.ft) != 0) {
+        if (FT_New_Memory_Face(static_cast<FT_Library>(ft_), reinterpret_cast<const FT_Byte*>(data), static_cast<FT_Long>(len),
+                               f.index, &f.ft) != 0) {
             f.ft = nullptr;
             f.ftFailed = true;
             Log::Warn("Text: FreeType cannot draw " + f.path + "; its glyphs are left out");
@@ -340,8 +328,7 @@ const GlyphImage* FontLibrary::Glyph(FaceId face, std::uint32_t glyph, int pixel
         f.ftPixels = pixelSize;
     }
     // Light hinting: crisp rows without moving glyphs sideways, since HarfBuzz placed them.
-    if (FT_Load_Glyph(f.ft, glyph, FT_LOAD_TARGET_LIGHT) == 0 &&
-        FT_Render_Glyph(f.ft->glyph, FT_RENDER_MODE_LIGHT) == 0) {
+    if (FT_Load_Glyph(f.ft, glyph, FT_LOAD_TARGET_LIGHT) == 0 && FT_Render_Glyph(f.ft->glyph, FT_RENDER_MODE_LIGHT) == 0) {
         const FT_Bitmap& bm = f.ft->glyph->bitmap;
         img.width = static_cast<int>(bm.width);
         img.height = static_cast<int>(bm.rows);

@@ -96,10 +96,10 @@ private:
     std::vector<std::string> folders_;
     void* ft_ = nullptr; // FT_Library
     std::vector<std::unique_ptr<Face>> faces_;
-    std::map<std::pair<std::string, int>, FaceId> byPath_;  // opened, or kNoFace when it failed
-    std::map<std::string, std::string> located_;            // file -> full path ("" = missing)
-    std::unordered_map<std::uint64_t, FaceId> choice_;      // (cp, script, han, bold) -> face
-    std::unordered_map<std::uint64_t, GlyphImage> glyphs_;  // (face, size, glyph) -> bitmap
+    std::map<std::pair<std::string, int>, FaceId> byPath_; // opened, or kNoFace when it failed
+    std::map<std::string, std::string> located_; // file -> full path ("" = missing)
+    std::unordered_map<std::uint64_t, FaceId> choice_; // (cp, script, han, bold) -> face
+    std::unordered_map<std::uint64_t, GlyphImage> glyphs_; // (face, size, glyph) -> bitmap
     std::size_t glyphBytes_ = 0;
     std::vector<std::string> warned_;
     std::vector<std::string> installed_;

@@ -13,23 +13,56 @@ struct Family {
     const char* name;
 };
 constexpr Family kFamilies[] = {
-    {HB_SCRIPT_ARABIC, "Arabic"},       {HB_SCRIPT_HEBREW, "Hebrew"},       {HB_SCRIPT_THAI, "Thai"},
-    {HB_SCRIPT_DEVANAGARI, "Devanagari"}, {HB_SCRIPT_BENGALI, "Bengali"},   {HB_SCRIPT_GURMUKHI, "Gurmukhi"},
-    {HB_SCRIPT_GUJARATI, "Gujarati"},   {HB_SCRIPT_ORIYA, "Oriya"},         {HB_SCRIPT_TAMIL, "Tamil"},
-    {HB_SCRIPT_TELUGU, "Telugu"},       {HB_SCRIPT_KANNADA, "Kannada"},     {HB_SCRIPT_MALAYALAM, "Malayalam"},
-    {HB_SCRIPT_SINHALA, "Sinhala"},     {HB_SCRIPT_LAO, "Lao"},             {HB_SCRIPT_KHMER, "Khmer"},
-    {HB_SCRIPT_MYANMAR, "Myanmar"},     {HB_SCRIPT_GEORGIAN, "Georgian"},   {HB_SCRIPT_ARMENIAN, "Armenian"},
-    {HB_SCRIPT_ETHIOPIC, "Ethiopic"},   {HB_SCRIPT_THAANA, "Thaana"},       {HB_SCRIPT_SYRIAC, "Syriac"},
-    {HB_SCRIPT_MONGOLIAN, "Mongolian"}, {HB_SCRIPT_CHEROKEE, "Cherokee"},   {HB_SCRIPT_YI, "Yi"},
-    {HB_SCRIPT_JAVANESE, "Javanese"},   {HB_SCRIPT_BALINESE, "Balinese"},   {HB_SCRIPT_SUNDANESE, "Sundanese"},
-    {HB_SCRIPT_NKO, "NKo"},             {HB_SCRIPT_TIFINAGH, "Tifinagh"},   {HB_SCRIPT_TAGALOG, "Tagalog"},
-    {HB_SCRIPT_CANADIAN_SYLLABICS, "CanadianAboriginal"}, {HB_SCRIPT_OL_CHIKI, "OlChiki"},
-    {HB_SCRIPT_ADLAM, "Adlam"},         {HB_SCRIPT_VAI, "Vai"},             {HB_SCRIPT_CHAM, "Cham"},
-    {HB_SCRIPT_LISU, "Lisu"},           {HB_SCRIPT_BUGINESE, "Buginese"},   {HB_SCRIPT_TAI_THAM, "TaiTham"},
-    {HB_SCRIPT_NEW_TAI_LUE, "NewTaiLue"}, {HB_SCRIPT_TAI_LE, "TaiLe"},      {HB_SCRIPT_TAI_VIET, "TaiViet"},
-    {HB_SCRIPT_LIMBU, "Limbu"},         {HB_SCRIPT_LEPCHA, "Lepcha"},       {HB_SCRIPT_SAMARITAN, "Samaritan"},
-    {HB_SCRIPT_MEETEI_MAYEK, "MeeteiMayek"}, {HB_SCRIPT_COPTIC, "Coptic"},  {HB_SCRIPT_GLAGOLITIC, "Glagolitic"},
-    {HB_SCRIPT_RUNIC, "Runic"},         {HB_SCRIPT_OGHAM, "Ogham"},         {HB_SCRIPT_GOTHIC, "Gothic"},
+    {HB_SCRIPT_ARABIC, "Arabic"},
+    {HB_SCRIPT_HEBREW, "Hebrew"},
+    {HB_SCRIPT_THAI, "Thai"},
+    {HB_SCRIPT_DEVANAGARI, "Devanagari"},
+    {HB_SCRIPT_BENGALI, "Bengali"},
+    {HB_SCRIPT_GURMUKHI, "Gurmukhi"},
+    {HB_SCRIPT_GUJARATI, "Gujarati"},
+    {HB_SCRIPT_ORIYA, "Oriya"},
+    {HB_SCRIPT_TAMIL, "Tamil"},
+    {HB_SCRIPT_TELUGU, "Telugu"},
+    {HB_SCRIPT_KANNADA, "Kannada"},
+    {HB_SCRIPT_MALAYALAM, "Malayalam"},
+    {HB_SCRIPT_SINHALA, "Sinhala"},
+    {HB_SCRIPT_LAO, "Lao"},
+    {HB_SCRIPT_KHMER, "Khmer"},
+    {HB_SCRIPT_MYANMAR, "Myanmar"},
+    {HB_SCRIPT_GEORGIAN, "Georgian"},
+    {HB_SCRIPT_ARMENIAN, "Armenian"},
+    {HB_SCRIPT_ETHIOPIC, "Ethiopic"},
+    {HB_SCRIPT_THAANA, "Thaana"},
+    {HB_SCRIPT_SYRIAC, "Syriac"},
+    {HB_SCRIPT_MONGOLIAN, "Mongolian"},
+    {HB_SCRIPT_CHEROKEE, "Cherokee"},
+    {HB_SCRIPT_YI, "Yi"},
+    {HB_SCRIPT_JAVANESE, "Javanese"},
+    {HB_SCRIPT_BALINESE, "Balinese"},
+    {HB_SCRIPT_SUNDANESE, "Sundanese"},
+    {HB_SCRIPT_NKO, "NKo"},
+    {HB_SCRIPT_TIFINAGH, "Tifinagh"},
+    {HB_SCRIPT_TAGALOG, "Tagalog"},
+    {HB_SCRIPT_CANADIAN_SYLLABICS, "CanadianAboriginal"},
+    {HB_SCRIPT_OL_CHIKI, "OlChiki"},
+    {HB_SCRIPT_ADLAM, "Adlam"},
+    {HB_SCRIPT_VAI, "Vai"},
+    {HB_SCRIPT_CHAM, "Cham"},
+    {HB_SCRIPT_LISU, "Lisu"},
+    {HB_SCRIPT_BUGINESE, "Buginese"},
+    {HB_SCRIPT_TAI_THAM, "TaiTham"},
+    {HB_SCRIPT_NEW_TAI_LUE, "NewTaiLue"},
+    {HB_SCRIPT_TAI_LE, "TaiLe"},
+    {HB_SCRIPT_TAI_VIET, "TaiViet"},
+    {HB_SCRIPT_LIMBU, "Limbu"},
+    {HB_SCRIPT_LEPCHA, "Lepcha"},
+    {HB_SCRIPT_SAMARITAN, "Samaritan"},
+    {HB_SCRIPT_MEETEI_MAYEK, "MeeteiMayek"},
+    {HB_SCRIPT_COPTIC, "Coptic"},
+    {HB_SCRIPT_GLAGOLITIC, "Glagolitic"},
+    {HB_SCRIPT_RUNIC, "Runic"},
+    {HB_SCRIPT_OGHAM, "Ogham"},
+    {HB_SCRIPT_GOTHIC, "Gothic"},
 };
 
 void Add(std::vector<FontSpec>& out, std::string file, int index = 0) {
@@ -52,10 +85,10 @@ void AddFamily(std::vector<FontSpec>& out, const std::string& family, bool bold)
 int CjkIndex(HanVariant han) {
     // NotoSansCJK-*.ttc: 0 Japanese, 1 Korean, 2 Simplified Chinese, 3 Traditional Chinese.
     switch (han) {
-    case HanVariant::Japanese: return 0;
-    case HanVariant::Korean: return 1;
-    case HanVariant::Traditional: return 3;
-    default: return 2;
+        case HanVariant::Japanese: return 0;
+        case HanVariant::Korean: return 1;
+        case HanVariant::Traditional: return 3;
+        default: return 2;
     }
 }
 
@@ -65,20 +98,20 @@ void ScriptFonts(hb_script_t script, HanVariant han, bool bold, std::vector<Font
     out.clear();
     const std::string cjk = bold ? "NotoSansCJK-Bold.ttc" : "NotoSansCJK-Regular.ttc";
     switch (script) {
-    case HB_SCRIPT_HIRAGANA:
-    case HB_SCRIPT_KATAKANA: Add(out, cjk, 0); break;
-    case HB_SCRIPT_HANGUL: Add(out, cjk, 1); break;
-    case HB_SCRIPT_HAN:
-    case HB_SCRIPT_BOPOMOFO: Add(out, cjk, CjkIndex(han)); break;
-    case HB_SCRIPT_TIBETAN: AddFamily(out, "NotoSerifTibetan", bold); break;
-    default:
-        for (const Family& f : kFamilies) {
-            if (f.script == script) {
-                AddFamily(out, std::string("NotoSans") + f.name, bold);
-                break;
+        case HB_SCRIPT_HIRAGANA:
+        case HB_SCRIPT_KATAKANA: Add(out, cjk, 0); break;
+        case HB_SCRIPT_HANGUL: Add(out, cjk, 1); break;
+        case HB_SCRIPT_HAN:
+        case HB_SCRIPT_BOPOMOFO: Add(out, cjk, CjkIndex(han)); break;
+        case HB_SCRIPT_TIBETAN: AddFamily(out, "NotoSerifTibetan", bold); break;
+        default:
+            for (const Family& f : kFamilies) {
+                if (f.script == script) {
+                    AddFamily(out, std::string("NotoSans") + f.name, bold);
+                    break;
+                }
             }
-        }
-        break;
+            break;
     }
     if (script == HB_SCRIPT_ARABIC) {
         Add(out, "NotoNaskhArabic-Regular.ttf");
@@ -89,8 +122,7 @@ void ScriptFonts(hb_script_t script, HanVariant han, bool bold, std::vector<Font
     }
     // The tail: Latin, Greek, Cyrillic and punctuation, symbols, then faces of wide coverage.
     AddFamily(out, "NotoSans", bold);
-    if (script == HB_SCRIPT_LATIN || script == HB_SCRIPT_CYRILLIC || script == HB_SCRIPT_GREEK ||
-        script == HB_SCRIPT_COMMON) {
+    if (script == HB_SCRIPT_LATIN || script == HB_SCRIPT_CYRILLIC || script == HB_SCRIPT_GREEK || script == HB_SCRIPT_COMMON) {
         Add(out, bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
     }
     Add(out, "NotoSansSymbols-Regular.ttf");
@@ -122,9 +154,9 @@ HanVariant HanVariantFor(std::string_view tag) {
     if (primary == "ko") {
         return HanVariant::Korean;
     }
-    if (primary == "zh" && (t.find("hant") != std::string::npos || t.find("-tw") != std::string::npos ||
-                            t.find("-hk") != std::string::npos || t.find("-mo") != std::string::npos ||
-                            t.find("_tw") != std::string::npos || t.find("_hk") != std::string::npos)) {
+    if (primary == "zh" &&
+        (t.find("hant") != std::string::npos || t.find("-tw") != std::string::npos || t.find("-hk") != std::string::npos ||
+         t.find("-mo") != std::string::npos || t.find("_tw") != std::string::npos || t.find("_hk") != std::string::npos)) {
         return HanVariant::Traditional;
     }
     return HanVariant::Simplified;

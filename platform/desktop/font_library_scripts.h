@@ -17,7 +17,7 @@ enum class HanVariant { Japanese, Korean, Simplified, Traditional };
 
 struct FontSpec {
     std::string file; // file name, e.g. "NotoSansThai-Regular.ttf", or a full path
-    int index = 0;    // face index inside a .ttc collection
+    int index = 0; // face index inside a .ttc collection
 };
 
 // The faces to try for a character of `script`, best first (replaces `out`).

@@ -6,8 +6,8 @@
 namespace pj::desktop {
 
 void FramePacer::SetTarget(int fps) {
-    period_ = fps > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps))
-                      : Clock::duration::zero();
+    period_ =
+        fps > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)) : Clock::duration::zero();
     next_ = Clock::now() + period_;
 }
 

@@ -7,11 +7,11 @@ namespace pj::desktop {
 
 bool GlApi::Load(bool isEs, std::string& error) {
     es = isEs;
-#define PJ_GL_LOAD(type, name)                                                                      \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                               \
-    if (name == nullptr) {                                                                          \
-        error = "missing GL function gl" #name;                                                     \
-        return false;                                                                               \
+#define PJ_GL_LOAD(type, name)                                                                                                   \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                                                            \
+    if (name == nullptr) {                                                                                                       \
+        error = "missing GL function gl" #name;                                                                                  \
+        return false;                                                                                                            \
     }
     PJ_GL_FUNCTIONS(PJ_GL_LOAD)
 #undef PJ_GL_LOAD

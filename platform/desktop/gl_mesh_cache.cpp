@@ -17,10 +17,10 @@ std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::c
 
 MeshKind KindOf(PrimitiveMesh m) {
     switch (m) {
-    case PrimitiveMesh::Sphere: return MeshKind::Sphere;
-    case PrimitiveMesh::Quad: return MeshKind::Quad;
-    case PrimitiveMesh::Cylinder: return MeshKind::Cylinder;
-    default: return MeshKind::Cube;
+        case PrimitiveMesh::Sphere: return MeshKind::Sphere;
+        case PrimitiveMesh::Quad: return MeshKind::Quad;
+        case PrimitiveMesh::Cylinder: return MeshKind::Cylinder;
+        default: return MeshKind::Cube;
     }
 }
 

@@ -41,8 +41,8 @@ MeshData CubeMesh() {
             const float sv = (c < 2) ? -0.5f : 0.5f;
             Push(v, n * 0.5f + a * su + b * sv, n, su + 0.5f, sv + 0.5f);
         }
-        idx.insert(idx.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
-                               base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
+        idx.insert(idx.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2), base,
+                               static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
     }
     return {v, idx};
 }
@@ -95,9 +95,9 @@ MeshData CylinderMesh() {
     }
     for (int s = 0; s < segs; ++s) {
         const auto a = static_cast<std::uint16_t>(2 * s);
-        idx.insert(idx.end(), {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 2),
-                               static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 3),
-                               static_cast<std::uint16_t>(a + 2)});
+        idx.insert(idx.end(),
+                   {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 2), static_cast<std::uint16_t>(a + 1),
+                    static_cast<std::uint16_t>(a + 3), static_cast<std::uint16_t>(a + 2)});
     }
     for (int cap = 0; cap < 2; ++cap) {
         const float y = cap == 0 ? -1.0f : 1.0f;
@@ -106,12 +106,11 @@ MeshData CylinderMesh() {
         Push(v, {0, y, 0}, n, 0.5f, 0.5f);
         for (int s = 0; s <= segs; ++s) {
             const float th = 2 * kPi * static_cast<float>(s) / segs;
-            Push(v, {std::cos(th) * 0.5f, y, std::sin(th) * 0.5f}, n, 0.5f + std::cos(th) * 0.5f,
-                 0.5f + std::sin(th) * 0.5f);
+            Push(v, {std::cos(th) * 0.5f, y, std::sin(th) * 0.5f}, n, 0.5f + std::cos(th) * 0.5f, 0.5f + std::sin(th) * 0.5f);
         }
         for (int s = 0; s < segs; ++s) {
-            idx.insert(idx.end(), {centre, static_cast<std::uint16_t>(centre + 1 + s),
-                                   static_cast<std::uint16_t>(centre + 2 + s)});
+            idx.insert(idx.end(),
+                       {centre, static_cast<std::uint16_t>(centre + 1 + s), static_cast<std::uint16_t>(centre + 2 + s)});
         }
     }
     return {v, idx};
@@ -145,10 +144,8 @@ GlPainter::~GlPainter() {
     gl_->DeleteProgram(textured_.program);
 }
 
-bool GlPainter::Build(const char* vs, const char* fs, unsigned& program, std::string& error,
-                      const std::string& defines) {
-    const std::string header =
-        (gl_->es ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") + defines;
+bool GlPainter::Build(const char* vs, const char* fs, unsigned& program, std::string& error, const std::string& defines) {
+    const std::string header = (gl_->es ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") + defines;
     auto compile = [&](GLenum type, const char* body) -> unsigned {
         const std::string text = header + body;
         const char* src = text.c_str();
@@ -194,16 +191,16 @@ bool GlPainter::Build(const char* vs, const char* fs, unsigned& program, std::st
 int GlPainter::U(unsigned program, const char* name) const { return gl_->GetUniformLocation(program, name); }
 
 GlPainter::FlatUniforms GlPainter::FlatUniformsOf(unsigned program) const {
-    return {U(program, "u_mvp"),    U(program, "u_color"),  U(program, "u_color2"), U(program, "u_tex"),
-            U(program, "u_uv"),     U(program, "u_corner"), U(program, "u_size"),   U(program, "u_fill")};
+    return {U(program, "u_mvp"), U(program, "u_color"),  U(program, "u_color2"), U(program, "u_tex"),
+            U(program, "u_uv"),  U(program, "u_corner"), U(program, "u_size"),   U(program, "u_fill")};
 }
 
 const GlPainter::FlatProgram* GlPainter::Shaped(int shape, bool textured, bool fill) {
     FlatProgram& f = shaped_[shape][textured ? 1 : 0][fill ? 1 : 0];
     if (!f.tried) {
         f.tried = true;
-        const std::string defines = "#define SHAPE " + std::to_string(shape) + "\n#define TEX " +
-                                    (textured ? "1" : "0") + "\n#define FILL " + (fill ? "1" : "0") + "\n";
+        const std::string defines = "#define SHAPE " + std::to_string(shape) + "\n#define TEX " + (textured ? "1" : "0") +
+                                    "\n#define FILL " + (fill ? "1" : "0") + "\n";
         std::string error;
         if (Build(kFlatVs, kFlatFs, f.program, error, defines)) {
             f.u = FlatUniformsOf(f.program);
@@ -261,10 +258,10 @@ bool GlPainter::BuildPrograms(std::string& error) {
         return false;
     }
     for (auto [program, u] : {std::pair{lit_, &ul_}, std::pair{litPoints_, &ulp_}}) {
-        *u = {U(program, "u_model"), U(program, "u_normal"), U(program, "u_viewProj"), U(program, "u_color"),
-              U(program, "u_alpha"), U(program, "u_emission"), U(program, "u_ambient"), U(program, "u_sunDir"),
-              U(program, "u_sun"), U(program, "u_pointPos"), U(program, "u_pointColor"), U(program, "u_pointCount"),
-              U(program, "u_eye"), U(program, "u_fog"), U(program, "u_fogRange")};
+        *u = {U(program, "u_model"), U(program, "u_normal"),   U(program, "u_viewProj"),   U(program, "u_color"),
+              U(program, "u_alpha"), U(program, "u_emission"), U(program, "u_ambient"),    U(program, "u_sunDir"),
+              U(program, "u_sun"),   U(program, "u_pointPos"), U(program, "u_pointColor"), U(program, "u_pointCount"),
+              U(program, "u_eye"),   U(program, "u_fog"),      U(program, "u_fogRange")};
     }
     up2_ = {U(particle_, "u_viewProj"), U(particle_, "u_right"), U(particle_, "u_up")};
     solid_.u = FlatUniformsOf(solid_.program);

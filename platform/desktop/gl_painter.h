@@ -52,11 +52,11 @@ struct QuadStyle {
     Color color = Color::white();
     Color colorBottom = Color::white(); // used when gradient is set
     bool gradient = false;
-    unsigned texture = 0;               // 0 = none
-    float uv[4] = {0, 0, 1, 1};         // u0, v0, du, dv of the image, rows top-down
-    float cornerRadius = 0;             // pixels (2D) or units, relative to size
-    float width = 1, height = 1;        // size in the same units, for corners
-    float radialFill = -1;              // 0..1 clockwise from the top; < 0 = off
+    unsigned texture = 0; // 0 = none
+    float uv[4] = {0, 0, 1, 1}; // u0, v0, du, dv of the image, rows top-down
+    float cornerRadius = 0; // pixels (2D) or units, relative to size
+    float width = 1, height = 1; // size in the same units, for corners
+    float radialFill = -1; // 0..1 clockwise from the top; < 0 = off
     enum class Shape { Rect, Disc, Star, Triangle, Ring } shape = Shape::Rect; // Rect honours cornerRadius
 };
 
@@ -140,8 +140,8 @@ private:
     int drawCalls_ = 0;
     // Uniform locations, looked up once.
     struct LitUniforms {
-        int model, normal, viewProj, color, alpha, emission, ambient, sunDir, sun, pointPos, pointColor, pointCount,
-            eye, fog, fogRange;
+        int model, normal, viewProj, color, alpha, emission, ambient, sunDir, sun, pointPos, pointColor, pointCount, eye, fog,
+            fogRange;
     };
     LitUniforms ul_{}, ulp_{};
     struct {

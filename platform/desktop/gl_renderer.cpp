@@ -142,8 +142,7 @@ void GlRenderer::Render(const Engine& engine) {
         const float aspect = static_cast<float>(width_) / static_cast<float>(std::max(1, height_));
         const Mat4 proj = cam->orthographic
                               ? Mat4::Ortho(-cam->orthographicSize * aspect, cam->orthographicSize * aspect,
-                                            -cam->orthographicSize, cam->orthographicSize, cam->nearClipPlane,
-                                            cam->farClipPlane)
+                                            -cam->orthographicSize, cam->orthographicSize, cam->nearClipPlane, cam->farClipPlane)
                               : Mat4::Perspective(cam->fieldOfView, aspect, cam->nearClipPlane, cam->farClipPlane);
         painter_.SetCamera(Mat4::View(eye, rot), proj, eye, rot * Vector3{1, 0, 0}, rot * Vector3{0, 1, 0});
         DrawWorld(engine);
@@ -266,8 +265,8 @@ void GlRenderer::GatherParticles(const Engine& engine) {
             if (!(p[i].color.a > 0.002f && p[i].size > 0)) {
                 continue;
             }
-            Billboard bb{p[i].position.x, p[i].position.y, p[i].position.z, p[i].size, p[i].color.r,
-                         p[i].color.g, p[i].color.b, p[i].color.a};
+            Billboard bb{p[i].position.x, p[i].position.y, p[i].position.z, p[i].size,
+                         p[i].color.r,    p[i].color.g,    p[i].color.b,    p[i].color.a};
             const float reach = bb.y - 0.85f * bb.size; // its lowest point plus the fade's height
             for (const Box& b : boxes_) {
                 if (bb.x >= b.lo[0] && bb.x <= b.hi[0] && bb.z >= b.lo[2] && bb.z <= b.hi[2] && b.hi[1] >= reach &&
@@ -302,8 +301,8 @@ void GlRenderer::DrawTransparent(const Engine& engine, Vector3 eye) {
             const auto* mr = static_cast<const MeshRenderer*>(item.component);
             const Material* mat = mr->SharedMaterial();
             const Transform& t = mr->transform();
-            painter_.DrawMesh(meshes_.For(*mr, painter_), WorldMatrix(t),
-                              mat ? mat->color : Color::white(), mat ? mat->emissionColor : Color::black());
+            painter_.DrawMesh(meshes_.For(*mr, painter_), WorldMatrix(t), mat ? mat->color : Color::white(),
+                              mat ? mat->emissionColor : Color::black());
         } else if (item.kind == 1) {
             DrawSprite(*static_cast<const SpriteRenderer*>(item.component));
         } else {
@@ -316,9 +315,8 @@ void GlRenderer::DrawSprite(const SpriteRenderer& sr) {
     const SpriteLook& look = Look(sr.sprite);
     const bool diamond = look.shape == SpriteLook::Shape::Diamond;
     const float k = diamond ? 0.7071f : 1.0f; // a square turned 45 degrees inside the rect
-    const Mat4 model = WorldMatrix(sr.transform()) *
-                       Mat4::TRS({}, diamond ? Quaternion::Euler(0, 0, 45) : Quaternion::identity(),
-                                 {sr.size.x * k * (sr.flipX ? -1.0f : 1.0f), sr.size.y * k, 1});
+    const Mat4 model = WorldMatrix(sr.transform()) * Mat4::TRS({}, diamond ? Quaternion::Euler(0, 0, 45) : Quaternion::identity(),
+                                                               {sr.size.x * k * (sr.flipX ? -1.0f : 1.0f), sr.size.y * k, 1});
     // The quad's size in world units along its own axes, for its shape's edges.
     const float flip = sr.flipX ? -1.0f : 1.0f;
     const float w = Vector3{model.at(0, 0), model.at(1, 0), model.at(2, 0)}.Magnitude() * flip;
@@ -511,7 +509,8 @@ void GlRenderer::DrawUiNode(const Transform& node, float scale) {
         Rect r = rt->ScreenRect();
         if (hasClip_) {
             const float x0 = std::max(r.x, clip_.x), y0 = std::max(r.y, clip_.y);
-            const float x1 = std::min(r.x + r.width, clip_.x + clip_.width), y1 = std::min(r.y + r.height, clip_.y + clip_.height);
+            const float x1 = std::min(r.x + r.width, clip_.x + clip_.width),
+                        y1 = std::min(r.y + r.height, clip_.y + clip_.height);
             r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
         }
         SetClip(&r);

@@ -42,7 +42,10 @@ public:
 
     // Needs the window's current GL context.
     bool Init(const GlApi& gl, std::string& error);
-    void SetViewport(int width, int height) { width_ = width; height_ = height; }
+    void SetViewport(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
     void Render(const Engine& engine) override;
 
     // Reads the frame just drawn (before the swap) into a PNG file.
@@ -83,7 +86,7 @@ private:
     Options options_;
     GlPainter painter_;
     TextTextures text_; // after the painter: gives its textures back through it
-    GlMeshCache meshes_;      // after the painter too: freed while GL is still there
+    GlMeshCache meshes_; // after the painter too: freed while GL is still there
     GlPictureCache pictures_;
     bool ready_ = false;
     int width_ = 540, height_ = 960;
@@ -95,10 +98,10 @@ private:
         float lo[3], hi[3];
     };
     std::vector<Mat4> models_; // world matrices of opaque_, in the same order
-    std::vector<Box> boxes_;   // and their world boxes
+    std::vector<Box> boxes_; // and their world boxes
     std::vector<Billboard> billboards_;
     std::vector<const Canvas*> canvases_;
-    Rect clip_;            // the scissor rect while a scroll view's content is drawn
+    Rect clip_; // the scissor rect while a scroll view's content is drawn
     bool hasClip_ = false;
     static constexpr int kMaxFolded = 8;
     const Graphic* folded_[kMaxFolded] = {};

@@ -43,7 +43,8 @@ void AddTextRim(const TextBitmap& in, int rim, TextBitmap& out, TextRimScratch& 
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const float g = static_cast<float>(ink(x - rim, y - rim)) / 255.0f;
-            const float r = kRimAlpha * static_cast<float>(scratch.spread[static_cast<std::size_t>(y) * W + x]) / 255.0f * (1 - g);
+            const float r =
+                kRimAlpha * static_cast<float>(scratch.spread[static_cast<std::size_t>(y) * W + x]) / 255.0f * (1 - g);
             const float a = g + r;
             std::uint8_t* px = &out.rgba[(static_cast<std::size_t>(y) * W + x) * 4];
             for (int c = 0; c < 3; ++c) {

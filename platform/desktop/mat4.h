@@ -44,10 +44,18 @@ struct Mat4 {
         const Vector3 ax = q * Vector3{1, 0, 0};
         const Vector3 ay = q * Vector3{0, 1, 0};
         const Vector3 az = q * Vector3{0, 0, 1};
-        r.at(0, 0) = ax.x * s.x; r.at(1, 0) = ax.y * s.x; r.at(2, 0) = ax.z * s.x;
-        r.at(0, 1) = ay.x * s.y; r.at(1, 1) = ay.y * s.y; r.at(2, 1) = ay.z * s.y;
-        r.at(0, 2) = az.x * s.z; r.at(1, 2) = az.y * s.z; r.at(2, 2) = az.z * s.z;
-        r.at(0, 3) = t.x; r.at(1, 3) = t.y; r.at(2, 3) = t.z;
+        r.at(0, 0) = ax.x * s.x;
+        r.at(1, 0) = ax.y * s.x;
+        r.at(2, 0) = ax.z * s.x;
+        r.at(0, 1) = ay.x * s.y;
+        r.at(1, 1) = ay.y * s.y;
+        r.at(2, 1) = ay.z * s.y;
+        r.at(0, 2) = az.x * s.z;
+        r.at(1, 2) = az.y * s.z;
+        r.at(2, 2) = az.z * s.z;
+        r.at(0, 3) = t.x;
+        r.at(1, 3) = t.y;
+        r.at(2, 3) = t.z;
         return r;
     }
     // The view matrix of a camera at `eye` with rotation `q` (looking along its +z).
@@ -56,9 +64,18 @@ struct Mat4 {
         const Vector3 ay = q * Vector3{0, 1, 0};
         const Vector3 az = q * Vector3{0, 0, 1};
         Mat4 r;
-        r.at(0, 0) = ax.x; r.at(0, 1) = ax.y; r.at(0, 2) = ax.z; r.at(0, 3) = -Vector3::Dot(ax, eye);
-        r.at(1, 0) = ay.x; r.at(1, 1) = ay.y; r.at(1, 2) = ay.z; r.at(1, 3) = -Vector3::Dot(ay, eye);
-        r.at(2, 0) = -az.x; r.at(2, 1) = -az.y; r.at(2, 2) = -az.z; r.at(2, 3) = Vector3::Dot(az, eye);
+        r.at(0, 0) = ax.x;
+        r.at(0, 1) = ax.y;
+        r.at(0, 2) = ax.z;
+        r.at(0, 3) = -Vector3::Dot(ax, eye);
+        r.at(1, 0) = ay.x;
+        r.at(1, 1) = ay.y;
+        r.at(1, 2) = ay.z;
+        r.at(1, 3) = -Vector3::Dot(ay, eye);
+        r.at(2, 0) = -az.x;
+        r.at(2, 1) = -az.y;
+        r.at(2, 2) = -az.z;
+        r.at(2, 3) = Vector3::Dot(az, eye);
         return r;
     }
     static Mat4 Perspective(float fovYDeg, float aspect, float nearZ, float farZ) {
@@ -93,9 +110,15 @@ struct Mat4 {
         const float det = a * A + b * B + c * C;
         const float inv = std::abs(det) > 1e-12f ? 1.0f / det : 0.0f;
         Mat4 r; // inverse transpose = cofactor / det
-        r.at(0, 0) = A * inv; r.at(0, 1) = B * inv; r.at(0, 2) = C * inv;
-        r.at(1, 0) = D * inv; r.at(1, 1) = E * inv; r.at(1, 2) = F * inv;
-        r.at(2, 0) = G * inv; r.at(2, 1) = H * inv; r.at(2, 2) = I * inv;
+        r.at(0, 0) = A * inv;
+        r.at(0, 1) = B * inv;
+        r.at(0, 2) = C * inv;
+        r.at(1, 0) = D * inv;
+        r.at(1, 1) = E * inv;
+        r.at(1, 2) = F * inv;
+        r.at(2, 0) = G * inv;
+        r.at(2, 1) = H * inv;
+        r.at(2, 2) = I * inv;
         return r;
     }
 };

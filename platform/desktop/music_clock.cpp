@@ -5,8 +5,7 @@
 
 namespace pj::desktop {
 
-void MusicClock::OnBlock(double now, double position, double advance, double deviceSeconds,
-                         bool discontinuity) {
+void MusicClock::OnBlock(double now, double position, double advance, double deviceSeconds, bool discontinuity) {
     std::lock_guard lock(mutex_);
     // A gap much longer than a block (device paused, thread starved) restarts the pace window:
     // the pace is a property of a running device, not of its pauses.

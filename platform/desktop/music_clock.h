@@ -17,8 +17,7 @@ public:
     // block's first sample, `advance` the song seconds the block covers, `deviceSeconds` its
     // length at the device rate. `discontinuity` marks a jump the listener hears (loop).
     // Only playing blocks are stamped.
-    void OnBlock(double now, double position, double advance, double deviceSeconds,
-                 bool discontinuity = false);
+    void OnBlock(double now, double position, double advance, double deviceSeconds, bool discontinuity = false);
 
     // Main thread: the position now. Exact while paused.
     double Position(double now);
@@ -36,9 +35,9 @@ private:
     mutable std::mutex mutex_;
     bool haveBlock_ = false;
     bool playing_ = false;
-    double blockTime_ = 0;     // wall time of the last block
-    double blockPos_ = 0;      // song position at its start
-    double blockAdvance_ = 0;  // song seconds it covers
+    double blockTime_ = 0; // wall time of the last block
+    double blockPos_ = 0; // song position at its start
+    double blockAdvance_ = 0; // song seconds it covers
     double songPerDevice_ = 1; // song seconds per device second (the playback rate)
     double lastReturned_ = 0;
     double pace_ = 1;

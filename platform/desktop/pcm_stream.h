@@ -14,7 +14,7 @@ class PcmStream {
 public:
     virtual ~PcmStream() = default;
     virtual int SampleRate() const = 0;
-    virtual int Channels() const = 0;   // 1 or 2
+    virtual int Channels() const = 0; // 1 or 2
     // Reads up to `frames` frames into dst (frames * Channels() floats). Returns the frames
     // read; 0 means the end of the stream (or a decode failure, which the stream logs).
     virtual std::size_t Read(float* dst, std::size_t frames) = 0;
@@ -33,9 +33,7 @@ public:
     int Channels() const override { return channels_; }
     std::size_t Read(float* dst, std::size_t frames) override;
     bool Seek(std::int64_t frame) override;
-    std::int64_t LengthFrames() const override {
-        return static_cast<std::int64_t>(samples_->size()) / channels_;
-    }
+    std::int64_t LengthFrames() const override { return static_cast<std::int64_t>(samples_->size()) / channels_; }
 
 private:
     std::shared_ptr<const std::vector<float>> samples_;

@@ -11,8 +11,8 @@ namespace pj::desktop {
 class PeakLimiter {
 public:
     struct Settings {
-        float knee = 0.6f;       // linear level where limiting starts (-4.4 dBFS)
-        float ceiling = 0.891f;  // nothing leaves above this (-1 dBFS)
+        float knee = 0.6f; // linear level where limiting starts (-4.4 dBFS)
+        float ceiling = 0.891f; // nothing leaves above this (-1 dBFS)
         float holdSeconds = 0.01f;
         float releaseSeconds = 0.08f;
     };
@@ -31,9 +31,9 @@ public:
 
 private:
     Settings settings_;
-    float release_;   // per-frame envelope factor
+    float release_; // per-frame envelope factor
     int holdFrames_;
-    int hold_ = 0;    // frames the envelope still holds its last peak
+    int hold_ = 0; // frames the envelope still holds its last peak
     float envelope_ = 0;
     float lastGain_ = 1;
 };

@@ -61,8 +61,8 @@ bool SdlAudioOutput::OpenDevice(const Options& options) {
     want.userdata = this;
     SDL_AudioSpec have{};
     // The mixer resamples to whatever rate the device runs at; it needs float stereo.
-    const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
-                                                                                    SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    const SDL_AudioDeviceID dev =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (dev == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -75,8 +75,7 @@ bool SdlAudioOutput::OpenDevice(const Options& options) {
     const char* name = SDL_GetCurrentAudioDriver();
     driver_ = name ? name : "?";
     mode_ = driver_ == "dummy" ? Mode::Dummy : Mode::Device;
-    Log::Info("Audio: " + driver_ + " driver, " + std::to_string(rate_) + " Hz, " + std::to_string(block_) +
-              "-frame blocks");
+    Log::Info("Audio: " + driver_ + " driver, " + std::to_string(rate_) + " Hz, " + std::to_string(block_) + "-frame blocks");
     SDL_PauseAudioDevice(dev, 0);
     return true;
 }

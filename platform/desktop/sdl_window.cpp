@@ -77,8 +77,8 @@ bool SdlWindow::Open(const Options& options, std::string& error) {
         if (window_ != nullptr) {
             SDL_DestroyWindow(window_);
         }
-        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, flags);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                   options.height, flags);
         if (window_ == nullptr) {
             error = std::string("cannot create the window (") + SDL_GetError() + ")";
             continue;
@@ -148,84 +148,84 @@ bool SdlWindow::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         switch (e.type) {
-        case SDL_QUIT: open = false; break;
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
-            case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
-            case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
-            case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; break;
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
+                    case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
+                    case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
+                    case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; break;
+                    default: break;
+                }
+                break;
+            // Sent by mobile OSes. Going: at once (nothing may draw after it); coming back: only
+            // once the OS has handed the surface back.
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND: osBackground_ = true; break;
+            case SDL_APP_DIDENTERFOREGROUND: osBackground_ = false; break;
+            case SDL_KEYDOWN:
+                if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && e.key.repeat == 0) {
+                    pointer_.backHeld = true;
+                    pointer_.backPressed = true;
+                }
+                break;
+            case SDL_KEYUP:
+                if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && pointer_.backHeld) {
+                    pointer_.backHeld = false;
+                    pointer_.backReleased = true;
+                }
+                break;
+            case SDL_MOUSEWHEEL: {
+                // One notch moves the content by about half a song row; "flipped" wheels count backwards.
+                const float notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+                pointer_.wheel -= notches * 60.0f;
+                break;
+            }
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    FileDrop::Post(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0) {
+                    PointerDown(e.button.x * sx, e.button.y * sy);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID && finger_ < 0) {
+                    PointerMove(e.motion.x * sx, e.motion.y * sy);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0) {
+                    PointerUp(e.button.x * sx, e.button.y * sy);
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) {
+                    break; // the mouse, already handled above
+                }
+                const float x = e.tfinger.x * static_cast<float>(drawW_);
+                const float y = e.tfinger.y * static_cast<float>(drawH_);
+                const long long id = static_cast<long long>(e.tfinger.fingerId);
+                if (e.type == SDL_FINGERDOWN && finger_ < 0 && !pointer_.held) {
+                    finger_ = id;
+                    PointerDown(x, y);
+                } else if (id == finger_ && e.type == SDL_FINGERMOTION) {
+                    PointerMove(x, y);
+                } else if (id == finger_ && e.type == SDL_FINGERUP) {
+                    finger_ = -1;
+                    PointerUp(x, y);
+                }
+                break;
+            }
             default: break;
-            }
-            break;
-        // Sent by mobile OSes. Going: at once (nothing may draw after it); coming back: only
-        // once the OS has handed the surface back.
-        case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND: osBackground_ = true; break;
-        case SDL_APP_DIDENTERFOREGROUND: osBackground_ = false; break;
-        case SDL_KEYDOWN:
-            if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && e.key.repeat == 0) {
-                pointer_.backHeld = true;
-                pointer_.backPressed = true;
-            }
-            break;
-        case SDL_KEYUP:
-            if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && pointer_.backHeld) {
-                pointer_.backHeld = false;
-                pointer_.backReleased = true;
-            }
-            break;
-        case SDL_MOUSEWHEEL: {
-            // One notch moves the content by about half a song row; "flipped" wheels count backwards.
-            const float notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
-            pointer_.wheel -= notches * 60.0f;
-            break;
-        }
-        case SDL_DROPFILE:
-            if (e.drop.file) {
-                FileDrop::Post(e.drop.file);
-                SDL_free(e.drop.file);
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0) {
-                PointerDown(e.button.x * sx, e.button.y * sy);
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && finger_ < 0) {
-                PointerMove(e.motion.x * sx, e.motion.y * sy);
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0) {
-                PointerUp(e.button.x * sx, e.button.y * sy);
-            }
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) {
-                break; // the mouse, already handled above
-            }
-            const float x = e.tfinger.x * static_cast<float>(drawW_);
-            const float y = e.tfinger.y * static_cast<float>(drawH_);
-            const long long id = static_cast<long long>(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN && finger_ < 0 && !pointer_.held) {
-                finger_ = id;
-                PointerDown(x, y);
-            } else if (id == finger_ && e.type == SDL_FINGERMOTION) {
-                PointerMove(x, y);
-            } else if (id == finger_ && e.type == SDL_FINGERUP) {
-                finger_ = -1;
-                PointerUp(x, y);
-            }
-            break;
-        }
-        default: break;
         }
     }
     return open;

@@ -12,8 +12,8 @@ namespace pj::desktop {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::array<std::string_view, 10> kNames = {
-    "click", "win", "star", "die", "select", "coins", "impactExtend", "buy", "checkPoint", "diamond"};
+constexpr std::array<std::string_view, 10> kNames = {"click", "win",          "star", "die",        "select",
+                                                     "coins", "impactExtend", "buy",  "checkPoint", "diamond"};
 
 double Note(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
 
@@ -41,9 +41,9 @@ struct Synth {
             const double p = phase - std::floor(phase);
             double s = 0;
             switch (shape) {
-            case 1: s = 4.0 * std::abs(p - 0.5) - 1.0; break;
-            case 2: s = std::tanh(4.0 * std::sin(2 * kPi * p)) * 0.7; break;
-            default: s = std::sin(2 * kPi * p); break;
+                case 1: s = 4.0 * std::abs(p - 0.5) - 1.0; break;
+                case 2: s = std::tanh(4.0 * std::sin(2 * kPi * p)) * 0.7; break;
+                default: s = std::sin(2 * kPi * p); break;
             }
             const double attack = std::min(1.0, t / 0.002);
             const double release = std::min(1.0, (length - t) / 0.004);

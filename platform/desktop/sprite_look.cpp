@@ -71,8 +71,7 @@ SpriteLook ParseSpriteLook(std::string_view name) {
     } else if (Contains(lower, "card")) {
         look.shape = SpriteLook::Shape::Rounded;
         look.cornerFraction = 0.07f;
-    } else if (Contains(lower, "round") || Contains(lower, "button") || Contains(lower, "panel") ||
-               Contains(lower, "popup")) {
+    } else if (Contains(lower, "round") || Contains(lower, "button") || Contains(lower, "panel") || Contains(lower, "popup")) {
         look.shape = SpriteLook::Shape::Rounded;
     }
     return look;

@@ -7,8 +7,7 @@
 
 namespace pj::desktop {
 
-bool TextBidi::Resolve(const char32_t* cps, int n, TextDirection direction, bool neutralRtl,
-                       std::vector<std::uint8_t>& levels) {
+bool TextBidi::Resolve(const char32_t* cps, int n, TextDirection direction, bool neutralRtl, std::vector<std::uint8_t>& levels) {
     static_assert(sizeof(FriBidiChar) == sizeof(char32_t) && sizeof(FriBidiCharType) == sizeof(std::uint32_t) &&
                   sizeof(FriBidiBracketType) == sizeof(std::uint32_t) && sizeof(FriBidiLevel) == sizeof(signed char));
     levels.assign(static_cast<std::size_t>(n), 0);
@@ -38,7 +37,8 @@ bool TextBidi::Resolve(const char32_t* cps, int n, TextDirection direction, bool
         return l == 1;
     }
     for (int i = 0; i < n; ++i) {
-        levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::max<signed char>(0, levels_[static_cast<std::size_t>(i)]));
+        levels[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(std::max<signed char>(0, levels_[static_cast<std::size_t>(i)]));
     }
     return FRIBIDI_IS_RTL(base);
 }

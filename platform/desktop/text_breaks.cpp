@@ -24,11 +24,32 @@ bool IsHangul(char32_t c) {
 // Small kana and the prolonged sound mark, which Japanese never puts at the start of a line.
 bool IsSmallKana(char32_t c) {
     switch (c) {
-    case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049: case 0x3063: case 0x3083: case 0x3085:
-    case 0x3087: case 0x308E: case 0x3095: case 0x3096: case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7:
-    case 0x30A9: case 0x30C3: case 0x30E3: case 0x30E5: case 0x30E7: case 0x30EE: case 0x30F5: case 0x30F6:
-    case 0x30FC: return true;
-    default: return (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF67 && c <= 0xFF70);
+        case 0x3041:
+        case 0x3043:
+        case 0x3045:
+        case 0x3047:
+        case 0x3049:
+        case 0x3063:
+        case 0x3083:
+        case 0x3085:
+        case 0x3087:
+        case 0x308E:
+        case 0x3095:
+        case 0x3096:
+        case 0x30A1:
+        case 0x30A3:
+        case 0x30A5:
+        case 0x30A7:
+        case 0x30A9:
+        case 0x30C3:
+        case 0x30E3:
+        case 0x30E5:
+        case 0x30E7:
+        case 0x30EE:
+        case 0x30F5:
+        case 0x30F6:
+        case 0x30FC: return true;
+        default: return (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF67 && c <= 0xFF70);
     }
 }
 
@@ -56,8 +77,7 @@ bool LineBreaker::HasThaiDictionary() {
     return thai_ != nullptr;
 }
 
-void LineBreaker::Find(const char32_t* cps, std::size_t n, std::string_view language,
-                       std::vector<std::uint8_t>& allowAfter) {
+void LineBreaker::Find(const char32_t* cps, std::size_t n, std::string_view language, std::vector<std::uint8_t>& allowAfter) {
     allowAfter.assign(n, 0);
     if (n == 0) {
         return;

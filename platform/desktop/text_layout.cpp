@@ -57,7 +57,8 @@ static std::size_t StyleTagLength(std::string_view s) {
     for (std::string_view open : {"<size=", "<color="}) {
         if (s.substr(0, open.size()) != open) continue;
         const std::size_t close = s.find('>', open.size());
-        const bool plain = close != std::string_view::npos && close <= 40 && s.substr(1, close - 1).find('<') == std::string_view::npos;
+        const bool plain =
+            close != std::string_view::npos && close <= 40 && s.substr(1, close - 1).find('<') == std::string_view::npos;
         return plain ? close + 1 : 0;
     }
     for (std::string_view mark : {"</size>", "</color>", "<b>", "</b>"})
@@ -75,7 +76,8 @@ void TextLayout::Decode(std::string_view utf8, bool richText) {
         const std::size_t at = i;
         if (richText && utf8[i] == '<' && utf8.substr(i, 6) == "<icon=") {
             const std::size_t close = utf8.find('>', i + 6);
-            const std::string_view name = close == std::string_view::npos ? std::string_view() : utf8.substr(i + 6, close - i - 6);
+            const std::string_view name =
+                close == std::string_view::npos ? std::string_view() : utf8.substr(i + 6, close - i - 6);
             if (IsIconName(name)) {
                 const IconGlyph g = FindIconGlyph(fonts_, name);
                 if (g.face != kNoFace) {
@@ -116,8 +118,7 @@ void TextLayout::ShapeInto(FaceId face, int level, hb_script_t script, const cha
                            int length, int clusterBase, std::vector<Glyph>& out) {
     hb_buffer_clear_contents(buffer_);
     static_assert(sizeof(char32_t) == sizeof(std::uint32_t));
-    hb_buffer_add_utf32(buffer_, reinterpret_cast<const std::uint32_t*>(text), textLength, static_cast<unsigned>(offset),
-                        length);
+    hb_buffer_add_utf32(buffer_, reinterpret_cast<const std::uint32_t*>(text), textLength, static_cast<unsigned>(offset), length);
     hb_buffer_set_direction(buffer_, (level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer_, IsWeak(script) ? HB_SCRIPT_LATIN : script);
     hb_buffer_guess_segment_properties(buffer_); // fills the language when none was set

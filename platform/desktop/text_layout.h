@@ -24,18 +24,18 @@ enum class TextAlign { Left, Center, Right };
 struct TextStyle {
     int pixelSize = 32;
     bool bold = false;
-    float boxWidth = 0;  // pixels; 0 = no limit (no wrapping, nothing to fit)
+    float boxWidth = 0; // pixels; 0 = no limit (no wrapping, nothing to fit)
     float boxHeight = 0; // pixels; 0 = no limit
     bool wrap = true;
     TextAlign align = TextAlign::Left; // of each line inside the block
-    bool alignByDirection = false;     // Left/Right mean start/end of each paragraph
+    bool alignByDirection = false; // Left/Right mean start/end of each paragraph
     TextOverflow overflow = TextOverflow::Overflow;
     int minPixelSize = 8; // ShrinkToFit floor
     float lineSpacing = 1;
     TextDirection direction = TextDirection::Auto;
-    bool richText = true;      // "<icon=NAME>" draws an icon; colour, size and bold marks are skipped
+    bool richText = true; // "<icon=NAME>" draws an icon; colour, size and bold marks are skipped
     std::string_view language; // BCP-47 tag, "" = none
-    int rim = 0;               // pixels of dark rim round the ink (drawing only; layout ignores it)
+    int rim = 0; // pixels of dark rim round the ink (drawing only; layout ignores it)
 };
 
 // One glyph, its pen position in pixels from the block's top-left corner (y is the baseline).
@@ -49,7 +49,7 @@ struct PlacedGlyph {
 // A stretch of one line drawn in one direction and face, in visual order.
 struct TextRun {
     std::uint32_t begin = 0, end = 0; // source bytes (an ellipsis: the text's size, twice)
-    int level = 0;                    // odd: right to left
+    int level = 0; // odd: right to left
     FaceId face = kNoFace;
     float x = 0, width = 0;
     bool ellipsis = false;
@@ -57,22 +57,22 @@ struct TextRun {
 
 struct TextLine {
     float x = 0, width = 0; // left edge inside the block, advance width without trailing spaces
-    float baseline = 0;     // from the block's top
+    float baseline = 0; // from the block's top
     std::uint32_t begin = 0, end = 0; // source bytes on this line (trailing spaces left out)
-    bool rtl = false;       // its paragraph's direction
+    bool rtl = false; // its paragraph's direction
     int firstGlyph = 0, glyphCount = 0;
     int firstRun = 0, runCount = 0;
 };
 
 struct LaidOutText {
-    int pixelSize = 0;            // after shrinking
-    float width = 0, height = 0;  // the block; at least the box width when there is one
+    int pixelSize = 0; // after shrinking
+    float width = 0, height = 0; // the block; at least the box width when there is one
     float lineHeight = 0;
     TextAlign blockAlign = TextAlign::Left; // where the block sits when wider than the box
-    bool truncated = false;       // lines dropped or cut with an ellipsis
-    bool fits = true;             // every line inside the box, and the lines inside its height
-    bool brokenWords = false;     // a word wider than the box was broken between its letters
-    int missingGlyphs = 0;        // characters no installed font draws
+    bool truncated = false; // lines dropped or cut with an ellipsis
+    bool fits = true; // every line inside the box, and the lines inside its height
+    bool brokenWords = false; // a word wider than the box was broken between its letters
+    int missingGlyphs = 0; // characters no installed font draws
     std::vector<TextLine> lines;
     std::vector<TextRun> runs;
     std::vector<PlacedGlyph> glyphs;
@@ -116,7 +116,7 @@ private:
     struct Line {
         int begin, end; // code points, trailing spaces left out
         int paragraph;
-        bool forced;    // broke inside a word
+        bool forced; // broke inside a word
         bool ellipsis;
     };
     struct Piece {
@@ -130,8 +130,8 @@ private:
 
     void Decode(std::string_view utf8, bool richText);
     bool Analyse(const TextStyle& style);
-    void ShapeInto(FaceId face, int level, hb_script_t script, const char32_t* text, int textLength, int offset,
-                   int length, int clusterBase, std::vector<Glyph>& out);
+    void ShapeInto(FaceId face, int level, hb_script_t script, const char32_t* text, int textLength, int offset, int length,
+                   int clusterBase, std::vector<Glyph>& out);
     void BreakLines(float size, const TextStyle& style, std::vector<Line>& lines);
     bool Fits(float size, const TextStyle& style);
     float Width(int begin, int end) const;
@@ -152,16 +152,16 @@ private:
     TextBidi bidi_;
     hb_buffer_t* buffer_ = nullptr;
     // Per code point of the text.
-    std::vector<char32_t> cps_;       // for bidi and breaks (an icon is U+FFFC)
-    std::vector<char32_t> shapeCps_;  // for shaping (an icon is its glyph's code point)
-    std::vector<FaceId> iconFace_;    // kNoFace unless an icon
+    std::vector<char32_t> cps_; // for bidi and breaks (an icon is U+FFFC)
+    std::vector<char32_t> shapeCps_; // for shaping (an icon is its glyph's code point)
+    std::vector<FaceId> iconFace_; // kNoFace unless an icon
     std::vector<std::string_view> iconName_; // the icon's name, into the text
     std::vector<std::uint32_t> bytes_; // source offset, one more for the end
     std::vector<std::uint8_t> levels_, allow_, clusterStart_, scratch8_;
-    std::vector<std::uint8_t> safe_;  // 1 where a run may be cut without shaping it again
+    std::vector<std::uint8_t> safe_; // 1 where a run may be cut without shaping it again
     std::vector<hb_script_t> scripts_;
     std::vector<FaceId> faces_;
-    std::vector<float> prefix_;       // advance of the text before each code point, in em
+    std::vector<float> prefix_; // advance of the text before each code point, in em
     std::vector<Glyph> glyphs_, pieceGlyphs_, ellipsis_, measured_;
     std::vector<Item> items_;
     std::vector<Paragraph> paragraphs_;

@@ -221,8 +221,8 @@ void TextLayout::Place(const Line& line, float size, float baseline, LaidOutText
             // shape the part on its own where it is not (a ligature or a join across it).
             int gb = 0, ge = 0;
             GlyphRange(item, a, b, gb, ge);
-            const bool unsafe = (a > item.begin && !safe_[static_cast<std::size_t>(a)]) ||
-                                (b < item.end && !safe_[static_cast<std::size_t>(b)]);
+            const bool unsafe =
+                (a > item.begin && !safe_[static_cast<std::size_t>(a)]) || (b < item.end && !safe_[static_cast<std::size_t>(b)]);
             if (unsafe || gb >= ge) {
                 piece.reshaped = true;
                 piece.glyphBegin = static_cast<int>(pieceGlyphs_.size());
@@ -236,7 +236,8 @@ void TextLayout::Place(const Line& line, float size, float baseline, LaidOutText
         pieces_.push_back(piece);
     }
     if (line.ellipsis && !ellipsis_.empty()) {
-        pieces_.push_back({line.end, line.end, p.rtl ? 1 : 0, ellipsis_[0].face, 0, static_cast<int>(ellipsis_.size()), false, true});
+        pieces_.push_back(
+            {line.end, line.end, p.rtl ? 1 : 0, ellipsis_[0].face, 0, static_cast<int>(ellipsis_.size()), false, true});
     }
     pieceLevels_.resize(pieces_.size());
     for (std::size_t k = 0; k < pieces_.size(); ++k) {
@@ -258,8 +259,8 @@ void TextLayout::Place(const Line& line, float size, float baseline, LaidOutText
         const float x0 = pen;
         for (int g = pc.glyphBegin; g < pc.glyphEnd; ++g) {
             const Glyph& gl = src[static_cast<std::size_t>(g)];
-            out.glyphs.push_back({gl.face, gl.id, pen + gl.dx * size, baseline - gl.dy * size,
-                                  bytes_[static_cast<std::size_t>(gl.cluster)]});
+            out.glyphs.push_back(
+                {gl.face, gl.id, pen + gl.dx * size, baseline - gl.dy * size, bytes_[static_cast<std::size_t>(gl.cluster)]});
             pen += gl.advance * size;
         }
         out.runs.push_back({bytes_[static_cast<std::size_t>(pc.begin)], bytes_[static_cast<std::size_t>(pc.end)], pc.level,
@@ -276,7 +277,8 @@ void TextLayout::Build(float size, bool truncate, const TextStyle& style, LaidOu
     const float lineHeight = (ascender_ + descender_ + lineGap_) * size;
     const float advance = lineHeight * std::max(0.1f, style.lineSpacing);
     if (truncate && style.boxHeight > 0) {
-        const int room = style.boxHeight >= lineHeight ? static_cast<int>((style.boxHeight - lineHeight) / advance + 1e-3f) + 1 : 1;
+        const int room =
+            style.boxHeight >= lineHeight ? static_cast<int>((style.boxHeight - lineHeight) / advance + 1e-3f) + 1 : 1;
         if (static_cast<int>(lines_.size()) > room) {
             lines_.resize(static_cast<std::size_t>(room));
             lines_.back().ellipsis = true;
@@ -304,7 +306,8 @@ void TextLayout::Build(float size, bool truncate, const TextStyle& style, LaidOu
     out.lineHeight = lineHeight;
     out.width = style.boxWidth > 0 ? std::max(style.boxWidth, widest) : widest;
     out.height = lines_.empty() ? 0 : lineHeight + static_cast<float>(lines_.size() - 1) * advance;
-    out.fits = (style.boxWidth <= 0 || widest <= style.boxWidth + 0.5f) && (style.boxHeight <= 0 || out.height <= style.boxHeight + 0.5f);
+    out.fits = (style.boxWidth <= 0 || widest <= style.boxWidth + 0.5f) &&
+               (style.boxHeight <= 0 || out.height <= style.boxHeight + 0.5f);
     // Align each line inside the block; by direction, left and right are start and end.
     for (std::size_t i = 0; i < out.lines.size(); ++i) {
         TextLine& l = out.lines[i];

@@ -48,8 +48,9 @@ bool TextRaster::Draw(FontLibrary& fonts, const LaidOutText& text, TextBitmap& o
         const int gy = static_cast<int>(std::lround(g.y)) - img->top - y0;
         for (int y = 0; y < img->height; ++y) {
             const std::uint8_t* src = img->coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(img->width);
-            std::uint8_t* dst = out.rgba.data() + (static_cast<std::size_t>(gy + y) * static_cast<std::size_t>(out.width) +
-                                                   static_cast<std::size_t>(gx)) * 4 + 3;
+            std::uint8_t* dst =
+                out.rgba.data() +
+                (static_cast<std::size_t>(gy + y) * static_cast<std::size_t>(out.width) + static_cast<std::size_t>(gx)) * 4 + 3;
             for (int x = 0; x < img->width; ++x, dst += 4) {
                 // Overlapping glyphs (joined letters, stacked marks) keep the darker coverage.
                 *dst = std::max(*dst, src[x]);

@@ -18,13 +18,13 @@ float ColumnOf(TextAlign a) { return a == TextAlign::Left ? 0.0f : a == TextAlig
 
 float RowOf(TextAnchor a) {
     switch (a) {
-    case TextAnchor::UpperLeft:
-    case TextAnchor::UpperCenter:
-    case TextAnchor::UpperRight: return 0;
-    case TextAnchor::LowerLeft:
-    case TextAnchor::LowerCenter:
-    case TextAnchor::LowerRight: return 1;
-    default: return 0.5f;
+        case TextAnchor::UpperLeft:
+        case TextAnchor::UpperCenter:
+        case TextAnchor::UpperRight: return 0;
+        case TextAnchor::LowerLeft:
+        case TextAnchor::LowerCenter:
+        case TextAnchor::LowerRight: return 1;
+        default: return 0.5f;
     }
 }
 
@@ -32,13 +32,13 @@ float RowOf(TextAnchor a) {
 
 TextAlign AlignOf(TextAnchor a) {
     switch (a) {
-    case TextAnchor::UpperLeft:
-    case TextAnchor::MiddleLeft:
-    case TextAnchor::LowerLeft: return TextAlign::Left;
-    case TextAnchor::UpperRight:
-    case TextAnchor::MiddleRight:
-    case TextAnchor::LowerRight: return TextAlign::Right;
-    default: return TextAlign::Center;
+        case TextAnchor::UpperLeft:
+        case TextAnchor::MiddleLeft:
+        case TextAnchor::LowerLeft: return TextAlign::Left;
+        case TextAnchor::UpperRight:
+        case TextAnchor::MiddleRight:
+        case TextAnchor::LowerRight: return TextAlign::Right;
+        default: return TextAlign::Center;
     }
 }
 
@@ -70,10 +70,9 @@ std::uint64_t TextTextures::Hash(Kind kind, std::string_view text, const TextSty
 bool TextTextures::Same(const Key& k, Kind kind, std::string_view text, const TextStyle& s) {
     const TextStyle& t = k.style;
     return k.kind == kind && k.text == text && k.language == s.language && t.pixelSize == s.pixelSize &&
-           t.minPixelSize == s.minPixelSize && t.bold == s.bold && t.wrap == s.wrap &&
-           t.alignByDirection == s.alignByDirection && t.richText == s.richText && t.align == s.align &&
-           t.overflow == s.overflow && t.direction == s.direction && t.boxWidth == s.boxWidth &&
-           t.boxHeight == s.boxHeight && t.lineSpacing == s.lineSpacing && t.rim == s.rim;
+           t.minPixelSize == s.minPixelSize && t.bold == s.bold && t.wrap == s.wrap && t.alignByDirection == s.alignByDirection &&
+           t.richText == s.richText && t.align == s.align && t.overflow == s.overflow && t.direction == s.direction &&
+           t.boxWidth == s.boxWidth && t.boxHeight == s.boxHeight && t.lineSpacing == s.lineSpacing && t.rim == s.rim;
 }
 
 const TextTextures::Entry* TextTextures::Find(Kind kind, std::string_view text, const TextStyle& style) {

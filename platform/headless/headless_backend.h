@@ -42,7 +42,7 @@ public:
     struct Voice {
         std::shared_ptr<const AudioClip> clip;
         double position = 0; // at `mark`
-        double mark = 0;     // virtual unscaled time the position was valid at
+        double mark = 0; // virtual unscaled time the position was valid at
         float rate = 1;
         float volume = 1;
         bool loop = false;
@@ -89,7 +89,7 @@ public:
     void ScrollWheel(float pixels) { wheel_ += pixels; }
     bool IsHeld() const { return held_; }
 
-    int width = 720;  // a 9:16 portrait phone at 720p, the game's reference resolution
+    int width = 720; // a 9:16 portrait phone at 720p, the game's reference resolution
     int height = 1280;
 
 private:
@@ -120,8 +120,8 @@ public:
     std::string DeviceUniqueIdentifier() const override { return deviceId; }
     void OpenURL(std::string_view url) override { openedUrls.emplace_back(url); }
 
-    std::string dataPath;      // set by HeadlessBackend to a fresh temp folder unless given
-    std::string packagePath;   // the repo's assets/package folder
+    std::string dataPath; // set by HeadlessBackend to a fresh temp folder unless given
+    std::string packagePath; // the repo's assets/package folder
     std::string deviceModel = "Headless Test Device"; // obviously not a real phone in logs
     std::string country = "US"; // the default market, so country-based choices take the common path
     std::string deviceId = "headless-0000";
@@ -132,9 +132,9 @@ struct HeadlessOptions {
     double frameTime = 1.0 / 60.0;
     int screenWidth = 720;
     int screenHeight = 1280;
-    std::string dataPath;    // "" = a new folder under the system temp dir, removed on exit
+    std::string dataPath; // "" = a new folder under the system temp dir, removed on exit
     std::string packagePath; // "" = <repo>/assets/package when known at build time
-    uint64_t seed = 12345;   // Random is seeded with this so runs repeat
+    uint64_t seed = 12345; // Random is seeded with this so runs repeat
 };
 
 class HeadlessBackend {

@@ -17,7 +17,8 @@ void Frog(ModelKit& k) {
     const Color skin = k.C("body", Color(0.36f, 0.78f, 0.32f)), belly = k.C("belly", Color(0.78f, 0.93f, 0.55f));
     const Vector3 c{0, 0.34f, 0}, r{0.54f, 0.34f, 0.46f};
     k.body.Ellipsoid(r, Paint([=](Vector3 p, Vector3) {
-                         const float front = std::clamp((-p.z - 0.1f) * 6, 0.0f, 1.0f) * std::clamp((0.05f - p.y) * 8, 0.0f, 1.0f);
+                         const float front =
+                             std::clamp((-p.z - 0.1f) * 6, 0.0f, 1.0f) * std::clamp((0.05f - p.y) * 8, 0.0f, 1.0f);
                          return Mix(skin, belly, front);
                      }),
                      Pose{c}, 18, 30);
@@ -31,7 +32,8 @@ void Frog(ModelKit& k) {
     k.Smile(c, r, -8, 42, 6, 0.018f);
     k.Cheeks(c, r, 40, 2, 0.06f);
     for (float s : {-1.0f, 1.0f}) {
-        k.body.Ellipsoid({0.1f, 0.045f, 0.12f}, Color::Lerp(skin, belly, 0.5f), Pose{{s * 0.26f, 0.04f, -0.32f}, Quaternion::Euler(0, s * 20, 0)}, 8, 14);
+        k.body.Ellipsoid({0.1f, 0.045f, 0.12f}, Color::Lerp(skin, belly, 0.5f),
+                         Pose{{s * 0.26f, 0.04f, -0.32f}, Quaternion::Euler(0, s * 20, 0)}, 8, 14);
         k.body.Ellipsoid({0.16f, 0.09f, 0.2f}, skin, Pose{{s * 0.4f, 0.1f, 0.12f}}, 8, 14);
     }
 }
@@ -40,8 +42,8 @@ void Penguin(ModelKit& k) {
     const Color coat = k.C("body", Color(0.17f, 0.22f, 0.36f)), belly = k.C("belly", Color(0.97f, 0.97f, 0.94f));
     const Color beak = k.C("beak", Color(1.0f, 0.62f, 0.16f));
     // Tall and slim, flippers held out: not the owl's round outline.
-    const Vector2 outline[] = {{0, 0.02f}, {0.28f, 0.04f}, {0.38f, 0.2f}, {0.4f, 0.38f}, {0.36f, 0.6f},
-                               {0.29f, 0.8f}, {0.18f, 0.96f}, {0, 1.02f}};
+    const Vector2 outline[] = {{0, 0.02f},    {0.28f, 0.04f}, {0.38f, 0.2f},  {0.4f, 0.38f},
+                               {0.36f, 0.6f}, {0.29f, 0.8f},  {0.18f, 0.96f}, {0, 1.02f}};
     k.body.Lathe(MeshBuilder::Smooth(outline, 4), 32, coat);
     // The white front is shapes of its own, so its edge stays crisp.
     k.body.Ellipsoid({0.28f, 0.33f, 0.2f}, belly, Pose{{0, 0.34f, -0.24f}}, 14, 24);
@@ -80,7 +82,8 @@ void Cat(ModelKit& k) {
             k.body.Tube(path, radius, kInk, {}, 5);
         }
     // The tail curls up beside the head, so the outline is a cat's from any side.
-    const Vector3 tail[] = {{0.3f, 0.14f, 0.3f}, {0.5f, 0.22f, 0.26f}, {0.6f, 0.42f, 0.2f}, {0.56f, 0.62f, 0.16f}, {0.46f, 0.7f, 0.14f}};
+    const Vector3 tail[] = {
+        {0.3f, 0.14f, 0.3f}, {0.5f, 0.22f, 0.26f}, {0.6f, 0.42f, 0.2f}, {0.56f, 0.62f, 0.16f}, {0.46f, 0.7f, 0.14f}};
     const float tr[] = {0.07f, 0.07f, 0.065f, 0.06f, 0.055f};
     k.body.Tube(tail, tr, fur, {}, 10);
 }
@@ -92,8 +95,9 @@ void Chick(ModelKit& k) {
     k.body.Ellipsoid(r, down, Pose{c}, 16, 28);
     // A tuft of three feathers on top.
     for (int i = -1; i <= 1; ++i)
-        k.body.Ellipsoid({0.05f, 0.14f, 0.04f}, down, Pose{{0.07f * static_cast<float>(i), 0.88f, 0.02f}, Quaternion::Euler(0, 0, -28.0f * static_cast<float>(i))},
-                         8, 12);
+        k.body.Ellipsoid(
+            {0.05f, 0.14f, 0.04f}, down,
+            Pose{{0.07f * static_cast<float>(i), 0.88f, 0.02f}, Quaternion::Euler(0, 0, -28.0f * static_cast<float>(i))}, 8, 12);
     for (float s : {-1.0f, 1.0f}) {
         k.body.Ellipsoid({0.07f, 0.2f, 0.12f}, Mix(down, Color(1, 0.7f, 0.1f), 0.3f),
                          Pose{{s * 0.5f, 0.5f, 0.0f}, Quaternion::Euler(0, 0, s * 125)}, 10, 16);
@@ -112,8 +116,8 @@ void Fish(ModelKit& k) {
     const Vector3 c{-0.1f, 0.44f, 0}, r{0.42f, 0.34f, 0.26f};
     k.body.Ellipsoid(r, scale, Pose{c}, 20, 32);
     k.body.Ellipsoid({0.3f, 0.16f, 0.2f}, belly, Pose{c + Vector3{-0.02f, -0.14f, -0.04f}}, 12, 20);
-    const Vector2 tail[] = {{0, 0.02f}, {0.12f, 0.12f}, {0.28f, 0.26f}, {0.32f, 0.1f}, {0.24f, 0}, {0.32f, -0.1f},
-                            {0.28f, -0.26f}, {0.12f, -0.12f}, {0, -0.02f}};
+    const Vector2 tail[] = {{0, 0.02f},     {0.12f, 0.12f},  {0.28f, 0.26f},  {0.32f, 0.1f}, {0.24f, 0},
+                            {0.32f, -0.1f}, {0.28f, -0.26f}, {0.12f, -0.12f}, {0, -0.02f}};
     k.body.Extrude(tail, 0.06f, fin, Pose{{0.26f, 0.44f, 0}});
     const Vector2 dorsal[] = {{-0.22f, 0}, {-0.1f, 0.14f}, {0.08f, 0.2f}, {0.16f, 0.08f}, {0.2f, 0}};
     k.body.Extrude(dorsal, 0.05f, fin, Pose{{-0.08f, 0.7f, 0}});
@@ -166,13 +170,14 @@ void Snail(ModelKit& k) {
 
 void Ladybird(ModelKit& k) {
     const Color shell = k.C("body", Color(0.92f, 0.16f, 0.18f)), spot = k.C("spot", kInk);
-    const Vector2 dome[] = {{0, 0.06f}, {0.42f, 0.07f}, {0.5f, 0.18f}, {0.48f, 0.36f}, {0.36f, 0.56f}, {0.18f, 0.66f}, {0, 0.69f}};
+    const Vector2 dome[] = {{0, 0.06f},     {0.42f, 0.07f}, {0.5f, 0.18f}, {0.48f, 0.36f},
+                            {0.36f, 0.56f}, {0.18f, 0.66f}, {0, 0.69f}};
     const Pose at{{0, 0, 0.05f}};
     k.body.Lathe(MeshBuilder::Smooth(dome, 4), 36, shell, at);
     // Spots and the parting of the wings sit on the shell as shapes of their own.
     const std::vector<Vector2> shape = MeshBuilder::Smooth(dome, 4);
-    const float spots[][2] = {{0.5f, 34}, {0.5f, -34}, {0.3f, 62}, {0.3f, -62}, {0.34f, 118}, {0.34f, -118},
-                              {0.56f, 150}, {0.56f, -150}, {0.22f, 20}, {0.22f, -20}};
+    const float spots[][2] = {{0.5f, 34},    {0.5f, -34},  {0.3f, 62},    {0.3f, -62}, {0.34f, 118},
+                              {0.34f, -118}, {0.56f, 150}, {0.56f, -150}, {0.22f, 20}, {0.22f, -20}};
     for (const auto& sp : spots) {
         const SurfacePoint p = OnLathe(shape, sp[0], sp[1], at.position);
         k.body.Ellipsoid({0.08f, 0.08f, 0.025f}, spot, Pose{p.at, Facing(p.out)}, 8, 14);
@@ -191,7 +196,8 @@ void Ladybird(ModelKit& k) {
         const SurfacePoint p = OnEllipsoid(head, hr, s * 30, 14);
         k.body.Sphere(0.065f, Color(1, 1, 1), Pose{p.at}, 10, 14);
         k.Eye({p.at + p.out * 0.038f, p.out}, 0.042f);
-        const Vector3 feeler[] = {head + Vector3{s * 0.07f, 0.14f, 0}, head + Vector3{s * 0.14f, 0.27f, -0.04f}, head + Vector3{s * 0.2f, 0.33f, -0.08f}};
+        const Vector3 feeler[] = {head + Vector3{s * 0.07f, 0.14f, 0}, head + Vector3{s * 0.14f, 0.27f, -0.04f},
+                                  head + Vector3{s * 0.2f, 0.33f, -0.08f}};
         const float fr[] = {0.014f, 0.012f, 0.0f};
         k.body.Tube(feeler, fr, spot, {}, 6);
         k.body.Sphere(0.032f, spot, Pose{feeler[2]}, 6, 10);
@@ -203,7 +209,8 @@ void Owl(ModelKit& k) {
     const Color feather = k.C("body", Color(0.55f, 0.36f, 0.24f)), chest = k.C("belly", Color(0.93f, 0.8f, 0.6f));
     const Color disc = k.C("face", Color(0.98f, 0.9f, 0.76f)), iris = k.C("eye", Color(1.0f, 0.72f, 0.12f));
     // Wide and low with tall ear tufts: a round owl, not a penguin.
-    const Vector2 outline[] = {{0, 0.02f}, {0.38f, 0.05f}, {0.5f, 0.24f}, {0.49f, 0.46f}, {0.41f, 0.66f}, {0.24f, 0.8f}, {0, 0.84f}};
+    const Vector2 outline[] = {{0, 0.02f},     {0.38f, 0.05f}, {0.5f, 0.24f}, {0.49f, 0.46f},
+                               {0.41f, 0.66f}, {0.24f, 0.8f},  {0, 0.84f}};
     const std::vector<Vector2> shape = MeshBuilder::Smooth(outline, 4);
     k.body.Lathe(shape, 32, feather);
     k.body.Ellipsoid({0.32f, 0.26f, 0.18f}, chest, Pose{{0, 0.27f, -0.35f}}, 14, 22);
@@ -211,9 +218,12 @@ void Owl(ModelKit& k) {
     for (int row = 0; row < 3; ++row)
         for (int i = -1; i <= 1; ++i) {
             if (row == 2 && i != 0) continue;
-            const float x = 0.12f * static_cast<float>(i) + (row == 1 ? 0.06f : 0.0f) * (i < 0 ? -1.0f : 1.0f) * (i != 0 ? 1.0f : 0.0f);
-            const SurfacePoint p = OnEllipsoid({0, 0.27f, -0.35f}, {0.32f, 0.26f, 0.18f}, x * 160, 26 - 18.0f * static_cast<float>(row));
-            const Vector3 v[] = {p.at + Vector3{-0.035f, 0.02f, 0}, p.at + Vector3{0, -0.01f, -0.005f}, p.at + Vector3{0.035f, 0.02f, 0}};
+            const float x =
+                0.12f * static_cast<float>(i) + (row == 1 ? 0.06f : 0.0f) * (i < 0 ? -1.0f : 1.0f) * (i != 0 ? 1.0f : 0.0f);
+            const SurfacePoint p =
+                OnEllipsoid({0, 0.27f, -0.35f}, {0.32f, 0.26f, 0.18f}, x * 160, 26 - 18.0f * static_cast<float>(row));
+            const Vector3 v[] = {p.at + Vector3{-0.035f, 0.02f, 0}, p.at + Vector3{0, -0.01f, -0.005f},
+                                 p.at + Vector3{0.035f, 0.02f, 0}};
             const float vr[] = {0.01f, 0.01f, 0.01f};
             k.body.Tube(v, vr, Color::Lerp(feather, chest, 0.3f), {}, 5);
         }
@@ -253,7 +263,8 @@ void Bee(ModelKit& k) {
     for (float s : {-1.0f, 1.0f}) {
         const Pose w{{s * 0.28f, 0.86f, 0.14f}, Quaternion::Euler(10, s * 10, -s * 38)};
         k.body.Ellipsoid({0.14f, 0.24f, 0.03f}, wing, w, 10, 16);
-        k.body.Ellipsoid({0.09f, 0.15f, 0.025f}, wing, Pose{{s * 0.4f, 0.7f, 0.22f}, Quaternion::Euler(10, s * 10, -s * 70)}, 8, 14);
+        k.body.Ellipsoid({0.09f, 0.15f, 0.025f}, wing, Pose{{s * 0.4f, 0.7f, 0.22f}, Quaternion::Euler(10, s * 10, -s * 70)}, 8,
+                         14);
         const Vector3 feeler[] = {{s * 0.1f, 0.78f, -0.2f}, {s * 0.14f, 0.92f, -0.28f}, {s * 0.2f, 1.0f, -0.3f}};
         const float fr[] = {0.014f, 0.012f, 0.0f};
         k.body.Tube(feeler, fr, stripe, {}, 6);

@@ -49,8 +49,7 @@ void ModelKit::Eyes(Vector3 centre, Vector3 radii, float yawDeg, float pitchDeg,
     for (float side : {-1.0f, 1.0f}) Eye(OnEllipsoid(centre, radii, side * yawDeg, pitchDeg), size, ink);
 }
 
-void ModelKit::Smile(Vector3 centre, Vector3 radii, float pitchDeg, float halfWidthDeg, float sag, float thickness,
-                     Color ink) {
+void ModelKit::Smile(Vector3 centre, Vector3 radii, float pitchDeg, float halfWidthDeg, float sag, float thickness, Color ink) {
     std::vector<Vector3> path;
     std::vector<float> radius;
     const int n = 9;
@@ -88,8 +87,9 @@ void ModelKit::Sparkle(Vector3 at, float size) {
     }
     MeshBuilder b;
     b.Extrude(star, 0.25f, Color(1, 1, 1), Pose{at, Quaternion::Euler(0, 0, 8), {size, size, size}});
-    b.Extrude(star, 0.25f, Color(1, 1, 1),
-              Pose{at + Vector3{-0.9f * size, -0.75f * size, 0}, Quaternion::Euler(0, 0, -10), Vector3{1, 1, 1} * (0.45f * size)});
+    b.Extrude(
+        star, 0.25f, Color(1, 1, 1),
+        Pose{at + Vector3{-0.9f * size, -0.75f * size, 0}, Quaternion::Euler(0, 0, -10), Vector3{1, 1, 1} * (0.45f * size)});
     Glow("Sparkle", b, kGold, kGold * 0.55f);
 }
 
@@ -115,11 +115,11 @@ struct Entry {
 };
 
 constexpr Entry kModels[] = {
-    {"ball", models::Bubble},     {"frog", models::Frog},       {"penguin", models::Penguin}, {"cat", models::Cat},
-    {"chick", models::Chick},     {"fish", models::Fish},       {"planet", models::Planet},   {"gem", models::Gem},
-    {"snail", models::Snail},     {"ladybird", models::Ladybird}, {"rocket", models::Rocket}, {"donut", models::Donut},
-    {"cupcake", models::Cupcake}, {"robot", models::Robot},     {"ufo", models::Ufo},         {"owl", models::Owl},
-    {"bee", models::Bee},         {"pumpkin", models::Pumpkin}, {"snowman", models::Snowman}, {"lantern", models::Lantern},
+    {"ball", models::Bubble},     {"frog", models::Frog},         {"penguin", models::Penguin}, {"cat", models::Cat},
+    {"chick", models::Chick},     {"fish", models::Fish},         {"planet", models::Planet},   {"gem", models::Gem},
+    {"snail", models::Snail},     {"ladybird", models::Ladybird}, {"rocket", models::Rocket},   {"donut", models::Donut},
+    {"cupcake", models::Cupcake}, {"robot", models::Robot},       {"ufo", models::Ufo},         {"owl", models::Owl},
+    {"bee", models::Bee},         {"pumpkin", models::Pumpkin},   {"snowman", models::Snowman}, {"lantern", models::Lantern},
 };
 
 } // namespace

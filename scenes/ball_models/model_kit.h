@@ -42,8 +42,7 @@ struct ModelKit {
     void Eyes(Vector3 centre, Vector3 radii, float yawDeg, float pitchDeg, float size, Color ink = kInk);
     // A smile drawn on an ellipsoid: a thin tube from -halfWidth to +halfWidth degrees of yaw,
     // sagging `sag` degrees in the middle.
-    void Smile(Vector3 centre, Vector3 radii, float pitchDeg, float halfWidthDeg, float sag, float thickness,
-               Color ink = kInk);
+    void Smile(Vector3 centre, Vector3 radii, float pitchDeg, float halfWidthDeg, float sag, float thickness, Color ink = kInk);
     // Pink cheeks below and outside the eyes.
     void Cheeks(Vector3 centre, Vector3 radii, float yawDeg, float pitchDeg, float size);
     // A glowing part made of `shape`, in its own colour and light.

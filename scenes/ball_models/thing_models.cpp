@@ -42,7 +42,8 @@ void Bubble(ModelKit& k) {
 void Planet(ModelKit& k) {
     const Color land = k.C("body", Color(0.6f, 0.42f, 0.92f)), band = k.C("band", Color(0.78f, 0.64f, 1.0f));
     const Vector3 c{0, 0.5f, 0}, r{0.38f, 0.38f, 0.38f};
-    k.body.Sphere(0.38f, Paint([=](Vector3 p, Vector3) { return std::sin(p.y * 26 + 0.6f) > 0.55f ? band : land; }), Pose{c}, 18, 30);
+    k.body.Sphere(0.38f, Paint([=](Vector3 p, Vector3) { return std::sin(p.y * 26 + 0.6f) > 0.55f ? band : land; }), Pose{c}, 18,
+                  30);
     // A flat golden ring, tipped towards the viewer: the mark of a video ball.
     k.body.Torus(0.56f, 0.06f, Paint([](Vector3 p, Vector3) {
                      const float d = std::hypot(p.x, p.z);
@@ -83,7 +84,7 @@ void Rocket(ModelKit& k) {
     const Color glass = k.C("window", Color(0.4f, 0.75f, 1.0f));
     // Hull, nose cone and tail ring are lathes of their own, so the paint has clean edges.
     const Vector2 outline[] = {{0.12f, 0.12f}, {0.22f, 0.14f}, {0.28f, 0.32f}, {0.28f, 0.62f},
-                               {0.22f, 0.86f}, {0.1f, 1.04f}, {0, 1.1f}};
+                               {0.22f, 0.86f}, {0.1f, 1.04f},  {0, 1.1f}};
     const std::vector<Vector2> shape = MeshBuilder::Smooth(outline, 6);
     std::vector<Vector2> tailRing, middle, nose;
     for (const Vector2& p : shape) {
@@ -107,7 +108,8 @@ void Rocket(ModelKit& k) {
     k.body.Torus(0.15f, 0.025f, kGold, Pose{win, Quaternion::Euler(90, 0, 0)}, 24, 8);
     k.Eye({win + Vector3{-0.055f, 0.02f, -0.045f}, {0, 0, -1}}, 0.045f);
     k.Eye({win + Vector3{0.055f, 0.02f, -0.045f}, {0, 0, -1}}, 0.045f);
-    const Vector3 smile[] = {win + Vector3{-0.05f, -0.06f, -0.045f}, win + Vector3{0, -0.085f, -0.05f}, win + Vector3{0.05f, -0.06f, -0.045f}};
+    const Vector3 smile[] = {win + Vector3{-0.05f, -0.06f, -0.045f}, win + Vector3{0, -0.085f, -0.05f},
+                             win + Vector3{0.05f, -0.06f, -0.045f}};
     const float sr[] = {0.01f, 0.01f, 0.01f};
     k.body.Tube(smile, sr, kInk, {}, 6);
     MeshBuilder flame;
@@ -175,7 +177,8 @@ void Robot(ModelKit& k) {
     // The screen is a flat rounded box of its own on the front, so its edge stays straight.
     k.body.DeformedSphere(1, cube, screen, Pose{{0, 0.42f, -0.375f}, {}, {0.34f, 0.26f, 0.03f}}, 16, 28);
     for (float s : {-1.0f, 1.0f}) {
-        k.body.Cone(0.11f, 0.11f, 0.08f, Color::Lerp(metal, kInk, 0.3f), Pose{{s * 0.44f, 0.42f, 0}, Quaternion::Euler(0, 0, -s * 90)}, 16);
+        k.body.Cone(0.11f, 0.11f, 0.08f, Color::Lerp(metal, kInk, 0.3f),
+                    Pose{{s * 0.44f, 0.42f, 0}, Quaternion::Euler(0, 0, -s * 90)}, 16);
         k.body.Sphere(0.05f, bolt, Pose{{s * 0.54f, 0.42f, 0}}, 8, 12);
     }
     const Vector3 stick[] = {{0, 0.8f, 0}, {0, 0.95f, 0}, {0.03f, 1.04f, 0}};
@@ -184,7 +187,8 @@ void Robot(ModelKit& k) {
     for (int i = -2; i <= 2; ++i) // a grille for a mouth
         k.body.Capsule(0.014f, 0.035f, lamp, Pose{{0.05f * static_cast<float>(i), 0.3f, -0.405f}}, 6);
     MeshBuilder lamps;
-    for (float s : {-1.0f, 1.0f}) lamps.Ellipsoid({0.075f, 0.09f, 0.03f}, Color(1, 1, 1), Pose{{s * 0.15f, 0.5f, -0.405f}}, 8, 14);
+    for (float s : {-1.0f, 1.0f})
+        lamps.Ellipsoid({0.075f, 0.09f, 0.03f}, Color(1, 1, 1), Pose{{s * 0.15f, 0.5f, -0.405f}}, 8, 14);
     lamps.Sphere(0.06f, Color(1, 0.5f, 0.45f), Pose{{0.03f, 1.08f, 0}}, 8, 12);
     k.Glow("Lamps", lamps, lamp, lamp * 0.6f);
 }
@@ -192,7 +196,8 @@ void Robot(ModelKit& k) {
 void Ufo(ModelKit& k) {
     const Color hull = k.C("body", Color(0.72f, 0.78f, 0.86f)), rim = k.C("rim", Color(0.5f, 0.56f, 0.7f));
     const Color alien = k.C("alien", Color(0.55f, 0.92f, 0.45f)), lamp = k.C("lamp", Color(1.0f, 0.85f, 0.3f));
-    const Vector2 saucer[] = {{0, 0.18f}, {0.26f, 0.2f}, {0.56f, 0.34f}, {0.64f, 0.4f}, {0.56f, 0.46f}, {0.3f, 0.52f}, {0, 0.54f}};
+    const Vector2 saucer[] = {{0, 0.18f},     {0.26f, 0.2f}, {0.56f, 0.34f}, {0.64f, 0.4f},
+                              {0.56f, 0.46f}, {0.3f, 0.52f}, {0, 0.54f}};
     k.body.Lathe(saucer, 36, Paint([=](Vector3 p, Vector3) { return p.y < 0.36f ? rim : hull; }));
     // The pilot fills the dome: a round green head with big eyes and two feelers.
     const Vector3 c{0, 0.62f, 0}, r{0.27f, 0.26f, 0.27f};
@@ -219,9 +224,8 @@ void Pumpkin(ModelKit& k) {
     // Wide and low, with a tall curled stem: its outline is no ball's.
     const Vector3 c{0, 0.35f, 0}, r{0.58f, 0.35f, 0.52f};
     auto ribs = [](Vector3 d) { return 1 + 0.07f * std::cos(8 * std::atan2(d.z, d.x)) * (1 - d.y * d.y); };
-    k.body.DeformedSphere(1, ribs, Paint([=](Vector3 p, Vector3) {
-                              return std::cos(8 * std::atan2(p.z, p.x)) < -0.7f ? groove : skin;
-                          }),
+    k.body.DeformedSphere(1, ribs,
+                          Paint([=](Vector3 p, Vector3) { return std::cos(8 * std::atan2(p.z, p.x)) < -0.7f ? groove : skin; }),
                           Pose{c, {}, r}, 20, 48);
     const Vector3 s[] = {{0, 0.62f, 0}, {0.01f, 0.78f, 0}, {0.06f, 0.92f, 0.02f}, {0.16f, 0.98f, 0.02f}, {0.22f, 0.92f, 0.02f}};
     const float sr[] = {0.065f, 0.055f, 0.045f, 0.035f, 0.03f};
@@ -270,7 +274,9 @@ void Snowman(ModelKit& k) {
         const SurfacePoint p = OnEllipsoid(head, hr, 12.0f * static_cast<float>(i), -26 + 2.0f * static_cast<float>(i * i));
         k.body.Sphere(0.018f, kInk, Pose{p.at}, 5, 8);
     }
-    for (int i = 0; i < 3; ++i) k.body.Sphere(0.03f, kInk, Pose{OnEllipsoid({0, 0.33f, 0}, {0.34f, 0.34f, 0.34f}, 0, 40.0f - 22.0f * static_cast<float>(i)).at});
+    for (int i = 0; i < 3; ++i)
+        k.body.Sphere(0.03f, kInk,
+                      Pose{OnEllipsoid({0, 0.33f, 0}, {0.34f, 0.34f, 0.34f}, 0, 40.0f - 22.0f * static_cast<float>(i)).at});
     for (float s : {-1.0f, 1.0f}) {
         const Vector3 arm[] = {{s * 0.3f, 0.5f, 0}, {s * 0.45f, 0.6f, 0}, {s * 0.58f, 0.72f, -0.02f}};
         const float ar[] = {0.022f, 0.02f, 0.016f};
@@ -287,10 +293,9 @@ void Lantern(ModelKit& k) {
     auto ribs = [](Vector3 d) { return 1 - 0.05f * std::pow(std::abs(std::cos(4 * std::atan2(d.z, d.x))), 16.0f); };
     const Vector3 c{0, 0.64f, 0}, r{0.42f, 0.4f, 0.42f};
     MeshBuilder shade;
-    shade.DeformedSphere(1, ribs, Paint([=](Vector3 p, Vector3) {
-                             return std::abs(std::cos(4 * std::atan2(p.z, p.x))) > 0.97f ? kGold : paper;
-                         }),
-                         Pose{c, {}, r}, 18, 48);
+    shade.DeformedSphere(
+        1, ribs, Paint([=](Vector3 p, Vector3) { return std::abs(std::cos(4 * std::atan2(p.z, p.x))) > 0.97f ? kGold : paper; }),
+        Pose{c, {}, r}, 18, 48);
     k.Glow("Shade", shade, Color(1, 1, 1), light * 0.22f);
     k.Eyes(c, r, 20, 10, 0.06f);
     k.Smile(c, r, -10, 16, 6, 0.013f);

@@ -43,8 +43,9 @@ void AuthClient::SignIn(const std::string& socialToken, double now, std::functio
     refreshWanted_ = false;
     askedAt_ = now;
     const json body = {{"accessToken", socialToken}};
-    http_.Send(WebRequest::Method::Post, http_.settings().baseUrl + "/auth/signin", body.dump(-1, ' ', false, json::error_handler_t::replace),
-               {}, "AuthClient.SignIn", [this, now, handler = std::move(handler)](CloudAnswer& a) {
+    http_.Send(WebRequest::Method::Post, http_.settings().baseUrl + "/auth/signin",
+               body.dump(-1, ' ', false, json::error_handler_t::replace), {}, "AuthClient.SignIn",
+               [this, now, handler = std::move(handler)](CloudAnswer& a) {
                    SignInResult r;
                    r.status = a.status;
                    if (r.status.ok()) {
@@ -60,7 +61,8 @@ void AuthClient::SignIn(const std::string& socialToken, double now, std::functio
                        auto exp = b.is_object() ? b.find("expiresIn") : b.end();
                        const double life = exp != b.end() && exp->is_number() ? exp->get<double>() : 0;
                        if (r.session.auId.empty() || r.session.idToken.empty() || !(life > 0)) {
-                           r.status = {CloudError::BadAnswer, a.status.httpStatus, "AuthClient.SignIn: answer without auId, token or expiry"};
+                           r.status = {CloudError::BadAnswer, a.status.httpStatus,
+                                       "AuthClient.SignIn: answer without auId, token or expiry"};
                            r.session = {};
                        } else {
                            r.session.expiresAt = now + life;

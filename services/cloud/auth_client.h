@@ -15,11 +15,11 @@
 namespace pj {
 
 struct CloudSession {
-    std::string auId;        // the cloud user id: the record's key
+    std::string auId; // the cloud user id: the record's key
     std::string displayName;
     std::string socialId;
-    std::string idToken;     // never logged
-    double expiresAt = 0;    // on the caller's clock
+    std::string idToken; // never logged
+    double expiresAt = 0; // on the caller's clock
 };
 
 class AuthClient {

@@ -122,10 +122,12 @@ void CloudDatabase::Read(std::string_view path, std::function<void(const ReadRes
         if (handler) handler(r);
     };
     std::string error;
-    if (!ValidTreePath(path, error, true)) return http_.Refuse(what, {CloudError::BadRequest, 0, what + ": " + error}, std::move(deliver));
+    if (!ValidTreePath(path, error, true))
+        return http_.Refuse(what, {CloudError::BadRequest, 0, what + ": " + error}, std::move(deliver));
     if (idToken_.empty()) return http_.Refuse(what, {CloudError::Unauthorized, 0, what + ": not signed in"}, std::move(deliver));
     // The answer is parsed once, as a snapshot, not as a JSON document first.
-    http_.Send(Method::Get, TreeUrl(http_.settings().baseUrl, path), {}, idToken_, what, std::move(deliver), CloudHttp::Body::Raw);
+    http_.Send(Method::Get, TreeUrl(http_.settings().baseUrl, path), {}, idToken_, what, std::move(deliver),
+               CloudHttp::Body::Raw);
 }
 
 void CloudDatabase::Write(Method method, const std::string& url, std::string body, std::vector<std::string> paths,
@@ -176,11 +178,12 @@ void CloudDatabase::Put(std::string_view path, json value, std::function<void(co
     std::string error;
     const std::string what = "CloudDatabase.Put " + std::string(StripSlashes(path));
     if (!ValidTreePath(path, error)) {
-        return http_.Refuse(what, {CloudError::BadRequest, 0, what + ": " + error}, [this, p = std::string(path), handler](CloudAnswer& a) {
-            WriteResult r{a.status, {p}, 0};
-            if (handler) handler(r);
-            OnWriteDone.Invoke(r);
-        });
+        return http_.Refuse(what, {CloudError::BadRequest, 0, what + ": " + error},
+                            [this, p = std::string(path), handler](CloudAnswer& a) {
+                                WriteResult r{a.status, {p}, 0};
+                                if (handler) handler(r);
+                                OnWriteDone.Invoke(r);
+                            });
     }
     Write(Method::Put, TreeUrl(http_.settings().baseUrl, path), value.dump(-1, ' ', false, json::error_handler_t::replace),
           {std::string(path)}, what, std::move(handler));
@@ -190,11 +193,12 @@ void CloudDatabase::Delete(std::string_view path, std::function<void(const Write
     std::string error;
     const std::string what = "CloudDatabase.Delete " + std::string(StripSlashes(path));
     if (!ValidTreePath(path, error)) {
-        return http_.Refuse(what, {CloudError::BadRequest, 0, what + ": " + error}, [this, p = std::string(path), handler](CloudAnswer& a) {
-            WriteResult r{a.status, {p}, 0};
-            if (handler) handler(r);
-            OnWriteDone.Invoke(r);
-        });
+        return http_.Refuse(what, {CloudError::BadRequest, 0, what + ": " + error},
+                            [this, p = std::string(path), handler](CloudAnswer& a) {
+                                WriteResult r{a.status, {p}, 0};
+                                if (handler) handler(r);
+                                OnWriteDone.Invoke(r);
+                            });
     }
     Write(Method::Delete, TreeUrl(http_.settings().baseUrl, path), {}, {std::string(path)}, what, std::move(handler));
 }
@@ -205,7 +209,8 @@ void CloudDatabase::Top(std::string_view board, int n, std::function<void(const 
         TopResult r;
         r.status = a.status;
         std::string error;
-        if (r.status.ok() && !ParseBoardTop(a.body, r.entries, error)) r.status = {CloudError::BadAnswer, r.status.httpStatus, error};
+        if (r.status.ok() && !ParseBoardTop(a.body, r.entries, error))
+            r.status = {CloudError::BadAnswer, r.status.httpStatus, error};
         if (!r.status.ok()) Answered(r.status);
         if (handler) handler(r);
     };
@@ -213,9 +218,11 @@ void CloudDatabase::Top(std::string_view board, int n, std::function<void(const 
     const std::string path = "LeaderBoards/" + std::string(board);
     if (board.find('/') != std::string_view::npos || !ValidTreePath(path, error))
         return http_.Refuse(what, {CloudError::BadRequest, 0, what + ": not a board id"}, std::move(deliver));
-    if (n < 1 || n > 100) return http_.Refuse(what, {CloudError::BadRequest, 0, what + ": top must be 1..100"}, std::move(deliver));
+    if (n < 1 || n > 100)
+        return http_.Refuse(what, {CloudError::BadRequest, 0, what + ": top must be 1..100"}, std::move(deliver));
     if (idToken_.empty()) return http_.Refuse(what, {CloudError::Unauthorized, 0, what + ": not signed in"}, std::move(deliver));
-    http_.Send(Method::Get, TreeUrl(http_.settings().baseUrl, path) + "?top=" + std::to_string(n), {}, idToken_, what, std::move(deliver));
+    http_.Send(Method::Get, TreeUrl(http_.settings().baseUrl, path) + "?top=" + std::to_string(n), {}, idToken_, what,
+               std::move(deliver));
 }
 
 } // namespace pj

@@ -28,7 +28,7 @@ public:
     struct WriteResult {
         CloudStatus status;
         std::vector<std::string> paths; // as sent
-        int written = 0;                // what the backend counted
+        int written = 0; // what the backend counted
     };
     struct BoardEntry {
         std::string auId;

@@ -14,26 +14,26 @@ namespace {
 
 CloudError FromFailure(WebRequest::Failure f) {
     switch (f) {
-    case WebRequest::Failure::Refused: return CloudError::Refused;
-    case WebRequest::Failure::Unreachable: return CloudError::Offline;
-    case WebRequest::Failure::Timeout: return CloudError::Timeout;
-    case WebRequest::Failure::Dropped: return CloudError::Dropped;
-    case WebRequest::Failure::TooLarge: return CloudError::TooLarge;
-    case WebRequest::Failure::Tls: return CloudError::Tls;
-    default: return CloudError::Network;
+        case WebRequest::Failure::Refused: return CloudError::Refused;
+        case WebRequest::Failure::Unreachable: return CloudError::Offline;
+        case WebRequest::Failure::Timeout: return CloudError::Timeout;
+        case WebRequest::Failure::Dropped: return CloudError::Dropped;
+        case WebRequest::Failure::TooLarge: return CloudError::TooLarge;
+        case WebRequest::Failure::Tls: return CloudError::Tls;
+        default: return CloudError::Network;
     }
 }
 
 CloudError FromStatus(long status) {
     switch (status) {
-    case 400: return CloudError::BadRequest;
-    case 401: return CloudError::Unauthorized;
-    case 403: return CloudError::Forbidden;
-    case 404: return CloudError::NotFound;
-    case 409: return CloudError::Conflict;
-    case 413: return CloudError::BadRequest;
-    case 503: return CloudError::Unavailable;
-    default: return CloudError::HttpError;
+        case 400: return CloudError::BadRequest;
+        case 401: return CloudError::Unauthorized;
+        case 403: return CloudError::Forbidden;
+        case 404: return CloudError::NotFound;
+        case 409: return CloudError::Conflict;
+        case 413: return CloudError::BadRequest;
+        case 503: return CloudError::Unavailable;
+        default: return CloudError::HttpError;
     }
 }
 
@@ -139,8 +139,8 @@ std::string EncodePathSegment(std::string_view segment) {
     std::string out;
     out.reserve(segment.size());
     for (unsigned char c : segment) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                           c == '_' || c == '~';
         if (plain) {
             out += static_cast<char>(c);
         } else {

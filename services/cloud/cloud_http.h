@@ -19,9 +19,9 @@ namespace pj {
 
 struct CloudAnswer {
     CloudStatus status;
-    nlohmann::json body;               // parsed JSON of a 2xx answer (when asked for), else null
-    std::vector<std::uint8_t> bytes;   // the raw answer
-    std::string etag;                  // the ETag header, when sent
+    nlohmann::json body; // parsed JSON of a 2xx answer (when asked for), else null
+    std::vector<std::uint8_t> bytes; // the raw answer
+    std::string etag; // the ETag header, when sent
 };
 
 class CloudHttp {
@@ -38,9 +38,8 @@ public:
     // `bearer` may be empty (no Authorization header). `what` names the step in log lines
     // ("CloudDatabase.Read Users/abc"). JSON bodies of 2xx answers are parsed (nesting capped);
     // one that does not parse gives BadAnswer.
-    void Send(WebRequest::Method method, const std::string& url, std::string body, const std::string& bearer,
-              std::string what, Handler handler, Body expect = Body::Json,
-              std::vector<std::pair<std::string, std::string>> headers = {});
+    void Send(WebRequest::Method method, const std::string& url, std::string body, const std::string& bearer, std::string what,
+              Handler handler, Body expect = Body::Json, std::vector<std::pair<std::string, std::string>> headers = {});
     // Answers `status` like a request would, from the next pump: for input refused before sending.
     void Refuse(const std::string& what, CloudStatus status, Handler handler);
 

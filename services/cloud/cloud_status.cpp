@@ -10,34 +10,34 @@ namespace pj {
 
 bool CloudStatus::Retryable() const {
     switch (code) {
-    case CloudError::Offline:
-    case CloudError::Refused:
-    case CloudError::Timeout:
-    case CloudError::Dropped:
-    case CloudError::Network:
-    case CloudError::Unavailable: return true;
-    default: return false;
+        case CloudError::Offline:
+        case CloudError::Refused:
+        case CloudError::Timeout:
+        case CloudError::Dropped:
+        case CloudError::Network:
+        case CloudError::Unavailable: return true;
+        default: return false;
     }
 }
 
 const char* CloudErrorName(CloudError code) {
     switch (code) {
-    case CloudError::None: return "ok";
-    case CloudError::Offline: return "offline";
-    case CloudError::Refused: return "server not running";
-    case CloudError::Timeout: return "timeout";
-    case CloudError::Dropped: return "connection dropped";
-    case CloudError::TooLarge: return "answer too large";
-    case CloudError::Tls: return "untrusted certificate";
-    case CloudError::Network: return "network error";
-    case CloudError::BadRequest: return "bad request";
-    case CloudError::Unauthorized: return "not signed in";
-    case CloudError::Forbidden: return "not allowed";
-    case CloudError::NotFound: return "not found";
-    case CloudError::Conflict: return "conflict";
-    case CloudError::Unavailable: return "server busy";
-    case CloudError::HttpError: return "http error";
-    case CloudError::BadAnswer: return "bad answer";
+        case CloudError::None: return "ok";
+        case CloudError::Offline: return "offline";
+        case CloudError::Refused: return "server not running";
+        case CloudError::Timeout: return "timeout";
+        case CloudError::Dropped: return "connection dropped";
+        case CloudError::TooLarge: return "answer too large";
+        case CloudError::Tls: return "untrusted certificate";
+        case CloudError::Network: return "network error";
+        case CloudError::BadRequest: return "bad request";
+        case CloudError::Unauthorized: return "not signed in";
+        case CloudError::Forbidden: return "not allowed";
+        case CloudError::NotFound: return "not found";
+        case CloudError::Conflict: return "conflict";
+        case CloudError::Unavailable: return "server busy";
+        case CloudError::HttpError: return "http error";
+        case CloudError::BadAnswer: return "bad answer";
     }
     return "unknown";
 }

@@ -15,12 +15,12 @@ namespace pj {
 // Where the clients find the backend and how long they wait for it. Addresses and limits are
 // settings (the boot fills them from the in-process backend or --backend URL).
 struct CloudSettings {
-    std::string baseUrl;           // "http://127.0.0.1:8080", no trailing slash
-    std::string graphBase;         // baseUrl + "/graph/": "/me", friends, picture addresses
-    std::string caFile;            // trust anchor for https (a self-signed test server); empty: system CAs
-    double connectSeconds = 10;    // to open the connection
-    double requestSeconds = 30;    // for the whole answer
-    double stallSeconds = 15;      // with no byte at all (a peer that stops sending)
+    std::string baseUrl; // "http://127.0.0.1:8080", no trailing slash
+    std::string graphBase; // baseUrl + "/graph/": "/me", friends, picture addresses
+    std::string caFile; // trust anchor for https (a self-signed test server); empty: system CAs
+    double connectSeconds = 10; // to open the connection
+    double requestSeconds = 30; // for the whole answer
+    double stallSeconds = 15; // with no byte at all (a peer that stops sending)
     std::size_t maxAnswerBytes = std::size_t{8} << 20; // a larger answer fails as TooLarge
     // Off for the in-process backend: a connection kept open would hold its stop at exit for
     // the server's keep-alive time, and a loopback connect costs next to nothing.
@@ -29,27 +29,27 @@ struct CloudSettings {
 
 enum class CloudError {
     None,
-    Offline,      // no route to the server: no network, name not resolved
-    Refused,      // nothing listens there: the server is not running
-    Timeout,      // no (complete) answer in time, or the peer stalled
-    Dropped,      // the server went away mid-answer
-    TooLarge,     // the answer passed the size cap
-    Tls,          // the server's certificate was not trusted
-    Network,      // another transport failure (bad address, aborted)
-    BadRequest,   // 400: a path or value the backend does not take
+    Offline, // no route to the server: no network, name not resolved
+    Refused, // nothing listens there: the server is not running
+    Timeout, // no (complete) answer in time, or the peer stalled
+    Dropped, // the server went away mid-answer
+    TooLarge, // the answer passed the size cap
+    Tls, // the server's certificate was not trusted
+    Network, // another transport failure (bad address, aborted)
+    BadRequest, // 400: a path or value the backend does not take
     Unauthorized, // 401: token missing, forged or expired: sign in again
-    Forbidden,    // 403: the rules refuse this to this player
-    NotFound,     // 404
-    Conflict,     // 409
-    Unavailable,  // 503: the store failed; try again
-    HttpError,    // any other status of 400 or above
-    BadAnswer,    // a 2xx answer that is not what the endpoint sends (malformed JSON, wrong shape)
+    Forbidden, // 403: the rules refuse this to this player
+    NotFound, // 404
+    Conflict, // 409
+    Unavailable, // 503: the store failed; try again
+    HttpError, // any other status of 400 or above
+    BadAnswer, // a 2xx answer that is not what the endpoint sends (malformed JSON, wrong shape)
 };
 
 struct CloudStatus {
     CloudError code = CloudError::None;
-    long httpStatus = 0;  // 0 when no answer came
-    std::string message;  // for logs: never holds a token
+    long httpStatus = 0; // 0 when no answer came
+    std::string message; // for logs: never holds a token
 
     bool ok() const { return code == CloudError::None; }
     // A transport failure or a 503: the same request may work later.

@@ -15,16 +15,17 @@ namespace {
 
 DataSnapshot Build(std::string key, const json& v) {
     switch (v.type()) {
-    case json::value_t::null:
-    case json::value_t::discarded: return DataSnapshot(std::move(key), DataSnapshot::Kind::Null, {});
-    case json::value_t::string: return DataSnapshot(std::move(key), DataSnapshot::Kind::Text, v.get<std::string>());
-    case json::value_t::boolean: return DataSnapshot(std::move(key), DataSnapshot::Kind::Bool, v.get<bool>() ? "true" : "false");
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float: return DataSnapshot(std::move(key), DataSnapshot::Kind::Number, v.dump());
-    case json::value_t::binary: return DataSnapshot(std::move(key), DataSnapshot::Kind::Null, {});
-    case json::value_t::object:
-    case json::value_t::array: break;
+        case json::value_t::null:
+        case json::value_t::discarded: return DataSnapshot(std::move(key), DataSnapshot::Kind::Null, {});
+        case json::value_t::string: return DataSnapshot(std::move(key), DataSnapshot::Kind::Text, v.get<std::string>());
+        case json::value_t::boolean:
+            return DataSnapshot(std::move(key), DataSnapshot::Kind::Bool, v.get<bool>() ? "true" : "false");
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+        case json::value_t::number_float: return DataSnapshot(std::move(key), DataSnapshot::Kind::Number, v.dump());
+        case json::value_t::binary: return DataSnapshot(std::move(key), DataSnapshot::Kind::Null, {});
+        case json::value_t::object:
+        case json::value_t::array: break;
     }
     DataSnapshot node(std::move(key), DataSnapshot::Kind::Object, {});
     if (v.is_object()) {
@@ -47,14 +48,14 @@ DataSnapshot Build(std::string key, const json& v) {
 
 json ToJson(const DataSnapshot& s) {
     switch (s.kind()) {
-    case DataSnapshot::Kind::Null: return nullptr;
-    case DataSnapshot::Kind::Text: return s.Text();
-    case DataSnapshot::Kind::Bool: return s.Text() == "true";
-    case DataSnapshot::Kind::Number: {
-        json n = json::parse(s.Text(), nullptr, false);
-        return n.is_discarded() ? json(s.Text()) : n;
-    }
-    case DataSnapshot::Kind::Object: break;
+        case DataSnapshot::Kind::Null: return nullptr;
+        case DataSnapshot::Kind::Text: return s.Text();
+        case DataSnapshot::Kind::Bool: return s.Text() == "true";
+        case DataSnapshot::Kind::Number: {
+            json n = json::parse(s.Text(), nullptr, false);
+            return n.is_discarded() ? json(s.Text()) : n;
+        }
+        case DataSnapshot::Kind::Object: break;
     }
     json o = json::object();
     for (const DataSnapshot& c : s.Children()) o[c.Key()] = ToJson(c);
@@ -71,7 +72,8 @@ const DataSnapshot* DataSnapshot::Child(std::string_view path) const {
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
         if (key.empty()) continue;
         const auto& kids = node->children_;
-        auto it = std::lower_bound(kids.begin(), kids.end(), key, [](const DataSnapshot& c, std::string_view k) { return c.key_ < k; });
+        auto it =
+            std::lower_bound(kids.begin(), kids.end(), key, [](const DataSnapshot& c, std::string_view k) { return c.key_ < k; });
         if (it == kids.end() || it->key_ != key) return nullptr;
         node = &*it;
     }

@@ -66,29 +66,31 @@ bool LooksLikePicture(const std::vector<std::uint8_t>& b) {
 
 IdentityClient::IdentityClient(CloudSettings settings) : http_(std::move(settings)) {}
 
-void IdentityClient::GrantToken(std::string_view account, std::string_view password, std::function<void(const GrantResult&)> handler) {
+void IdentityClient::GrantToken(std::string_view account, std::string_view password,
+                                std::function<void(const GrantResult&)> handler) {
     const json body = {{"account", account}, {"password", password}};
     cloud::RememberSecret(password);
-    http_.Send(Method::Post, http_.settings().baseUrl + "/social/token", body.dump(-1, ' ', false, json::error_handler_t::replace), {},
-               "IdentityClient.GrantToken", [password = std::string(password), handler = std::move(handler)](CloudAnswer& a) {
-                   cloud::ForgetSecret(password);
-                   GrantResult r;
-                   r.status = a.status;
-                   if (r.status.ok()) {
-                       const json& b = a.body;
-                       auto tok = b.is_object() ? b.find("access_token") : b.end();
-                       if (tok == b.end() || !tok->is_string() || tok->get<std::string>().empty()) {
-                           r.status = {CloudError::BadAnswer, a.status.httpStatus, "IdentityClient.GrantToken: answer without a token"};
-                       } else {
-                           r.accessToken = tok->get<std::string>();
-                           cloud::RememberSecret(r.accessToken);
-                           if (auto u = b.find("user_id"); u != b.end()) r.userId = TextOf(*u);
-                           if (auto e = b.find("expires_in"); e != b.end() && e->is_number()) r.expiresIn = e->get<double>();
-                       }
-                   }
-                   if (!r.status.ok()) cloud::LogWarn("Pondjump " + r.status.message);
-                   if (handler) handler(r);
-               });
+    http_.Send(
+        Method::Post, http_.settings().baseUrl + "/social/token", body.dump(-1, ' ', false, json::error_handler_t::replace), {},
+        "IdentityClient.GrantToken", [password = std::string(password), handler = std::move(handler)](CloudAnswer& a) {
+            cloud::ForgetSecret(password);
+            GrantResult r;
+            r.status = a.status;
+            if (r.status.ok()) {
+                const json& b = a.body;
+                auto tok = b.is_object() ? b.find("access_token") : b.end();
+                if (tok == b.end() || !tok->is_string() || tok->get<std::string>().empty()) {
+                    r.status = {CloudError::BadAnswer, a.status.httpStatus, "IdentityClient.GrantToken: answer without a token"};
+                } else {
+                    r.accessToken = tok->get<std::string>();
+                    cloud::RememberSecret(r.accessToken);
+                    if (auto u = b.find("user_id"); u != b.end()) r.userId = TextOf(*u);
+                    if (auto e = b.find("expires_in"); e != b.end() && e->is_number()) r.expiresIn = e->get<double>();
+                }
+            }
+            if (!r.status.ok()) cloud::LogWarn("Pondjump " + r.status.message);
+            if (handler) handler(r);
+        });
 }
 
 void IdentityClient::Me(const std::string& accessToken, std::function<void(const MeResult&)> handler) {
@@ -119,28 +121,32 @@ void IdentityClient::Friends(const std::string& accessToken, std::function<void(
 void IdentityClient::FriendPage(std::string url, std::string accessToken, int page, std::shared_ptr<FriendsResult> acc,
                                 std::function<void(const FriendsResult&)> handler) {
     const std::string what = "IdentityClient.Friends page " + std::to_string(page + 1);
-    http_.Send(Method::Get, url, {}, accessToken, what, [this, accessToken, page, acc, handler = std::move(handler), what](CloudAnswer& a) mutable {
-        acc->status = a.status;
-        std::string next, error;
-        if (acc->status.ok() && !ParseFriendPage(a.body, acc->friends, next, error))
-            acc->status = {CloudError::BadAnswer, a.status.httpStatus, what + ": " + error};
-        if (acc->status.ok() && !next.empty()) {
-            // The token follows only paths on the provider itself, never an address it names.
-            if (!next.starts_with("/graph/me/friends")) {
-                acc->status = {CloudError::BadAnswer, a.status.httpStatus, what + ": next page is not a friend-list path"};
-            } else if (page + 1 >= kMaxFriendPages) {
-                acc->status = {CloudError::BadAnswer, a.status.httpStatus, what + ": more than " + std::to_string(kMaxFriendPages) + " pages"};
-            } else {
-                FriendPage(OriginOf(http_.settings().graphBase) + next, std::move(accessToken), page + 1, acc, std::move(handler));
-                return;
+    http_.Send(
+        Method::Get, url, {}, accessToken, what,
+        [this, accessToken, page, acc, handler = std::move(handler), what](CloudAnswer& a) mutable {
+            acc->status = a.status;
+            std::string next, error;
+            if (acc->status.ok() && !ParseFriendPage(a.body, acc->friends, next, error))
+                acc->status = {CloudError::BadAnswer, a.status.httpStatus, what + ": " + error};
+            if (acc->status.ok() && !next.empty()) {
+                // The token follows only paths on the provider itself, never an address it names.
+                if (!next.starts_with("/graph/me/friends")) {
+                    acc->status = {CloudError::BadAnswer, a.status.httpStatus, what + ": next page is not a friend-list path"};
+                } else if (page + 1 >= kMaxFriendPages) {
+                    acc->status = {CloudError::BadAnswer, a.status.httpStatus,
+                                   what + ": more than " + std::to_string(kMaxFriendPages) + " pages"};
+                } else {
+                    FriendPage(OriginOf(http_.settings().graphBase) + next, std::move(accessToken), page + 1, acc,
+                               std::move(handler));
+                    return;
+                }
             }
-        }
-        if (!acc->status.ok()) {
-            cloud::LogWarn("Pondjump " + acc->status.message);
-            acc->friends.clear();
-        }
-        if (handler) handler(*acc);
-    });
+            if (!acc->status.ok()) {
+                cloud::LogWarn("Pondjump " + acc->status.message);
+                acc->friends.clear();
+            }
+            if (handler) handler(*acc);
+        });
 }
 
 void IdentityClient::Picture(const std::string& url, std::function<void(const PictureResult&)> handler) {
@@ -155,7 +161,8 @@ void IdentityClient::Picture(const std::string& url, std::function<void(const Pi
     };
     // A picture address comes from a record: it must never make us read a local file.
     if (!url.starts_with("http://") && !url.starts_with("https://"))
-        return http_.Refuse("IdentityClient.Picture", {CloudError::BadRequest, 0, "IdentityClient.Picture: not an http(s) address"}, std::move(deliver));
+        return http_.Refuse("IdentityClient.Picture",
+                            {CloudError::BadRequest, 0, "IdentityClient.Picture: not an http(s) address"}, std::move(deliver));
     http_.Send(Method::Get, url, {}, {}, "IdentityClient.Picture", std::move(deliver), CloudHttp::Body::Raw);
 }
 

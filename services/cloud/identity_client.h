@@ -25,8 +25,8 @@ public:
     struct GrantResult {
         CloudStatus status;
         std::string accessToken; // the social token: keep it in memory, never log it
-        std::string userId;      // the player's social id
-        double expiresIn = 0;    // seconds
+        std::string userId; // the player's social id
+        double expiresIn = 0; // seconds
     };
     struct MeResult {
         CloudStatus status;

@@ -18,10 +18,10 @@ class EmbeddedBackend;
 class LocalBackend {
 public:
     struct Settings {
-        std::string backendUrl;          // "--backend URL": use that server; empty: in-process
-        std::string folder = "backend";  // inside the data folder, for the in-process store
+        std::string backendUrl; // "--backend URL": use that server; empty: in-process
+        std::string folder = "backend"; // inside the data folder, for the in-process store
         std::size_t threads = 4;
-        std::string caFile;              // trust anchor for an https backend with its own certificate
+        std::string caFile; // trust anchor for an https backend with its own certificate
     };
 
     LocalBackend();

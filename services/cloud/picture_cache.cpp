@@ -47,7 +47,8 @@ FileResult PictureCache::Store(std::string_view url, const std::vector<std::uint
 
 FileResult PictureCache::Forget(std::string_view url) { return FileSystem::DeleteDataFile(FileNameFor(url)); }
 
-void PictureCache::Fetch(IdentityClient& client, const std::string& url, std::function<void(const IdentityClient::PictureResult&)> handler) {
+void PictureCache::Fetch(IdentityClient& client, const std::string& url,
+                         std::function<void(const IdentityClient::PictureResult&)> handler) {
     if (auto cached = Find(url)) {
         // Answered from the next pump like a download, so callers see one order of events.
         auto req = WebRequest::Failed("picture cache", "cached");
@@ -61,7 +62,8 @@ void PictureCache::Fetch(IdentityClient& client, const std::string& url, std::fu
     // The folder, not the cache, goes into the handler: a cache may be gone before the answer.
     client.Picture(url, [folder = folder_, url, handler = std::move(handler)](const IdentityClient::PictureResult& r) {
         if (r.status.ok()) {
-            if (FileResult stored = PictureCache(folder).Store(url, r.bytes); !stored) cloud::LogWarn("Pondjump PictureCache.Fetch: " + stored.error);
+            if (FileResult stored = PictureCache(folder).Store(url, r.bytes); !stored)
+                cloud::LogWarn("Pondjump PictureCache.Fetch: " + stored.error);
         }
         if (handler) handler(r);
     });

@@ -41,33 +41,34 @@ void RemoteConfigClient::Fetch() {
     fetching_ = true;
     std::vector<std::pair<std::string, std::string>> headers;
     if (!etag_.empty()) headers.emplace_back("If-None-Match", etag_);
-    http_.Send(WebRequest::Method::Get, http_.settings().baseUrl + "/config", {}, {}, "RemoteConfigClient.Fetch",
-               [this](CloudAnswer& a) {
-                   fetching_ = false;
-                   fetchedOnce_ = true;
-                   lastAnswerAt_ = now_;
-                   lastStatus_ = a.status;
-                   if (!a.status.ok()) {
-                       cloud::LogWarn("Pondjump " + a.status.message);
-                       return;
-                   }
-                   if (a.status.httpStatus == 304) return;
-                   Values next;
-                   std::string error;
-                   const std::string_view text(reinterpret_cast<const char*>(a.bytes.data()), a.bytes.size());
-                   if (!ParseTuningDocument(text, next, error)) {
-                       lastStatus_ = {CloudError::BadAnswer, a.status.httpStatus, "RemoteConfigClient.Fetch: " + error};
-                       cloud::LogWarn("Pondjump " + lastStatus_.message);
-                       return; // the last good document stays
-                   }
-                   // A tag that cannot be sent back as a header is not kept.
-                   etag_ = a.etag.find_first_of("\r\n") == std::string::npos ? a.etag : std::string();
-                   if (haveDocument_ && next == values_) return;
-                   haveDocument_ = true;
-                   values_ = std::move(next);
-                   OnUpdate.Invoke(values_);
-               },
-               CloudHttp::Body::Raw, std::move(headers));
+    http_.Send(
+        WebRequest::Method::Get, http_.settings().baseUrl + "/config", {}, {}, "RemoteConfigClient.Fetch",
+        [this](CloudAnswer& a) {
+            fetching_ = false;
+            fetchedOnce_ = true;
+            lastAnswerAt_ = now_;
+            lastStatus_ = a.status;
+            if (!a.status.ok()) {
+                cloud::LogWarn("Pondjump " + a.status.message);
+                return;
+            }
+            if (a.status.httpStatus == 304) return;
+            Values next;
+            std::string error;
+            const std::string_view text(reinterpret_cast<const char*>(a.bytes.data()), a.bytes.size());
+            if (!ParseTuningDocument(text, next, error)) {
+                lastStatus_ = {CloudError::BadAnswer, a.status.httpStatus, "RemoteConfigClient.Fetch: " + error};
+                cloud::LogWarn("Pondjump " + lastStatus_.message);
+                return; // the last good document stays
+            }
+            // A tag that cannot be sent back as a header is not kept.
+            etag_ = a.etag.find_first_of("\r\n") == std::string::npos ? a.etag : std::string();
+            if (haveDocument_ && next == values_) return;
+            haveDocument_ = true;
+            values_ = std::move(next);
+            OnUpdate.Invoke(values_);
+        },
+        CloudHttp::Body::Raw, std::move(headers));
 }
 
 void RemoteConfigClient::Step(double now) {

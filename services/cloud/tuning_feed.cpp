@@ -9,11 +9,29 @@ const std::set<std::string, std::less<>>& TuningFeed::TrackKeys() {
     // Everything the track builder, the ball's hops and the music clock read while a run is
     // under way. Finger and camera feel, prices and gifts are left out on purpose.
     static const std::set<std::string, std::less<>> keys = {
-        "BallSpeed",        "JumpHeight",       "Block_MaxDistance", "Block_Span",        "FixLatency_Superpowered",
-        "UpSpeedMax",       "Block_DeltaSize",  "Block_PerfectSize", "Block_MaxSize",     "Block_MinSize",
-        "Block_Sag",        "Block_MovingTime", "Block_Total",       "UpSpeedFromScore",  "Block_EndlessMovingOnly",
-        "Block_PerfectTrigger", "Block_BadTrigger", "DiamondsRate",  "Distance_Interval", "Distance_MinMax1",
-        "Distance_MinMax2", "Distance_MinMax3", "Distance_MinMax4",
+        "BallSpeed",
+        "JumpHeight",
+        "Block_MaxDistance",
+        "Block_Span",
+        "FixLatency_Superpowered",
+        "UpSpeedMax",
+        "Block_DeltaSize",
+        "Block_PerfectSize",
+        "Block_MaxSize",
+        "Block_MinSize",
+        "Block_Sag",
+        "Block_MovingTime",
+        "Block_Total",
+        "UpSpeedFromScore",
+        "Block_EndlessMovingOnly",
+        "Block_PerfectTrigger",
+        "Block_BadTrigger",
+        "DiamondsRate",
+        "Distance_Interval",
+        "Distance_MinMax1",
+        "Distance_MinMax2",
+        "Distance_MinMax3",
+        "Distance_MinMax4",
     };
     return keys;
 }

@@ -41,7 +41,7 @@ private:
     Sink sink_;
     std::set<std::string, std::less<>> trackKeys_;
     Values applied_; // what the sink holds
-    Values latest_;  // the last document received
+    Values latest_; // the last document received
     bool staged_ = false;
 };
 

@@ -15,18 +15,18 @@ namespace pj {
 
 const char* LocalAdOutcomeName(LocalAdOutcome o) {
     switch (o) {
-    case LocalAdOutcome::Watch: return "watch";
-    case LocalAdOutcome::Close: return "close";
-    case LocalAdOutcome::Fail: return "fail";
-    case LocalAdOutcome::Unavailable: return "unavailable";
-    case LocalAdOutcome::Silent: return "silent";
+        case LocalAdOutcome::Watch: return "watch";
+        case LocalAdOutcome::Close: return "close";
+        case LocalAdOutcome::Fail: return "fail";
+        case LocalAdOutcome::Unavailable: return "unavailable";
+        case LocalAdOutcome::Silent: return "silent";
     }
     return "watch";
 }
 
 bool ParseLocalAdOutcome(const std::string& text, LocalAdOutcome& out) {
-    for (LocalAdOutcome o : {LocalAdOutcome::Watch, LocalAdOutcome::Close, LocalAdOutcome::Fail,
-                             LocalAdOutcome::Unavailable, LocalAdOutcome::Silent})
+    for (LocalAdOutcome o : {LocalAdOutcome::Watch, LocalAdOutcome::Close, LocalAdOutcome::Fail, LocalAdOutcome::Unavailable,
+                             LocalAdOutcome::Silent})
         if (text == LocalAdOutcomeName(o)) {
             out = o;
             return true;
@@ -38,7 +38,8 @@ AdPanel* AdPanel::Build(AdKind kind, const std::string& network) {
     using namespace panel_ui;
     const bool rewarded = kind == AdKind::Rewarded;
     GameObject* root = Root(rewarded ? "RewardedAd" : "InterstitialAd", 900);
-    Fill(root, Color(kShade.r, kShade.g, kShade.b, 1)); // opaque, and takes every touch: nothing under an ad shows or can be pressed
+    Fill(root,
+         Color(kShade.r, kShade.g, kShade.b, 1)); // opaque, and takes every touch: nothing under an ad shows or can be pressed
     auto* panel = root->AddComponent<AdPanel>();
     panel->kind = kind;
 
@@ -64,8 +65,7 @@ AdPanel* AdPanel::Build(AdKind kind, const std::string& network) {
     playIcon->raycastTarget = false;
     panel->stateText = Label(video, "State", Vector2(0.5f, 0.5f), Vector2(0, -150), Vector2(560, 80), "Pondjump", 44, kInk);
 
-    panel->countdownText =
-        Label(root, "Countdown", Vector2(0.5f, 0), Vector2(0, 220), Vector2(640, 70), "", 38, kInk);
+    panel->countdownText = Label(root, "Countdown", Vector2(0.5f, 0), Vector2(0, 220), Vector2(640, 70), "", 38, kInk);
 
     GameObject* loading = Child(root, "Loading");
     Place(loading, Vector2(0.5f, 0.5f), Vector2(0, 80), Vector2(200, 200));
@@ -82,12 +82,12 @@ AdPanel* AdPanel::Build(AdKind kind, const std::string& network) {
     auto* checkIcon = Fill(check, kGood);
     checkIcon->icon = "check";
     checkIcon->raycastTarget = false;
-    Label(earned, "Text", Vector2(0.5f, 0.5f), Vector2(0, -150), Vector2(560, 80),
-          LocalizationManager::Text("AD_REWARD_EARNED"), 46, kInk);
+    Label(earned, "Text", Vector2(0.5f, 0.5f), Vector2(0, -150), Vector2(560, 80), LocalizationManager::Text("AD_REWARD_EARNED"),
+          46, kInk);
     panel->earned = earned;
 
-    panel->skipButton = IconButton(root, "Skip", Vector2(1, 1), Vector2(-80, -70), Vector2(90, 90), "close", "",
-                                   Color(0.25f, 0.26f, 0.32f, 1));
+    panel->skipButton =
+        IconButton(root, "Skip", Vector2(1, 1), Vector2(-80, -70), Vector2(90, 90), "close", "", Color(0.25f, 0.26f, 0.32f, 1));
     panel->skipButton->onClick.AddListener([panel] { panel->Skip(); });
     panel->closeButton = IconButton(root, "Close", Vector2(0.5f, 0), Vector2(0, 110), Vector2(420, 110), "close",
                                     LocalizationManager::Text("CLOSE"), Color(0.2f, 0.55f, 0.95f, 1));
@@ -131,37 +131,38 @@ void AdPanel::Update() {
     if (phase == Phase::Finished) return;
     elapsed += Time::unscaledDeltaTime;
     switch (phase) {
-    case Phase::Loading:
-        // A network that never answers keeps loading; its caller decides how long to wait.
-        if (outcome == LocalAdOutcome::Silent || elapsed < loadSeconds) break;
-        if (outcome == LocalAdOutcome::Fail) {
-            Finish(Result::Failed);
-            return;
-        }
-        Enter(Phase::Playing);
-        break;
-    case Phase::Playing:
-        if (outcome == LocalAdOutcome::Close && elapsed >= closeEarlyAfter) {
-            if (kind == AdKind::Rewarded) Skip();
-            else Finish(Result::Closed);
-            return;
-        }
-        if (video) {
-            // The "video": a slow colour sweep, so a still frame shows it is playing.
-            const float t = Time::unscaledTime;
-            video->color = Color(0.2f + 0.1f * std::sin(t * 1.7f), 0.22f + 0.1f * std::sin(t * 1.1f + 2), 0.35f + 0.12f * std::sin(t * 0.7f + 4), 1);
-        }
-        if (elapsed >= seconds) {
-            Enter(Phase::Done);
-            if (onEnded) onEnded();
-            return;
-        }
-        Refresh();
-        break;
-    case Phase::Done:
-        if (autoCloseSeconds >= 0 && elapsed >= autoCloseSeconds) Close();
-        break;
-    case Phase::Finished: break;
+        case Phase::Loading:
+            // A network that never answers keeps loading; its caller decides how long to wait.
+            if (outcome == LocalAdOutcome::Silent || elapsed < loadSeconds) break;
+            if (outcome == LocalAdOutcome::Fail) {
+                Finish(Result::Failed);
+                return;
+            }
+            Enter(Phase::Playing);
+            break;
+        case Phase::Playing:
+            if (outcome == LocalAdOutcome::Close && elapsed >= closeEarlyAfter) {
+                if (kind == AdKind::Rewarded) Skip();
+                else Finish(Result::Closed);
+                return;
+            }
+            if (video) {
+                // The "video": a slow colour sweep, so a still frame shows it is playing.
+                const float t = Time::unscaledTime;
+                video->color = Color(0.2f + 0.1f * std::sin(t * 1.7f), 0.22f + 0.1f * std::sin(t * 1.1f + 2),
+                                     0.35f + 0.12f * std::sin(t * 0.7f + 4), 1);
+            }
+            if (elapsed >= seconds) {
+                Enter(Phase::Done);
+                if (onEnded) onEnded();
+                return;
+            }
+            Refresh();
+            break;
+        case Phase::Done:
+            if (autoCloseSeconds >= 0 && elapsed >= autoCloseSeconds) Close();
+            break;
+        case Phase::Finished: break;
     }
 }
 

@@ -31,9 +31,9 @@ public:
 
     AdKind kind = AdKind::Rewarded;
     LocalAdOutcome outcome = LocalAdOutcome::Watch;
-    float seconds = 5;           // length of the video
+    float seconds = 5; // length of the video
     float loadSeconds = 0.4f;
-    float closeEarlyAfter = 1;   // Close: the player leaves this long into the video
+    float closeEarlyAfter = 1; // Close: the player leaves this long into the video
     float autoCloseSeconds = -1; // after the end: closes on its own (< 0: waits for the player)
     Phase phase = Phase::Loading;
     float elapsed = 0; // unscaled seconds in the current phase
@@ -47,7 +47,7 @@ public:
     GameObject* earned = nullptr;
     GameObject* loading = nullptr;
 
-    std::function<void()> onEnded;   // the video played to its end
+    std::function<void()> onEnded; // the video played to its end
     std::function<void()> onClicked; // the player tapped the ad itself
     std::function<void(Result)> onFinish;
 

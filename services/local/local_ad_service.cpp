@@ -68,10 +68,10 @@ void LocalAdService::ShowRewardAds() {
         // The game comes back first, then hears how the video ended.
         OnFullScreen.Invoke(false);
         switch (r) {
-        case AdPanel::Result::Completed: OnRewardedAdCompleted.Invoke(settings.network); break;
-        case AdPanel::Result::Failed: OnRewardedAdFailed.Invoke(settings.network); break;
-        case AdPanel::Result::Skipped:
-        case AdPanel::Result::Closed: OnRewardedAdSkiped.Invoke(settings.network); break;
+            case AdPanel::Result::Completed: OnRewardedAdCompleted.Invoke(settings.network); break;
+            case AdPanel::Result::Failed: OnRewardedAdFailed.Invoke(settings.network); break;
+            case AdPanel::Result::Skipped:
+            case AdPanel::Result::Closed: OnRewardedAdSkiped.Invoke(settings.network); break;
         }
     };
 }

@@ -20,7 +20,7 @@ struct LocalAdSettings {
     float interstitialSeconds = 3;
     float closeEarlyAfter = 1;
     float autoCloseSeconds = -1; // < 0: the player closes a finished ad
-    bool banner = false;         // the network has a banner to show (off: nothing to fill the strip)
+    bool banner = false; // the network has a banner to show (off: nothing to fill the strip)
     std::string network = "local";
 };
 

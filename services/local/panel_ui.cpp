@@ -35,8 +35,8 @@ Image* Fill(GameObject* o, Color c) {
     return img;
 }
 
-Text* Label(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
-            const std::string& text, int fontSize, Color c) {
+Text* Label(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size, const std::string& text,
+            int fontSize, Color c) {
     GameObject* o = Child(parent, name);
     Place(o, anchor, pos, size);
     auto* t = o->AddComponent<Text>();
@@ -61,8 +61,8 @@ Button* IconButton(GameObject* parent, const std::string& name, Vector2 anchor, 
     img->icon = icon;
     img->raycastTarget = false;
     if (withLabel) {
-        Text* t = Label(o, "Text", Vector2(0.5f, 0.5f), Vector2(s * 0.5f, 0), Vector2(size.x - s - size.y * 0.5f, size.y),
-                        label, static_cast<int>(size.y * 0.38f), kInk);
+        Text* t = Label(o, "Text", Vector2(0.5f, 0.5f), Vector2(s * 0.5f, 0), Vector2(size.x - s - size.y * 0.5f, size.y), label,
+                        static_cast<int>(size.y * 0.38f), kInk);
         t->raycastTarget = false;
     }
     return b;

@@ -31,8 +31,8 @@ GameObject* Child(GameObject* parent, const std::string& name);
 // Anchored at `anchor` of the parent, moved by `pos`, of `size` reference pixels.
 RectTransform* Place(GameObject* o, Vector2 anchor, Vector2 pos, Vector2 size);
 Image* Fill(GameObject* o, Color c);
-Text* Label(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
-            const std::string& text, int fontSize, Color c);
+Text* Label(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size, const std::string& text,
+            int fontSize, Color c);
 // A round-cornerless flat button with an icon (engine/ui/icons.h name) and an optional label.
 Button* IconButton(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
                    const std::string& icon, const std::string& label, Color bg);

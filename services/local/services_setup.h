@@ -12,13 +12,13 @@
 namespace pj {
 
 struct ServicesConfig {
-    bool localAds = true;           // false: no ad network (nothing is ever ready)
+    bool localAds = true; // false: no ad network (nothing is ever ready)
     LocalAdSettings ads;
-    bool analyticsFiles = true;     // analytics_engine.jsonl / analytics_cloud.jsonl in the data folder
+    bool analyticsFiles = true; // analytics_engine.jsonl / analytics_cloud.jsonl in the data folder
     std::size_t analyticsFileBytes = 256 * 1024;
     int analyticsKeepRotated = 3;
-    std::string analyticsUrl;       // HTTP batch collector; empty: none
-    bool cloudReady = true;         // the local cloud back end is up at once
+    std::string analyticsUrl; // HTTP batch collector; empty: none
+    bool cloudReady = true; // the local cloud back end is up at once
 };
 
 // What the settings store says ("services_ads" = "local" / "none", "services_ad_outcome" =

@@ -30,8 +30,8 @@ SharePanel* SharePanel::Open(const std::string& title, const std::string& messag
     Fill(sheet, kCard);
     Text* head = Label(sheet, "Title", Vector2(0.5f, 1), Vector2(40, -70), Vector2(520, 70), "<icon=share>  " + title, 44, kInk);
     head->bold = true;
-    panel->closeButton = IconButton(sheet, "Close", Vector2(1, 1), Vector2(-75, -70), Vector2(90, 90), "close", "",
-                                    Color(0.25f, 0.26f, 0.32f, 1));
+    panel->closeButton =
+        IconButton(sheet, "Close", Vector2(1, 1), Vector2(-75, -70), Vector2(90, 90), "close", "", Color(0.25f, 0.26f, 0.32f, 1));
     panel->closeButton->onClick.AddListener([panel] { panel->Close(); });
 
     GameObject* box = Child(sheet, "Box");

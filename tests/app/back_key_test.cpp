@@ -28,10 +28,12 @@ TEST(BackKey, InTheRunningPlaySceneStepsAreTriedInOrder) {
         bool wentHome;
     } cases[] = {
         {"a running run goes home", [] { return 0u; }, true, true},
-        {"nothing more while a scene change animates", [] {
+        {"nothing more while a scene change animates",
+         [] {
              SceneFader::instance->isAnimated = true;
              return 0u;
-         }, false, false},
+         },
+         false, false},
         {"an open dialog takes the key first",
          [] { return Configuration::BackKeyHandlers().Add(BackKeyStep::MessagePopup, [] { return true; }); }, true, false},
         {"a dialog that lets it pass",

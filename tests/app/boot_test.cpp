@@ -66,8 +66,7 @@ protected:
     void SetUp() override {
         ResetProcessState();
         base_ = fs::temp_directory_path() /
-                ("pj-boot-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("pj-boot-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(base_);
         fs::create_directories(base_);
         data_ = base_ / "data";

@@ -133,7 +133,7 @@ TEST(MusicPlayerLoadOrder, AnEarlierRequestFinishingLaterNeverTakesOver) {
         const char* name;
         const char* earlier;
         const char* later; // "" = a file that does not exist
-        bool laterCached;  // loaded before, so the later request is ready at once
+        bool laterCached; // loaded before, so the later request is ready at once
         bool laterReady;
     } cases[] = {
         {"both load", "long.mp3", "short.mp3", false, true},

@@ -37,7 +37,8 @@ struct Home {
         dir = (std::filesystem::temp_directory_path() / ("pj-preview-" + std::to_string(::getpid()))).string();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir + "/Preview");
-        std::filesystem::copy_file(std::string(PONDJUMP_SOURCE_DIR) + "/tests/gameplay/fixtures/short.mp3", dir + "/Preview/short.mp3");
+        std::filesystem::copy_file(std::string(PONDJUMP_SOURCE_DIR) + "/tests/gameplay/fixtures/short.mp3",
+                                   dir + "/Preview/short.mp3");
         hb = std::make_unique<HeadlessBackend>();
         auto* rv = GameObject::Create("RV")->AddComponent<RemoteVariables>();
         rv->DefaultDataPath = "file://" + dir;

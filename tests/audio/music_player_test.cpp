@@ -35,9 +35,16 @@ struct Player {
 };
 
 TEST(MusicPlayer, ParseBPM) {
-    struct Case { const char* text; float tempo, offset; bool logged; } cases[] = {
-        {"120|100", 120, 0.0175f, false}, {"", 100, 0, false}, {"100|0", 100, 0.501f, false},
-        {"abc", 100, 0, true}, {"0|5", 100, 0, true}, {"120|x", 100, 0, true}};
+    struct Case {
+        const char* text;
+        float tempo, offset;
+        bool logged;
+    } cases[] = {{"120|100", 120, 0.0175f, false},
+                 {"", 100, 0, false},
+                 {"100|0", 100, 0.501f, false},
+                 {"abc", 100, 0, true},
+                 {"0|5", 100, 0, true},
+                 {"120|x", 100, 0, true}};
     for (const Case& c : cases) {
         LogCapture cap;
         auto [tempo, offset] = SuperpoweredSDK::ParseBPM(c.text);

@@ -104,7 +104,8 @@ std::string MakeTwoHourMp3(const std::string& dir) {
     const double periodSeconds = 8 * 16 * 1152.0 / 22050;
     const std::string out = dir + "/two_hours.mp3";
     std::ofstream f(out, std::ios::binary);
-    for (double t = 0; t < 2 * 3600; t += periodSeconds) f.write(reinterpret_cast<const char*>(period.data()), static_cast<std::streamsize>(period.size()));
+    for (double t = 0; t < 2 * 3600; t += periodSeconds)
+        f.write(reinterpret_cast<const char*>(period.data()), static_cast<std::streamsize>(period.size()));
     return out;
 }
 
@@ -128,7 +129,8 @@ TEST_F(BeatFiles, BadFilesGetAClearVerdict) {
     std::vector<uint8_t> whole = ReadBytes(Path("clicks.mp3"));
     WriteBytes(Path("cut.mp3"), std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() * 2 / 5)));
     // The rate changes: the clicks at 44.1 kHz, then the same at 22.05 kHz.
-    ASSERT_TRUE(Lame({"-b", "64", "--resample", "22.05", Path("clicks.mp3").replace(Path("clicks.mp3").size() - 3, 3, "wav"), Path("clicks22.mp3")}));
+    ASSERT_TRUE(Lame({"-b", "64", "--resample", "22.05", Path("clicks.mp3").replace(Path("clicks.mp3").size() - 3, 3, "wav"),
+                      Path("clicks22.mp3")}));
     std::vector<uint8_t> both = whole;
     const std::vector<uint8_t> second = ReadBytes(Path("clicks22.mp3"));
     both.insert(both.end(), second.begin(), second.end());
@@ -140,7 +142,7 @@ TEST_F(BeatFiles, BadFilesGetAClearVerdict) {
         std::string file;
         BeatStatus status;
         const char* reason; // part of the verdict's text
-        double bpm;         // expected when ok
+        double bpm; // expected when ok
     } cases[] = {
         {"missing.mp3", BeatStatus::Failed, "cannot open", 0},
         {"empty.mp3", BeatStatus::Failed, "not an MP3", 0},

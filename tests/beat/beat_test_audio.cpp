@@ -83,7 +83,8 @@ bool WriteWav16(const std::string& path, const std::vector<float>& mono, int rat
     u16(16);
     f.write("data", 4);
     u32(bytes);
-    for (float s : mono) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::fmax(-1.0f, std::fmin(1.0f, s)) * 32000))));
+    for (float s : mono)
+        u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::fmax(-1.0f, std::fmin(1.0f, s)) * 32000))));
     return static_cast<bool>(f);
 }
 
@@ -112,7 +113,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 double PhaseError(double a, double b, double beat) {

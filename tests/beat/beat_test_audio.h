@@ -14,14 +14,14 @@ namespace pj::beat::testing {
 
 struct PulseSpec {
     double bpm = 120;
-    double firstBeat = 0;        // seconds
+    double firstBeat = 0; // seconds
     double seconds = 20;
     int rate = 11025;
     int beatsPerBar = 4;
-    double downbeatGain = 1.0;   // first beat of each bar
-    double beatGain = 0.8;       // the other beats
-    double offbeatGain = 0;      // an eighth after each beat (0: none)
-    double noise = 0;            // steady noise floor
+    double downbeatGain = 1.0; // first beat of each bar
+    double beatGain = 0.8; // the other beats
+    double offbeatGain = 0; // an eighth after each beat (0: none)
+    double noise = 0; // steady noise floor
 };
 
 // Clicks: a short decaying burst of a low and a high partial at every pulse.

@@ -34,7 +34,8 @@ std::vector<Note> Score(const PieceSpec& s) {
         const double accent = inBar == 0 ? 1.0 : 0.84;
         if (!s.waltz || inBar == 0) notes.push_back({t, 0.8 * beat, Hz(root - 12), 0.6 * accent, s.bassAttack});
         if (inBar == 0 && s.padGain > 0)
-            for (int k : {0, 4, 7}) notes.push_back({t, s.beatsPerBar * beat - 0.03, Hz(root + 12 + k), s.padGain / 3, s.padAttack});
+            for (int k : {0, 4, 7})
+                notes.push_back({t, s.beatsPerBar * beat - 0.03, Hz(root + 12 + k), s.padGain / 3, s.padAttack});
         const double chord = s.waltz ? 0.5 : s.beatChordGain;
         if (inBar != 0 && chord > 0)
             for (int k : {0, 4, 7}) notes.push_back({t, 0.6 * beat, Hz(root + 12 + k), chord / 3, 0.005});

@@ -11,18 +11,18 @@ namespace pj::beat::testing {
 
 struct PieceSpec {
     double bpm = 120;
-    double firstBeat = 0.3;      // seconds of silence before beat 0
+    double firstBeat = 0.3; // seconds of silence before beat 0
     double seconds = 20;
     int rate = 11025;
     int beatsPerBar = 4;
-    double bassAttack = 0.01;    // seconds; 0.1 and more is a bowed swell
-    bool waltz = false;          // bass on the downbeat, chords on the other beats
-    double padGain = 0.5;        // a held chord from each downbeat (0: none)
+    double bassAttack = 0.01; // seconds; 0.1 and more is a bowed swell
+    bool waltz = false; // bass on the downbeat, chords on the other beats
+    double padGain = 0.5; // a held chord from each downbeat (0: none)
     double padAttack = 0.02;
-    double beatChordGain = 0;    // a short chord on every beat but the first of a bar
-    double eighthShare = 0.4;    // share of beats whose melody is two eighths
+    double beatChordGain = 0; // a short chord on every beat but the first of a bar
+    double eighthShare = 0.4; // share of beats whose melody is two eighths
     double melodyGain = 0.35;
-    uint32_t seed = 7;           // melody pitches and rhythm
+    uint32_t seed = 7; // melody pitches and rhythm
 };
 
 std::vector<float> RenderPiece(const PieceSpec& spec);

@@ -20,10 +20,10 @@
 namespace pj {
 namespace {
 
+using nlohmann::json;
 using test::PumpIdle;
 using test::PumpUntil;
 using test::TestBackend;
-using nlohmann::json;
 
 // One signed-in player: social token, session, and a database client holding its ID token.
 struct Player {
@@ -72,14 +72,10 @@ CloudDatabase::ReadResult ReadNow(CloudDatabase& db, const std::string& path) {
 // The writes a first login makes for a player: profile, link, score map and board entries.
 CloudDatabase::Paths ProfilePaths(const Player& p, int song, int total) {
     const std::string key = "/Users/" + p.session.auId;
-    return {{key + "/name", p.session.displayName},
-            {key + "/fbId", p.session.socialId},
-            {"/Links/" + p.session.socialId, p.session.auId},
-            {"/LeaderBoards/My Song/" + p.session.auId, song},
-            {"/LeaderBoards/Total/" + p.session.auId, total},
-            {key + "/score", {{"My Song", song}, {"Total", total}}},
-            {key + "/gameData", R"({"diamonds":"35"})"},
-            {key + "/lastDate", "2026-01-02 03:04:05"}};
+    return {{key + "/name", p.session.displayName},           {key + "/fbId", p.session.socialId},
+            {"/Links/" + p.session.socialId, p.session.auId}, {"/LeaderBoards/My Song/" + p.session.auId, song},
+            {"/LeaderBoards/Total/" + p.session.auId, total}, {key + "/score", {{"My Song", song}, {"Total", total}}},
+            {key + "/gameData", R"({"diamonds":"35"})"},      {key + "/lastDate", "2026-01-02 03:04:05"}};
 }
 
 class CloudBackendTest : public ::testing::Test {
@@ -196,7 +192,10 @@ TEST_F(CloudBackendTest, RefusalsOfTheRulesAreErrorsAndChangeNothing) {
         {"eve takes ana's link", eve.db.get(), {{"/Links/" + ana.session.socialId, eve.session.auId}}, CloudError::Forbidden},
         {"eve deletes ana's record", eve.db.get(), {{anaKey, nullptr}}, CloudError::Forbidden},
         {"a score as text", ana.db.get(), {{anaKey + "/score/Total", "12"}}, CloudError::BadRequest},
-        {"a score out of range", ana.db.get(), {{"/LeaderBoards/Total/" + ana.session.auId, 2147483648LL}}, CloudError::BadRequest},
+        {"a score out of range",
+         ana.db.get(),
+         {{"/LeaderBoards/Total/" + ana.session.auId, 2147483648LL}},
+         CloudError::BadRequest},
     };
     for (const Attempt& a : writes) {
         const auto r = UpdateNow(*a.db, a.paths);
@@ -247,7 +246,8 @@ TEST_F(CloudBackendTest, FriendsComeWholeOrPagedAndPicturesAreCached) {
     IdentityClient identity(backend->Settings());
     for (int pageSize : {0, 1}) {
         std::optional<IdentityClient::FriendsResult> friends;
-        identity.Friends(ana.socialToken, [&](const auto& r) { friends = r; }, pageSize);
+        identity.Friends(
+            ana.socialToken, [&](const auto& r) { friends = r; }, pageSize);
         ASSERT_TRUE(PumpUntil([&] { return friends.has_value(); }));
         ASSERT_TRUE(friends->status.ok()) << friends->status.message;
         ASSERT_EQ(friends->friends.size(), 1u) << "page size " << pageSize;
@@ -383,7 +383,8 @@ TEST(CloudTlsTest, ASelfSignedServerIsTrustedOnlyThroughItsCaFile) {
     ASSERT_TRUE(backend.server->BaseUrl().starts_with("https://"));
     CloudSettings trusting = backend.Settings();
     trusting.caFile = cert;
-    for (const auto& [settings, expect] : {std::pair{trusting, CloudError::None}, std::pair{backend.Settings(), CloudError::Tls}}) {
+    for (const auto& [settings, expect] :
+         {std::pair{trusting, CloudError::None}, std::pair{backend.Settings(), CloudError::Tls}}) {
         IdentityClient identity(settings);
         std::optional<IdentityClient::GrantResult> grant;
         identity.GrantToken("ana", TestBackend::PasswordOf("ana"), [&](const auto& r) { grant = r; });

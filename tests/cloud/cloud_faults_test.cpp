@@ -60,12 +60,9 @@ TEST_F(CloudFaultsTest, EachBrokenAnswerEndsInItsOwnErrorState) {
         bool retryable;
     };
     const Case cases[] = {
-        {"Users/malformed", CloudError::BadAnswer, false},
-        {"Users/deep", CloudError::BadAnswer, false},
-        {"Users/huge", CloudError::TooLarge, false},
-        {"Users/stall", CloudError::Timeout, true},
-        {"Users/reset", CloudError::Dropped, true},
-        {"Users/cut", CloudError::Dropped, true},
+        {"Users/malformed", CloudError::BadAnswer, false}, {"Users/deep", CloudError::BadAnswer, false},
+        {"Users/huge", CloudError::TooLarge, false},       {"Users/stall", CloudError::Timeout, true},
+        {"Users/reset", CloudError::Dropped, true},        {"Users/cut", CloudError::Dropped, true},
         {"Users/busy", CloudError::Unavailable, true},
     };
     for (const Case& c : cases) {
@@ -81,7 +78,8 @@ TEST_F(CloudFaultsTest, EachBrokenAnswerEndsInItsOwnErrorState) {
 
 TEST_F(CloudFaultsTest, IntegerFieldsThatAreTextOrOutOfRangeReadAsAbsent) {
     faults.Serve("/db/Users/odd", Route::File(R"({"score":{"a":"12","b":"12abc","c":2147483648,"d":1.5,"e":-7,
-        "f":true,"g":{"x":1},"h":"","i":1e3,"j":" 42 "}})", "application/json"));
+        "f":true,"g":{"x":1},"h":"","i":1e3,"j":" 42 "}})",
+                                              "application/json"));
     const auto r = Read(Settings(), "Users/odd");
     ASSERT_TRUE(r.status.ok()) << r.status.message;
     const DataSnapshot* score = r.snapshot.Child("score");
@@ -90,7 +88,7 @@ TEST_F(CloudFaultsTest, IntegerFieldsThatAreTextOrOutOfRangeReadAsAbsent) {
         const char* key;
         std::optional<std::int32_t> expect;
     };
-    const Case cases[] = {{"a", 12}, {"b", std::nullopt}, {"c", std::nullopt}, {"d", std::nullopt}, {"e", -7},
+    const Case cases[] = {{"a", 12},           {"b", std::nullopt}, {"c", std::nullopt}, {"d", std::nullopt}, {"e", -7},
                           {"f", std::nullopt}, {"g", std::nullopt}, {"h", std::nullopt}, {"i", std::nullopt}, {"j", 42}};
     for (const Case& c : cases) {
         const DataSnapshot* v = score->Child(c.key);
@@ -154,7 +152,8 @@ TEST_F(CloudFaultsTest, ARetryWithBackoffSucceedsOnceTheServerIsBack) {
 
 TEST_F(CloudFaultsTest, FiveThousandFriendsArriveInOrderAndBadListsAreErrors) {
     nlohmann::json list = {{"data", nlohmann::json::array()}};
-    for (int i = 0; i < 5000; ++i) list["data"].push_back({{"id", std::to_string(100000000000000LL + i)}, {"name", "Friend " + std::to_string(i)}});
+    for (int i = 0; i < 5000; ++i)
+        list["data"].push_back({{"id", std::to_string(100000000000000LL + i)}, {"name", "Friend " + std::to_string(i)}});
     faults.Serve("/graph/me/friends", Route::File(list.dump(), "application/json"));
     IdentityClient identity(Settings());
     std::optional<IdentityClient::FriendsResult> friends;

@@ -29,8 +29,7 @@ struct TempDir {
     std::string path;
     TempDir() {
         static int n = 0;
-        path = (std::filesystem::temp_directory_path() /
-                ("pj_cloud_" + std::to_string(::getpid()) + "_" + std::to_string(++n)))
+        path = (std::filesystem::temp_directory_path() / ("pj_cloud_" + std::to_string(::getpid()) + "_" + std::to_string(++n)))
                    .string();
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
@@ -57,7 +56,6 @@ inline void PumpIdle(double seconds = 10) {
     PumpUntil([] { return WebRequest::ActiveCount() == 0; }, seconds);
     WebRequest::Pump();
 }
-
 
 struct TestBackend {
     TempDir dir;

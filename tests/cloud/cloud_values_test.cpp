@@ -22,10 +22,24 @@ namespace {
 
 TEST(ParseInt32Test, OnlyWholeNumbersThatFitIn32Bits) {
     const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
-        {"0", 0}, {"12", 12}, {"-7", -7}, {"+5", 5}, {" 42\t", 42}, {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
-        {"99999999999999999999", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"12abc", std::nullopt},
-        {"1.0", std::nullopt}, {"1e3", std::nullopt}, {"0x10", std::nullopt}, {"1 2", std::nullopt}, {"true", std::nullopt},
+        {"0", 0},
+        {"12", 12},
+        {"-7", -7},
+        {"+5", 5},
+        {" 42\t", 42},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1.0", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1 2", std::nullopt},
+        {"true", std::nullopt},
     };
     for (const auto& [text, expect] : cases) EXPECT_EQ(ParseInt32(text), expect) << '"' << text << '"';
     EXPECT_EQ(ParseInt32(std::string_view("5\0junk", 6)), std::nullopt);
@@ -37,13 +51,15 @@ TEST(DataSnapshotTest, AnswersBecomeTreesOfTextValues) {
     DataSnapshot s;
     std::string error;
     ASSERT_TRUE(ParseSnapshot("abc", R"({"name":"Ana","score":{"Total":3400,"B":1.5},"on":true,"gone":null,"empty":{},
-        "list":[5,null,"x"]})", s, error)) << error;
+        "list":[5,null,"x"]})",
+                              s, error))
+        << error;
     EXPECT_EQ(s.Key(), "abc");
     EXPECT_EQ(s.Child("name")->Text(), "Ana");
     EXPECT_EQ(s.Child("score/Total")->Text(), "3400");
     EXPECT_EQ(s.Child("score/B")->Text(), "1.5");
     EXPECT_EQ(s.Child("on")->Text(), "true");
-    EXPECT_EQ(s.Child("gone"), nullptr);  // null is no value
+    EXPECT_EQ(s.Child("gone"), nullptr); // null is no value
     EXPECT_EQ(s.Child("empty"), nullptr); // nor is an empty object
     EXPECT_EQ(s.Child("list/0")->Text(), "5");
     EXPECT_EQ(s.Child("list/1"), nullptr);
@@ -56,8 +72,8 @@ TEST(DataSnapshotTest, AnswersBecomeTreesOfTextValues) {
     ASSERT_TRUE(ParseSnapshot("x", R"("just text")", s, error));
     EXPECT_EQ(s.Text(), "just text");
 
-    for (const std::string& bad : {std::string(R"({"a":)"), std::string(""), std::string("{} trailing"),
-                                  std::string(65, '[') + std::string(65, ']')}) {
+    for (const std::string& bad :
+         {std::string(R"({"a":)"), std::string(""), std::string("{} trailing"), std::string(65, '[') + std::string(65, ']')}) {
         EXPECT_FALSE(ParseSnapshot("x", bad, s, error)) << bad;
         EXPECT_FALSE(error.empty());
     }
@@ -76,7 +92,8 @@ TEST(TreePathTest, KeysFollowTheTreeRulesAndTravelEncoded) {
     std::string deep;
     for (int i = 0; i < 33; ++i) deep += "k/";
     EXPECT_FALSE(ValidTreePath(deep, error));
-    EXPECT_EQ(TreeUrl("http://h:1", "/LeaderBoards/My Song?&=+%/é"), "http://h:1/db/LeaderBoards/My%20Song%3F%26%3D%2B%25/%C3%A9");
+    EXPECT_EQ(TreeUrl("http://h:1", "/LeaderBoards/My Song?&=+%/é"),
+              "http://h:1/db/LeaderBoards/My%20Song%3F%26%3D%2B%25/%C3%A9");
 }
 
 TEST(CloudLogTest, RememberedSecretsAndTokenShapesAreMasked) {

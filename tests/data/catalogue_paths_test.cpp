@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 struct NameCase {
     std::string name;
-    bool song;   // a catalogue `path`
+    bool song; // a catalogue `path`
     bool remote; // a `pathServer`
 };
 
@@ -63,11 +63,11 @@ const std::vector<NameCase>& Names() {
         {std::string("a\0b.mp3", 7), false, false},
         {"a\nb.mp3", false, false},
         {"a\x7f.mp3", false, false},
-        {"a\uFF0Fb.mp3", false, false},          // fullwidth solidus
-        {"a\u2215b.mp3", false, false},          // division slash
+        {"a\uFF0Fb.mp3", false, false}, // fullwidth solidus
+        {"a\u2215b.mp3", false, false}, // division slash
         {"\u2024\u2024\u2215x.mp3", false, false}, // one-dot leaders and a division slash
-        {"\uFF0E\uFF0E/x.mp3", false, false},      // fullwidth full stops
-        {"a\uFF3Cb.mp3", false, false},            // fullwidth reverse solidus
+        {"\uFF0E\uFF0E/x.mp3", false, false}, // fullwidth full stops
+        {"a\uFF3Cb.mp3", false, false}, // fullwidth reverse solidus
         {std::string(196, 'x') + ".mp3", true, true},
         {std::string(197, 'x') + ".mp3", false, true}, // longer than a file of ours may be
         {"", false, false},
@@ -100,10 +100,22 @@ TEST(DataFolder, ResolvesOnlyNamesThatStayInside) {
         std::string name;
         bool inside;
     } cases[] = {
-        {"real.mp3", true},     {"logs/pondjump.1.log", true}, {"inlink.mp3", true},  {"new.bin", true},
-        {"../real.mp3", false}, {"logs/../../x", false},       {"/etc/passwd", false}, {"", false},
-        {"a//b", false},        {"./real.mp3", false},         {"logs/", false},       {"a\\b", false},
-        {"a\tb", false},        {"link.mp3", false},           {"linkdir/keep.mp3", false}, {"linkdir/new.mp3", false},
+        {"real.mp3", true},
+        {"logs/pondjump.1.log", true},
+        {"inlink.mp3", true},
+        {"new.bin", true},
+        {"../real.mp3", false},
+        {"logs/../../x", false},
+        {"/etc/passwd", false},
+        {"", false},
+        {"a//b", false},
+        {"./real.mp3", false},
+        {"logs/", false},
+        {"a\\b", false},
+        {"a\tb", false},
+        {"link.mp3", false},
+        {"linkdir/keep.mp3", false},
+        {"linkdir/new.mp3", false},
     };
     const auto before = box.Outside();
     for (const auto& c : cases) {
@@ -153,7 +165,8 @@ TEST(CatalogueNames, HostileNamesTouchNothingOutsideTheDataFolder) {
         nlohmann::json rec = {{"path", c.name}, {"pathServer", "fur_elise.mp3"}, {"type", "OPEN"}, {"version", 1}};
         catalogue += rec.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ",";
         nlohmann::json viaServer = {{"path", "ok.mp3"}, {"pathServer", c.name}, {"type", "OPEN"}};
-        if (!c.remote && !c.name.empty()) catalogue += viaServer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ",";
+        if (!c.remote && !c.name.empty())
+            catalogue += viaServer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ",";
     }
     catalogue += R"({"path":"fur_elise.mp3","name":"Fur Elise","type":"OPEN","version":1}])";
     ASSERT_TRUE(files->LoadConfigDataFromText(catalogue));
@@ -192,7 +205,7 @@ TEST(CatalogueNames, BootWithAHostileCatalogueChangesNothingOutside) {
     // no scene, so nothing is downloaded, played or deleted for it.
     enum class Ends { PlaysGoodSong, FailsToLoad, RefusesTheId };
     const struct {
-        const char* songId;     // what --song asks for ("" = the current song)
+        const char* songId; // what --song asks for ("" = the current song)
         Ends ends;
     } cases[] = {{"", Ends::PlaysGoodSong},
                  {"prefs.sqlite", Ends::RefusesTheId},
@@ -243,7 +256,10 @@ TEST(CatalogueNames, BootWithAHostileCatalogueChangesNothingOutside) {
             if (!settledNow() && HomeManager::instance) {
                 // A later launch opens on the home screen: the player taps Play.
                 hb.StepFor(0.5);
-                const Rect r = HomeManager::instance->gameObject()->Find("Panels/HomePanel/Play")->GetComponent<RectTransform>()->ScreenRect();
+                const Rect r = HomeManager::instance->gameObject()
+                                   ->Find("Panels/HomePanel/Play")
+                                   ->GetComponent<RectTransform>()
+                                   ->ScreenRect();
                 hb.PressAt(r.center().x, r.center().y);
                 hb.Step();
                 hb.Release();

@@ -14,8 +14,8 @@ namespace {
 
 // One record {"path":"s.mp3", <field>} between two good ones; what became of it.
 struct FieldCase {
-    std::string field;      // JSON text of one member, e.g. "\"bmp\":1e39"
-    bool kept;              // false: the record is skipped
+    std::string field; // JSON text of one member, e.g. "\"bmp\":1e39"
+    bool kept; // false: the record is skipped
     float bmp = 0, startTime = 0;
     int diamonds = 0, version = 0, theme = 0;
     std::string name = "", type = "";
@@ -160,7 +160,7 @@ TEST(CatalogueReader, TextThatIsNoArrayKeepsThePreviousCatalogue) {
     int raised = 0;
     files.onSongListLoaded.AddListener([&] { ++raised; });
     const char* refused[] = {
-        R"({"path":"a.mp3"})", R"("[]")", "42", "null", R"([{"path":"a.mp3"})", R"([{"path":"a.mp3"}] trailing)",
+        R"({"path":"a.mp3"})",        R"("[]")", "42", "null", R"([{"path":"a.mp3"})", R"([{"path":"a.mp3"}] trailing)",
         "[{\"path\":\"a\xff.mp3\"}]", "",
     };
     for (const char* text : refused) {

@@ -119,15 +119,14 @@ TEST(CsvGrid, ManyLinesAndOneWideLineStayCheap) {
 }
 
 TEST(CsvConfig, ColumnsInAnyOrderDefaultsDropsAndFirstPathWins) {
-    const std::string text =
-        " Name ,Diamonds,Path,Extra,BMP,Type,StartTime,MP3 version\n"
-        "Song A,30,a.mp3,zzz,120.5,OPEN,1.25,3\n"
-        "Song B,x,b.mp3,,abc,LOCK,,\n"   // unreadable numbers give 0, an empty version stays 0
-        ",10,nameless.mp3,,100,OPEN,0,0\n"
-        "No path,10,,,100,OPEN,0,0\n"
-        "Again,99,a.mp3,,90,OPEN,0,9\n"   // a repeated path: the first row wins
-        "  Song C , 7 , c.mp3 ,,\" 99,5 \", VIDEO , 2 , 4 \n"  // cells trimmed; a quoted decimal comma
-        "D,1,d.mp3,,99,5,OPEN,0,0\n";  // a bare decimal comma splits the row: the columns shift
+    const std::string text = " Name ,Diamonds,Path,Extra,BMP,Type,StartTime,MP3 version\n"
+                             "Song A,30,a.mp3,zzz,120.5,OPEN,1.25,3\n"
+                             "Song B,x,b.mp3,,abc,LOCK,,\n" // unreadable numbers give 0, an empty version stays 0
+                             ",10,nameless.mp3,,100,OPEN,0,0\n"
+                             "No path,10,,,100,OPEN,0,0\n"
+                             "Again,99,a.mp3,,90,OPEN,0,9\n" // a repeated path: the first row wins
+                             "  Song C , 7 , c.mp3 ,,\" 99,5 \", VIDEO , 2 , 4 \n" // cells trimmed; a quoted decimal comma
+                             "D,1,d.mp3,,99,5,OPEN,0,0\n"; // a bare decimal comma splits the row: the columns shift
     const auto songs = CSVReader::GetConfig(text);
     ASSERT_EQ(songs.size(), 4u);
     EXPECT_EQ(songs[0].path, "a.mp3");
@@ -170,9 +169,10 @@ TEST(CsvNumbers, EitherDecimalMarkButOnlyWholeCells) {
         const char* cell;
         std::optional<float> value;
     };
-    const Case cases[] = {{"120.5", 120.5f}, {"120,5", 120.5f}, {"+3", 3.0f}, {"-0.25", -0.25f}, {"1e2", 100.0f},
-                          {"1,000.5", std::nullopt}, {"1,2,3", std::nullopt}, {"12abc", std::nullopt},
-                          {"", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e99", std::nullopt},
+    const Case cases[] = {{"120.5", 120.5f},       {"120,5", 120.5f},       {"+3", 3.0f},
+                          {"-0.25", -0.25f},       {"1e2", 100.0f},         {"1,000.5", std::nullopt},
+                          {"1,2,3", std::nullopt}, {"12abc", std::nullopt}, {"", std::nullopt},
+                          {"nan", std::nullopt},   {"inf", std::nullopt},   {"1e99", std::nullopt},
                           {"++1", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(CSVReader::ParseFloat(c.cell), c.value) << c.cell;
     EXPECT_EQ(CSVReader::ParseInt("42"), 42);
@@ -194,9 +194,8 @@ TEST(SongLocalFile, WrittenTextReadsBackThroughBase64) {
     const std::string text = CSVReader::SongLocalText(songs);
     std::setlocale(LC_NUMERIC, saved.c_str());
     const std::string p0 = Base64Encode(songs[0].path), n0 = Base64Encode(songs[0].name);
-    EXPECT_EQ(text, "Path,Name,BMP,StartTime,Diamonds,Type,MP3 version\n" + p0 + "," + n0 +
-                        ",128.75,0.5,0,OPEN,0\n" + Base64Encode("/sdcard/b.mp3") + "," + Base64Encode("B") +
-                        ",100,1,0,OPEN,2");
+    EXPECT_EQ(text, "Path,Name,BMP,StartTime,Diamonds,Type,MP3 version\n" + p0 + "," + n0 + ",128.75,0.5,0,OPEN,0\n" +
+                        Base64Encode("/sdcard/b.mp3") + "," + Base64Encode("B") + ",100,1,0,OPEN,2");
     const auto back = CSVReader::GetConfig(text);
     ASSERT_EQ(back.size(), 2u);
     std::string path, name;
@@ -233,10 +232,18 @@ TEST(DottedVersions, ComparePartByPart) {
         const char* b;
         std::optional<int> cmp;
     };
-    const Case cases[] = {{"2.10", "2.9", 1}, {"2.0", "2.1", -1}, {"2.0", "2.0.0", 0}, {"1.2.3.4", "1.2.3.5", -1},
-                          {"3.0", "2.99.99", 1}, {"2", "2.0", std::nullopt}, {"2.0.0.0.0", "2.0", std::nullopt},
-                          {"2.x", "2.0", std::nullopt}, {"2..0", "2.0", std::nullopt}, {"-1.0", "1.0", std::nullopt},
-                          {"", "2.0", std::nullopt}, {"2.0 ", "2.0", std::nullopt}};
+    const Case cases[] = {{"2.10", "2.9", 1},
+                          {"2.0", "2.1", -1},
+                          {"2.0", "2.0.0", 0},
+                          {"1.2.3.4", "1.2.3.5", -1},
+                          {"3.0", "2.99.99", 1},
+                          {"2", "2.0", std::nullopt},
+                          {"2.0.0.0.0", "2.0", std::nullopt},
+                          {"2.x", "2.0", std::nullopt},
+                          {"2..0", "2.0", std::nullopt},
+                          {"-1.0", "1.0", std::nullopt},
+                          {"", "2.0", std::nullopt},
+                          {"2.0 ", "2.0", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(CompareDottedVersions(c.a, c.b), c.cmp) << c.a << " vs " << c.b;
 }
 

@@ -38,22 +38,25 @@ TEST(LoadSongLocal, RowsDecodeOrStayAsTheyAreAndUnencodedRowsGo) {
         uint32_t id;
         ~Listen() { RemoteFilesData::OnLocalSongError().RemoveListener(id); } // the event outlives the test
     } listen{RemoteFilesData::OnLocalSongError().AddListener([&](const std::string& m) { messages.push_back(m); })};
-    const std::string text =
-        std::string(CSVReader::songLocalHeader) + "\n" +
-        B64("/sdcard/Music/Ünïcode, song.mp3") + "," + B64("Ünïcode, song") + ",128.5,0.25,50,LOCK,3\n" +
-        "/sdcard/Music/plain.mp3,Plain,120,0,50,OPEN,0\n" +                  // written unencoded: skipped
-        B64("/sdcard/slow.mp3") + "," + B64("Slow") + ",40,0,50,OPEN,0\n" +  // below 50: 100
-        B64("/sdcard/fifty.mp3") + "," + B64("Fifty") + ",50,0,50,OPEN,0\n" +
-        B64("/sdcard/word.mp3") + "," + B64("Word") + ",fast,0,50,OPEN,0\n" + // not a number: 0, then 100
-        B64("/sdcard/comma.mp3") + "," + B64("Comma") + ",\"99,5\",0,50,OPEN,0\n" +
-        "not base64!," + B64("Kept") + ",90,0,50,OPEN,0\n" +                   // path does not decode
-        B64("/sdcard/badname.mp3") + ",Name?,90,0,50,OPEN,0\r\n";              // name does not decode; CRLF
+    const std::string text = std::string(CSVReader::songLocalHeader) + "\n" + B64("/sdcard/Music/Ünïcode, song.mp3") + "," +
+                             B64("Ünïcode, song") + ",128.5,0.25,50,LOCK,3\n" +
+                             "/sdcard/Music/plain.mp3,Plain,120,0,50,OPEN,0\n" + // written unencoded: skipped
+                             B64("/sdcard/slow.mp3") + "," + B64("Slow") + ",40,0,50,OPEN,0\n" + // below 50: 100
+                             B64("/sdcard/fifty.mp3") + "," + B64("Fifty") + ",50,0,50,OPEN,0\n" + B64("/sdcard/word.mp3") + "," +
+                             B64("Word") + ",fast,0,50,OPEN,0\n" + // not a number: 0, then 100
+                             B64("/sdcard/comma.mp3") + "," + B64("Comma") + ",\"99,5\",0,50,OPEN,0\n" + "not base64!," +
+                             B64("Kept") + ",90,0,50,OPEN,0\n" + // path does not decode
+                             B64("/sdcard/badname.mp3") + ",Name?,90,0,50,OPEN,0\r\n"; // name does not decode; CRLF
     WriteText(s.box.data / "songlocal.csv", text);
     s.files->LoadSongLocal();
     const std::vector<std::pair<std::string, std::string>> expect = {
-        {"/sdcard/Music/Ünïcode, song.mp3", "Ünïcode, song"}, {"/sdcard/slow.mp3", "Slow"},
-        {"/sdcard/fifty.mp3", "Fifty"},  {"/sdcard/word.mp3", "Word"},    {"/sdcard/comma.mp3", "Comma"},
-        {"not base64!", B64("Kept")},    {"/sdcard/badname.mp3", "Name?"},
+        {"/sdcard/Music/Ünïcode, song.mp3", "Ünïcode, song"},
+        {"/sdcard/slow.mp3", "Slow"},
+        {"/sdcard/fifty.mp3", "Fifty"},
+        {"/sdcard/word.mp3", "Word"},
+        {"/sdcard/comma.mp3", "Comma"},
+        {"not base64!", B64("Kept")},
+        {"/sdcard/badname.mp3", "Name?"},
     };
     const std::vector<float> bmps = {128.5f, 100, 50, 100, 99.5f, 90, 90};
     const auto rows = Rows(s.files->localSongList);
@@ -76,8 +79,8 @@ TEST(LoadSongLocal, RowsDecodeOrStayAsTheyAreAndUnencodedRowsGo) {
 
 TEST(LoadSongLocal, IsReadAtTheStartUpCheck) {
     SongStore s("http://127.0.0.1:9/nothing");
-    WriteText(s.box.data / "songlocal.csv", std::string(CSVReader::songLocalHeader) + "\n" + B64("/m/a.mp3") + "," + B64("A") +
-                                                ",120,0,50,OPEN,0");
+    WriteText(s.box.data / "songlocal.csv",
+              std::string(CSVReader::songLocalHeader) + "\n" + B64("/m/a.mp3") + "," + B64("A") + ",120,0,50,OPEN,0");
     s.files->CheckVersions();
     EXPECT_TRUE(s.files->IsLocalSong("/m/a.mp3"));
     EXPECT_TRUE(s.files->isCheckedVersions);
@@ -85,7 +88,9 @@ TEST(LoadSongLocal, IsReadAtTheStartUpCheck) {
 
 TEST(LocalSongList, AdditionsGoFirstAndEveryChangeIsWritten) {
     SongStore s("http://127.0.0.1:9/nothing");
-    auto song = [](const std::string& path, float bmp) { return SongItemModel(path, "Name of " + path, bmp, 0.5f, 50, "OPEN", 0); };
+    auto song = [](const std::string& path, float bmp) {
+        return SongItemModel(path, "Name of " + path, bmp, 0.5f, 50, "OPEN", 0);
+    };
     s.files->AddSongLocal(song("/m/one, first.mp3", 60));
     s.files->AddSongLocal(song("/m/two.mp3", 92));
     s.files->AddSongLocal(song("/m/three.mp3", 140));

@@ -15,10 +15,10 @@
 namespace pj {
 namespace {
 
-const std::vector<std::string> kColumns = {
-    "Key",     "English", "Spanish",  "Portuguese", "French",   "German",            "Italian",
-    "Russian", "Turkish", "Arabic",   "Hebrew",     "Japanese", "Korean",            "ChineseSimplified",
-    "ChineseTraditional", "Thai", "Vietnamese", "Indonesian"};
+const std::vector<std::string> kColumns = {"Key",    "English",    "Spanish",   "Portuguese",        "French",
+                                           "German", "Italian",    "Russian",   "Turkish",           "Arabic",
+                                           "Hebrew", "Japanese",   "Korean",    "ChineseSimplified", "ChineseTraditional",
+                                           "Thai",   "Vietnamese", "Indonesian"};
 
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -30,7 +30,7 @@ std::string ReadFile(const std::filesystem::path& p) {
 struct BuiltIn {
     std::string text = ReadFile(std::string(PONDJUMP_SOURCE_DIR) + "/assets/package/localization.csv");
     CsvGrid grid = CSVReader::SplitCsvGrid(text);
-    std::map<std::string, size_t> rows;  // key -> line
+    std::map<std::string, size_t> rows; // key -> line
     BuiltIn() {
         for (size_t y = 1; y + 1 < grid.Height(); ++y)
             if (!grid.Cell(0, y).empty()) rows.emplace(grid.Cell(0, y), y);
@@ -56,7 +56,7 @@ TEST(BuiltInTable, EveryKeyOnceWithATextInEveryLanguage) {
     std::set<std::string> seen;
     for (size_t y = 1; y + 1 < t.grid.Height(); ++y) {
         const std::string& key = t.grid.Cell(0, y);
-        if (t.grid.Fields(y).empty()) continue;  // the empty line after the final line break
+        if (t.grid.Fields(y).empty()) continue; // the empty line after the final line break
         EXPECT_TRUE(std::regex_match(key, std::regex("[A-Z][A-Z0-9_]*"))) << "line " << y << ": " << key;
         EXPECT_TRUE(seen.insert(key).second) << "repeated key " << key;
         EXPECT_EQ(t.grid.Fields(y).size(), kColumns.size()) << key;
@@ -99,24 +99,64 @@ TEST(BuiltInTable, PlaceholdersMatchEnglishInEveryLanguage) {
 const std::vector<std::string>& ScreenKeys() {
     static const std::vector<std::string> keys = {
         // text lookups named by the screens' rules
-        "ASK_IMPORT", "IMPORTING", "SUCCESSFULLY", "FAILED_LOAD_FOLDER", "BEST_X", "MISSING_SONG_FILE", "PUSH_5",
-        "CANT_LOAD_SONG", "DOWNLOAD_FAILED", "CONTINUE_TEXT", "NEED_MORE_SCORE", "NEW_SONG_CAN_UNLOCK",
-        "SONG_NEED_IMPROVE", "SONG_UNLOCKED", "NEED_MORE_DIAMONDS", "X_DIAMONDS", "FREE", "THEME", "THEME2_NAME",
-        "NEW_CHALLENGE", "NEW_CHALLENGE_DESC", "DAILY_QUEST", "LEADERBOARD", "SCORE_X", "LOGIN_DESC",
-        "SHARE_YOUR_FRIENDS", "GET_FREE_X_DIAMONDS", "ON", "OFF", "REWARD_VIDEO_UNAVAILABLE", "PUSH_1", "PUSH_2", "PUSH_3",
+        "ASK_IMPORT",
+        "IMPORTING",
+        "SUCCESSFULLY",
+        "FAILED_LOAD_FOLDER",
+        "BEST_X",
+        "MISSING_SONG_FILE",
+        "PUSH_5",
+        "CANT_LOAD_SONG",
+        "DOWNLOAD_FAILED",
+        "CONTINUE_TEXT",
+        "NEED_MORE_SCORE",
+        "NEW_SONG_CAN_UNLOCK",
+        "SONG_NEED_IMPROVE",
+        "SONG_UNLOCKED",
+        "NEED_MORE_DIAMONDS",
+        "X_DIAMONDS",
+        "FREE",
+        "THEME",
+        "THEME2_NAME",
+        "NEW_CHALLENGE",
+        "NEW_CHALLENGE_DESC",
+        "DAILY_QUEST",
+        "LEADERBOARD",
+        "SCORE_X",
+        "LOGIN_DESC",
+        "SHARE_YOUR_FRIENDS",
+        "GET_FREE_X_DIAMONDS",
+        "ON",
+        "OFF",
+        "REWARD_VIDEO_UNAVAILABLE",
+        "PUSH_1",
+        "PUSH_2",
+        "PUSH_3",
         // messages the rules give as literal English
-        "CANT_LOAD_USER", "REWARD_VIDEO_SKIPPED", "VIDEO_ERROR", "CANT_FILL", "STORAGE_X", "BALL_X",
+        "CANT_LOAD_USER",
+        "REWARD_VIDEO_SKIPPED",
+        "VIDEO_ERROR",
+        "CANT_FILL",
+        "STORAGE_X",
+        "BALL_X",
         // the play scene's captions and buttons
-        "TAP_TO_START", "RUN_OVER", "CONTINUE", "NO_THANKS", "PAUSED", "RESUME", "ENDLESS_MODE", "NEW_HIGHSCORE",
+        "TAP_TO_START",
+        "RUN_OVER",
+        "CONTINUE",
+        "NO_THANKS",
+        "PAUSED",
+        "RESUME",
+        "ENDLESS_MODE",
+        "NEW_HIGHSCORE",
     };
     return keys;
 }
 
-const char* const kAchievements[] = {
-    "LOGIN_1ST", "SCORE_100", "SCORE_250", "SCORE_500", "SCORE_1000", "STARS_1", "STARS_10", "STARS_ALL",
-    "UNLOCK_SONG_5", "UNLOCK_SONG_10", "UNLOCK_SONG_ALL", "PERFECT_10", "UNLOCK_BALL_5", "UNLOCK_BALL_10",
-    "UNLOCK_BALL_ALL", "UNLOCK_THEME_2", "UNLOCK_THEME_ALL", "RETRY_50", "RETRY_100", "REVIVE_20", "REVIVE_50",
-    "HIGHEST_SCORE", "FB_SHARE", "TWITTER_SHARE"};
+const char* const kAchievements[] = {"LOGIN_1ST",       "SCORE_100",        "SCORE_250",     "SCORE_500",      "SCORE_1000",
+                                     "STARS_1",         "STARS_10",         "STARS_ALL",     "UNLOCK_SONG_5",  "UNLOCK_SONG_10",
+                                     "UNLOCK_SONG_ALL", "PERFECT_10",       "UNLOCK_BALL_5", "UNLOCK_BALL_10", "UNLOCK_BALL_ALL",
+                                     "UNLOCK_THEME_2",  "UNLOCK_THEME_ALL", "RETRY_50",      "RETRY_100",      "REVIVE_20",
+                                     "REVIVE_50",       "HIGHEST_SCORE",    "FB_SHARE",      "TWITTER_SHARE"};
 
 TEST(BuiltInTable, HoldsEveryKeyTheScreensAndTheCodeLookUp) {
     const BuiltIn& t = Table();

@@ -26,16 +26,36 @@ TEST(DeviceLanguage, LocalesMapToEngineLanguageNames) {
         const char* language;
     };
     const Case cases[] = {
-        {"en_US.UTF-8", "English"},       {"es_MX", "Spanish"},          {"pt_BR.UTF-8", "Portuguese"},
-        {"fr_CA.ISO-8859-1", "French"},   {"de_AT@euro", "German"},      {"ru_RU.KOI8-R", "Russian"},
-        {"tr_TR.UTF-8", "Turkish"},       {"ar_EG", "Arabic"},           {"he_IL", "Hebrew"},
-        {"iw_IL", "Hebrew"},              {"ja_JP.eucJP", "Japanese"},   {"ko_KR", "Korean"},
-        {"th_TH", "Thai"},                {"vi_VN", "Vietnamese"},       {"id_ID", "Indonesian"},
-        {"in_ID", "Indonesian"},          {"it", "Italian"},             {"nb_NO", "Norwegian"},
-        {"sr_RS@latin", "SerboCroatian"}, {"zh_CN.UTF-8", "ChineseSimplified"}, {"zh_SG", "ChineseSimplified"},
-        {"zh_TW.UTF-8", "ChineseTraditional"}, {"zh_HK", "ChineseTraditional"}, {"zh-Hant-TW", "ChineseTraditional"},
-        {"zh", "Chinese"},                {"C", "Unknown"},              {"POSIX", "Unknown"},
-        {"C.UTF-8", "Unknown"},           {"", "Unknown"},               {"xx_YY", "Unknown"},
+        {"en_US.UTF-8", "English"},
+        {"es_MX", "Spanish"},
+        {"pt_BR.UTF-8", "Portuguese"},
+        {"fr_CA.ISO-8859-1", "French"},
+        {"de_AT@euro", "German"},
+        {"ru_RU.KOI8-R", "Russian"},
+        {"tr_TR.UTF-8", "Turkish"},
+        {"ar_EG", "Arabic"},
+        {"he_IL", "Hebrew"},
+        {"iw_IL", "Hebrew"},
+        {"ja_JP.eucJP", "Japanese"},
+        {"ko_KR", "Korean"},
+        {"th_TH", "Thai"},
+        {"vi_VN", "Vietnamese"},
+        {"id_ID", "Indonesian"},
+        {"in_ID", "Indonesian"},
+        {"it", "Italian"},
+        {"nb_NO", "Norwegian"},
+        {"sr_RS@latin", "SerboCroatian"},
+        {"zh_CN.UTF-8", "ChineseSimplified"},
+        {"zh_SG", "ChineseSimplified"},
+        {"zh_TW.UTF-8", "ChineseTraditional"},
+        {"zh_HK", "ChineseTraditional"},
+        {"zh-Hant-TW", "ChineseTraditional"},
+        {"zh", "Chinese"},
+        {"C", "Unknown"},
+        {"POSIX", "Unknown"},
+        {"C.UTF-8", "Unknown"},
+        {"", "Unknown"},
+        {"xx_YY", "Unknown"},
     };
     for (const auto& c : cases) EXPECT_EQ(LocalizationManager::LanguageFromLocale(c.locale), c.language) << c.locale;
 }
@@ -73,17 +93,16 @@ std::string At(const LocalizationTable& t, const std::string& key) {
 }
 
 TEST(LocalizationTableRead, LanguageColumnFallbacksAndRowRules) {
-    const std::string csv =
-        "Key,English,Spanish,ChineseSimplified\n"
-        "HELLO,Hello,Hola,你好\n"
-        "LINES,One\\nTwo,Uno\\nDos\\n,一\\n二\n"
-        "QUOTED,\"Hi, \"\"you\"\"\",\"Hola, \"\"tú\"\"\",嗨\n"
-        "ONLY_EN,English only\n"         // ragged: no Spanish cell
-        "EMPTY_ES,Fallback,,空\n"         // an empty Spanish cell
-        "NONE,,,\n"                       // nothing anywhere: not stored
-        "HELLO,Again,Otra vez,再\n"       // a repeated key: the first row wins
-        " SPACED ,  padded  ,  con espacios  ,x\n"
-        ",no key,sin clave,无\n";
+    const std::string csv = "Key,English,Spanish,ChineseSimplified\n"
+                            "HELLO,Hello,Hola,你好\n"
+                            "LINES,One\\nTwo,Uno\\nDos\\n,一\\n二\n"
+                            "QUOTED,\"Hi, \"\"you\"\"\",\"Hola, \"\"tú\"\"\",嗨\n"
+                            "ONLY_EN,English only\n" // ragged: no Spanish cell
+                            "EMPTY_ES,Fallback,,空\n" // an empty Spanish cell
+                            "NONE,,,\n" // nothing anywhere: not stored
+                            "HELLO,Again,Otra vez,再\n" // a repeated key: the first row wins
+                            " SPACED ,  padded  ,  con espacios  ,x\n"
+                            ",no key,sin clave,无\n";
     LocalizationTable es = Read(csv, "Spanish");
     EXPECT_EQ(es.language, "Spanish");
     EXPECT_EQ(es.supportedList, (std::vector<std::string>{"Key", "English", "Spanish", "ChineseSimplified"}));
@@ -112,9 +131,9 @@ TEST(LocalizationTableRead, BadTablesTakeAClearPath) {
         const char* name;
         std::string csv;
         std::string language;
-        std::string loaded;      // column loaded ("" = none)
-        std::string hello;       // text of HELLO
-        const char* problem;     // part of a logged problem ("" = none)
+        std::string loaded; // column loaded ("" = none)
+        std::string hello; // text of HELLO
+        const char* problem; // part of a logged problem ("" = none)
     };
     const Case cases[] = {
         {"neither the language nor English", "Key,French\nHELLO,Salut\n", "German", "", "<absent>", "neither"},
@@ -154,9 +173,7 @@ struct Manager {
         Prefs::Close();
         LocalizationManager::DeviceLanguage = nullptr;
     }
-    LocalizationManager* Create() {
-        return GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
-    }
+    LocalizationManager* Create() { return GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>(); }
 };
 
 const char* kTable = "Key,English,Spanish,ChineseSimplified,Arabic\n"
@@ -174,10 +191,10 @@ TEST(LocalizationManagerLoad, LanguageIsGivenElseStoredElseTheDevicesOwn) {
     };
     const Case cases[] = {
         {"Spanish", "", "", "Hola"},
-        {"Chinese", "", "", "你好"},          // the device's Chinese is the simplified column
-        {"Thai", "", "", "Hello"},            // a device language the table lacks: English
+        {"Chinese", "", "", "你好"}, // the device's Chinese is the simplified column
+        {"Thai", "", "", "Hello"}, // a device language the table lacks: English
         {"Unknown", "", "", "Hello"},
-        {"Spanish", "Arabic", "", "مرحبا"},  // a stored choice overrides the device
+        {"Spanish", "Arabic", "", "مرحبا"}, // a stored choice overrides the device
         {"Spanish", "Arabic", "ChineseSimplified", "你好"},
     };
     for (const auto& c : cases) {
@@ -195,7 +212,7 @@ TEST(LocalizationManagerLoad, LookupsBeforeAndAfterALoad) {
     Manager m;
     RemoteFilesData::packageFolder = "/nonexistent-package";
     LogCapture log;
-    LocalizationManager* lm = m.Create();  // no built-in table: the load finds no column
+    LocalizationManager* lm = m.Create(); // no built-in table: the load finds no column
     EXPECT_TRUE(log.Contains("Pondjump LocalizationManager.BuiltInTableText ex:"));
     EXPECT_EQ(lm->GetLocalizedValue("NEW_CHALLENGE"), "NEW CHALLENGE") << "loaded, nothing found: spaces";
     lm->GetDictionary("Key,English\nNEW_CHALLENGE,New challenge!\n");
@@ -259,7 +276,7 @@ TEST(LocalizedLabel, ShowsItsKeyAndFollowsLanguageChangesWhileEnabled) {
     Destroy(o);
     m.hb->Step();
     lm->GetDictionary(kTable, "Spanish");
-    m.hb->StepFor(0.3);  // a destroyed label must have left the event
+    m.hb->StepFor(0.3); // a destroyed label must have left the event
     // A tile caption is a 3D text: the label fills it the same way.
     GameObject* caption = GameObject::Create("Caption");
     Text3D* t3 = caption->AddComponent<Text3D>();
@@ -289,8 +306,8 @@ TEST(LocalizationManagerTables, SavedDownloadWinsAtStartOnlyWhenNewerAndUsable) 
     const std::string saved = "Key,English\nHELLO,Downloaded hello\n";
     struct Case {
         const char* name;
-        std::string file;       // saved "localization.csv" ("" = none)
-        std::string version;    // stored language version ("" = never stored)
+        std::string file; // saved "localization.csv" ("" = none)
+        std::string version; // stored language version ("" = never stored)
         bool downloaded;
     };
     const Case cases[] = {

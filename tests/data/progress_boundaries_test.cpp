@@ -98,7 +98,7 @@ TEST(ProgressThemes, EachRuleOneStepEitherSide) {
     Stores s;
     const std::vector<int> order = s.core->GetThemeArray();
     ASSERT_EQ(order.size(), 8u);
-    const std::vector<std::string> ids = {"s1.mp3", "s2.mp3", "s3.mp3", "s4.mp3", "s5.mp3", "s6.mp3",
+    const std::vector<std::string> ids = {"s1.mp3", "s2.mp3", "s3.mp3", "s4.mp3",  "s5.mp3",  "s6.mp3",
                                           "s7.mp3", "s8.mp3", "s9.mp3", "s10.mp3", "s11.mp3", "s12.mp3"};
     auto themesOf = [&](int unlocked, bool local) {
         Prefs::Current().SetInt("SongUnlockCount", unlocked);
@@ -167,7 +167,8 @@ TEST(SettingsABTest, ADrawCoversEveryCaseAndNothingElse) {
     Stores s;
     for (int cases : {1, 2, 3}) {
         std::set<int> seen;
-        for (int i = 0; i < 40; ++i) seen.insert(Configuration::GetABTestID(cases, "Probe" + std::to_string(cases) + "_" + std::to_string(i)));
+        for (int i = 0; i < 40; ++i)
+            seen.insert(Configuration::GetABTestID(cases, "Probe" + std::to_string(cases) + "_" + std::to_string(i)));
         std::set<int> all;
         for (int v = 1; v <= cases; ++v) all.insert(v);
         EXPECT_EQ(seen, all) << cases << " cases";
@@ -179,7 +180,7 @@ TEST(SettingsABTest, ADrawCoversEveryCaseAndNothingElse) {
 TEST(SettingsAds, ARunsStarsAllowAdsFromTheThresholdUp) {
     struct Case {
         const char* adsStar; // remote "Tutorial_AdsStar"
-        bool run;            // a run controller exists (its run has 0 stars)
+        bool run; // a run controller exists (its run has 0 stars)
         bool available;
     } cases[] = {{"0", true, true}, {"1", true, false}, {"0", false, false}};
     for (const Case& c : cases) {

@@ -124,7 +124,9 @@ TEST(ProgressStore, ThemeOrderIsAPermutationAndServesTwoUnlocksEach) {
     EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), 8u);
     std::string stored = Prefs::Current().GetString("ThemeArray");
     EXPECT_EQ(std::count(stored.begin(), stored.end(), ','), 7);
-    struct Case { int unlocked, index; } cases[] = {{1, 0}, {2, 0}, {3, 1}, {4, 1}, {16, 7}, {17, 0}};
+    struct Case {
+        int unlocked, index;
+    } cases[] = {{1, 0}, {2, 0}, {3, 1}, {4, 1}, {16, 7}, {17, 0}};
     for (const Case& c : cases) {
         Prefs::Current().SetInt("SongUnlockCount", c.unlocked);
         s.core->SetSelectedThemeBySong("song.mp3", false);
@@ -259,8 +261,11 @@ TEST(ProgressStoreChoices, BallAndThemeChoicesReportOnlyWhenTheyChange) {
 }
 
 TEST(SettingsStoreAds, AdsNeedThreeUnlockedSongsOrTheTutorialMark) {
-    struct Case { int unlocked; bool tutorialAd; bool available; } cases[] = {
-        {2, false, false}, {3, false, true}, {1, true, true}};
+    struct Case {
+        int unlocked;
+        bool tutorialAd;
+        bool available;
+    } cases[] = {{2, false, false}, {3, false, true}, {1, true, true}};
     for (const Case& c : cases) {
         Stores s;
         Prefs::Current().SetInt("SongUnlockCount", c.unlocked);

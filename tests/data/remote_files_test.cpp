@@ -64,7 +64,7 @@ TEST(IsNewData, TheStoredVersionDecidesAndShippedSongsComeFromThePackage) {
     const struct {
         const char* what;
         bool onDevice;
-        int stored;      // "v" + path; -1 = not stored (settings lost)
+        int stored; // "v" + path; -1 = not stored (settings lost)
         int catalogue;
         bool shipped;
         bool answer;
@@ -142,18 +142,18 @@ struct Download {
 TEST(DownloadMp3Data, SavesWhatArrivedAndNothingWhenTheAudioFails) {
     const struct {
         const char* song;
-        const char* record;        // catalogue members after the path
-        std::string audio;         // expected content on the device ("" = none)
+        const char* record; // catalogue members after the path
+        std::string audio; // expected content on the device ("" = none)
         const char* notes;
-        const char* requested;     // the audio address asked for
+        const char* requested; // the audio address asked for
         bool ok;
-        const char* error;         // part of GetError() when not ok
+        const char* error; // part of GetError() when not ok
     } cases[] = {
         {"good.mp3", R"("version":2)", kShort, "GOOD-NOTES", "/songs/good.mp3", true, ""},
         {"noteless.mp3", R"("version":2)", kOffbeat, "", "/songs/noteless.mp3", true, ""},
         {"audioless.mp3", R"("version":2)", "", "", "/songs/audioless.mp3", false, "404"},
-        {"renamed.mp3", R"("version":2,"pathServer":"remote/name.mp3")", kOffbeat, "RENAMED-NOTES",
-         "/songs/remote/name.mp3", true, ""},
+        {"renamed.mp3", R"("version":2,"pathServer":"remote/name.mp3")", kOffbeat, "RENAMED-NOTES", "/songs/remote/name.mp3",
+         true, ""},
         {"cut.mp3", R"("version":2)", "", "", "/songs/cut.mp3", false, "is not whole: cut or damaged"},
         {"page.mp3", R"("version":2)", "", "", "/songs/page.mp3", false, "is not whole: not a playable MP3"},
     };
@@ -253,7 +253,9 @@ struct Fade {
         s.StepUntil([&] { return s.Opened() || Util::messagesShown > messages; });
         return s.Opened();
     }
-    bool Failed() const { return Util::messagesShown > messages && Util::lastMessage == LocalizationManager::Text("DOWNLOAD_FAILED"); }
+    bool Failed() const {
+        return Util::messagesShown > messages && Util::lastMessage == LocalizationManager::Text("DOWNLOAD_FAILED");
+    }
 };
 
 TEST(SceneFaderSongFiles, ADownloadThatFailsPlaysTheOlderCopy) {
@@ -279,8 +281,8 @@ TEST(SceneFaderSongFiles, ADownloadThatCannotBeSavedFailsInsteadOfWaiting) {
 TEST(SceneFaderSongFiles, ShippedSongsOpenFromThePackageWhateverTheSettingsSay) {
     const struct {
         const char* what;
-        bool oldCopy;       // an older copy on the device, its stored version lost
-        bool unwritable;    // the data folder cannot take the copy
+        bool oldCopy; // an older copy on the device, its stored version lost
+        bool unwritable; // the data folder cannot take the copy
     } cases[] = {{"settings lost", true, false}, {"fresh install", false, false}, {"copy cannot be saved", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -152,10 +152,28 @@ TEST(ProgressThemes, WithoutAProgressObjectTheOrderIsTheEightThemes) {
 }
 
 TEST(SettingsLocation, EveryLocationHasItsNameAndOthersReadAsClosed) {
-    const char* names[] = {"POPUP_CLOSE", "HOME", "SETTINGS", "ACHIEVEMENT", "SHOP", "LEADERBOARD", "FREE_GIFT",
-                           "BALL_LIST", "PREPARE_GAME", "RESULT_GAME", "CONTINUE_GAME", "TIPS", "DAILY_GIFT",
-                           "LANGUAGE_SELECTION", "SELECT_LOCALSONG", "RATE_US", "ACHIEVEMENT_POPUP", "CREDIT",
-                           "LOADING_GAME", "DOWNLOAD_SONG", "PLAY_GAME", "UNLOCK_PUSH_SONG"};
+    const char* names[] = {"POPUP_CLOSE",
+                           "HOME",
+                           "SETTINGS",
+                           "ACHIEVEMENT",
+                           "SHOP",
+                           "LEADERBOARD",
+                           "FREE_GIFT",
+                           "BALL_LIST",
+                           "PREPARE_GAME",
+                           "RESULT_GAME",
+                           "CONTINUE_GAME",
+                           "TIPS",
+                           "DAILY_GIFT",
+                           "LANGUAGE_SELECTION",
+                           "SELECT_LOCALSONG",
+                           "RATE_US",
+                           "ACHIEVEMENT_POPUP",
+                           "CREDIT",
+                           "LOADING_GAME",
+                           "DOWNLOAD_SONG",
+                           "PLAY_GAME",
+                           "UNLOCK_PUSH_SONG"};
     for (int i = 0; i < 22; ++i) EXPECT_STREQ(LocationName(static_cast<LOCATION_NAME>(i)), names[i]) << i;
     for (int i : {-1, 22, 23}) EXPECT_STREQ(LocationName(static_cast<LOCATION_NAME>(i)), "POPUP_CLOSE") << i;
 }

@@ -31,14 +31,8 @@ TEST(ThemeOrder, StoredEntriesThatAreNoThemeAreDropped) {
         std::vector<int> order; // empty: a new permutation of every theme
         bool logged;
     } cases[] = {
-        {"1,0", {1, 0}, false},
-        {"7,0,3", {7, 0, 3}, false},
-        {"9,x,,-1", {}, true},
-        {"3,8,5", {3, 5}, true},
-        {"2, 4", {2}, true},
-        {"3x,4", {4}, true},
-        {"99999999999,6", {6}, true},
-        {",", {}, true},
+        {"1,0", {1, 0}, false}, {"7,0,3", {7, 0, 3}, false}, {"9,x,,-1", {}, true},        {"3,8,5", {3, 5}, true},
+        {"2, 4", {2}, true},    {"3x,4", {4}, true},         {"99999999999,6", {6}, true}, {",", {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);

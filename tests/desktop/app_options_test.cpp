@@ -7,10 +7,35 @@ namespace pj::app {
 namespace {
 
 TEST(AppOptions, SwitchesAreRead) {
-    const AppOptions o = ParseOptions({"--screenshot", "out/a.png", "--after", "2.5", "--frames", "90", "--fps", "30",
-                                       "--fullscreen", "--size", "720x1280", "--autoplay", "--song", "s1.mp3",
-                                       "--seed", "42", "--theme", "5", "--ball", "7", "--data", "/tmp/d", "--assets", "/tmp/a",
-                                       "--ads", "silent", "--banner", "--analytics-url", "http://127.0.0.1:9/batch"});
+    const AppOptions o = ParseOptions({"--screenshot",
+                                       "out/a.png",
+                                       "--after",
+                                       "2.5",
+                                       "--frames",
+                                       "90",
+                                       "--fps",
+                                       "30",
+                                       "--fullscreen",
+                                       "--size",
+                                       "720x1280",
+                                       "--autoplay",
+                                       "--song",
+                                       "s1.mp3",
+                                       "--seed",
+                                       "42",
+                                       "--theme",
+                                       "5",
+                                       "--ball",
+                                       "7",
+                                       "--data",
+                                       "/tmp/d",
+                                       "--assets",
+                                       "/tmp/a",
+                                       "--ads",
+                                       "silent",
+                                       "--banner",
+                                       "--analytics-url",
+                                       "http://127.0.0.1:9/batch"});
     ASSERT_TRUE(o.ok) << o.error;
     EXPECT_EQ(o.screenshot, "out/a.png");
     EXPECT_DOUBLE_EQ(o.after, 2.5);
@@ -79,12 +104,8 @@ TEST(AppOptions, RelativeFoldersResolveAgainstTheStartFolder) {
         const char* given;
         const char* resolved;
     } cases[] = {
-        {"data1", "/home/p/games/data1"},
-        {"./assets", "/home/p/games/assets"},
-        {"../shared/assets/", "/home/p/shared/assets"},
-        {"/abs/data", "/abs/data"},
-        {"/abs/data/./", "/abs/data"},
-        {".", "/home/p/games"},
+        {"data1", "/home/p/games/data1"}, {"./assets", "/home/p/games/assets"}, {"../shared/assets/", "/home/p/shared/assets"},
+        {"/abs/data", "/abs/data"},       {"/abs/data/./", "/abs/data"},        {".", "/home/p/games"},
     };
     for (const auto& c : cases) {
         AppOptions o = ParseOptions({"--data", c.given, "--assets", c.given});

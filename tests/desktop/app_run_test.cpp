@@ -28,8 +28,8 @@ struct Outcome {
 
 struct Launch {
     std::vector<std::string> args;
-    bool noDisplay = false;       // without DISPLAY/WAYLAND_DISPLAY
-    std::string cwd;              // "" = the test's own
+    bool noDisplay = false; // without DISPLAY/WAYLAND_DISPLAY
+    std::string cwd; // "" = the test's own
     bool obeyPermissions = false; // as root, without the capabilities that override file modes
 };
 
@@ -154,15 +154,17 @@ TEST_F(AppRun, AScreenOpensByNameAndRightToLeftStartsAtTheRight) {
     EXPECT_EQ(RunApp({"--screen", "Nowhere"}, true).code, 2);
     ASSERT_EQ(RunApp({"--headless", "--seed", "1", "--data", data_}, true).code, 0) << "played once: home next";
     const std::string png = data_ + "-shot/settings.png";
-    const Outcome o = RunApp({"--screen", "Home.Settings", "--language", "Arabic", "--screenshot", png, "--after", "2.5",
-                              "--data", data_},
-                             std::getenv("DISPLAY") == nullptr);
+    const Outcome o =
+        RunApp({"--screen", "Home.Settings", "--language", "Arabic", "--screenshot", png, "--after", "2.5", "--data", data_},
+               std::getenv("DISPLAY") == nullptr);
     ASSERT_EQ(o.code, 0) << o.output;
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 3);
     ASSERT_NE(px, nullptr);
     ASSERT_EQ(w, 540);
-    auto at = [&](int x, int y) { return px + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3; };
+    auto at = [&](int x, int y) {
+        return px + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+    };
     // Beside the icon, mid-height of the tab bar: the highlight's mint over the bar, or the bar.
     const unsigned char* start = at(14, h - 56);
     const unsigned char* end = at(w - 14, h - 56);
@@ -196,9 +198,9 @@ TEST_F(AppRun, AnUnknownSongSaysSoAndExitsWithAnError) {
 
 TEST_F(AppRun, AReadOnlyDataFolderStillPlays) {
     ASSERT_EQ(RunApp({"--headless", "--seed", "1", "--data", data_}, true).code, 0);
-    std::filesystem::permissions(data_, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                            std::filesystem::perms::others_write,
-                                 std::filesystem::perm_options::remove);
+    std::filesystem::permissions(
+        data_, std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+        std::filesystem::perm_options::remove);
     const Outcome o = RunApp({{"--headless", "--seed", "1", "--data", data_}, true, "", true});
     EXPECT_EQ(o.code, 0) << o.output;
     EXPECT_NE(o.output.find("Run result: score"), std::string::npos) << o.output;
@@ -213,7 +215,9 @@ TEST_F(AppRun, TheFirstFrameShowsTheTitle) {
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 3);
     ASSERT_NE(px, nullptr);
-    auto at = [&](int x, int y) { return px + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3; };
+    auto at = [&](int x, int y) {
+        return px + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+    };
     const unsigned char* corner = at(10, 10);
     // BootSplash::Background(): #1B1F3B, the top of the shell's backdrop
     EXPECT_NEAR(corner[0], 0x1B, 3);

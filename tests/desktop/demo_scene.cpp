@@ -170,15 +170,17 @@ DemoScene BuildDemoScene(const DemoOptions& o) {
     button->gameObject()->AddComponent<Image>()->sprite = "button";
     button->gameObject()->GetComponent<Image>()->color = Color(0.1f, 0.8f, 0.5f);
     button->gameObject()->AddComponent<Button>();
-    auto* label = UiBox("Label", &button->gameObject()->transform, {0.5f, 0.5f}, {0, 0}, {360, 110})
-                      ->gameObject()->AddComponent<Text>();
+    auto* label =
+        UiBox("Label", &button->gameObject()->transform, {0.5f, 0.5f}, {0, 0}, {360, 110})->gameObject()->AddComponent<Text>();
     label->text = "PLAY";
     label->fontSize = 52;
     label->bold = true;
     const char* lines[] = {"Привет · こんにちは · 안녕 · 你好", "สวัสดี · مرحبا · שלום · नमस्ते"};
     for (int k = 0; k < 2; ++k) {
-        auto* t = UiBox("Hello" + std::to_string(k), &ui->transform, {0.5f, 0}, {0, 80.0f - 50.0f * static_cast<float>(k)},
-                        {680, 50})->gameObject()->AddComponent<Text>();
+        auto* t =
+            UiBox("Hello" + std::to_string(k), &ui->transform, {0.5f, 0}, {0, 80.0f - 50.0f * static_cast<float>(k)}, {680, 50})
+                ->gameObject()
+                ->AddComponent<Text>();
         t->text = lines[k];
         t->fontSize = 30;
     }

@@ -13,7 +13,7 @@ class Engine;
 namespace pj::desktop::testing {
 
 struct DemoOptions {
-    int theme = 0;       // 0..7, the palette
+    int theme = 0; // 0..7, the palette
     bool simple = false; // one tile and the ball only: camera, colours and positions known
     int tiles = 24;
     bool ui = true;

@@ -44,7 +44,8 @@ protected:
     };
     Rgb At(int x, int yFromTop) const {
         const std::size_t i = (static_cast<std::size_t>(yFromTop) * static_cast<std::size_t>(window_.DrawableWidth()) +
-                               static_cast<std::size_t>(x)) * 4;
+                               static_cast<std::size_t>(x)) *
+                              4;
         return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
     }
     int W() const { return window_.DrawableWidth(); }

@@ -56,12 +56,12 @@ std::vector<Cue> RunCues() {
 }
 
 struct Figures {
-    double peak = 0;         // dBFS of the largest sample
-    double rms = 0;          // dBFS over the render
+    double peak = 0; // dBFS of the largest sample
+    double rms = 0; // dBFS over the render
     double medianWindow = 0; // dBFS: median RMS of the 100 ms windows that hold sound
     double loudestWindow = 0;
-    double largest = 0;      // the largest sample itself
-    int fullScale = 0;       // frames with a sample at full scale
+    double largest = 0; // the largest sample itself
+    int fullScale = 0; // frames with a sample at full scale
 };
 
 double Db(double v) { return v > 1e-9 ? 20 * std::log10(v) : -200; }
@@ -99,8 +99,8 @@ Figures Measure(const std::vector<float>& pcm, int rate) {
 }
 
 void Print(const char* what, const Figures& f) {
-    std::printf("%-9s peak %6.2f dBFS  rms %6.2f dBFS  100ms-rms median %6.2f loudest %6.2f dBFS  full-scale frames %d\n",
-                what, f.peak, f.rms, f.medianWindow, f.loudestWindow, f.fullScale);
+    std::printf("%-9s peak %6.2f dBFS  rms %6.2f dBFS  100ms-rms median %6.2f loudest %6.2f dBFS  full-scale frames %d\n", what,
+                f.peak, f.rms, f.medianWindow, f.loudestWindow, f.fullScale);
 }
 
 // Every cue's effect summed at its time, sample-exact: what PlayEffect would fire, as one clip.
@@ -140,8 +140,8 @@ TEST(SoundEffects, BalancedByLoudness) {
     struct Case {
         const char* name;
         double loudness;
-    } cases[] = {{"impactExtend", -14}, {"click", -12}, {"win", -13}, {"star", -13}, {"die", -13}, {"select", -13},
-                 {"coins", -13}, {"buy", -13}, {"checkPoint", -13}, {"diamond", -13}};
+    } cases[] = {{"impactExtend", -14}, {"click", -12}, {"win", -13}, {"star", -13},       {"die", -13},
+                 {"select", -13},       {"coins", -13}, {"buy", -13}, {"checkPoint", -13}, {"diamond", -13}};
     for (const Case& c : cases) {
         for (int rate : {44100, 48000}) {
             const auto pcm = SynthesizeEffect(c.name, rate);
@@ -220,12 +220,9 @@ protected:
 TEST_F(MixRender, NothingClipsAndTheEffectsSitUnderTheMusic) {
     // The run plays the song at volume 1 when music is on; effects play at the bank's level.
     const auto effects = EffectsTrack(48000);
-    const auto m = Render(kSeconds, "music", [&](DesktopAudioDevice& d) {
-        return std::vector<VoiceId>{Paused(d, music_, 1)};
-    });
-    const auto e = Render(kSeconds, "effects", [&](DesktopAudioDevice& d) {
-        return std::vector<VoiceId>{Paused(d, effects, kEffectsLevel)};
-    });
+    const auto m = Render(kSeconds, "music", [&](DesktopAudioDevice& d) { return std::vector<VoiceId>{Paused(d, music_, 1)}; });
+    const auto e = Render(kSeconds, "effects",
+                          [&](DesktopAudioDevice& d) { return std::vector<VoiceId>{Paused(d, effects, kEffectsLevel)}; });
     const auto x = Render(kSeconds, "mix", [&](DesktopAudioDevice& d) {
         return std::vector<VoiceId>{Paused(d, music_, 1), Paused(d, effects, kEffectsLevel)};
     });

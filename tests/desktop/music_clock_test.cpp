@@ -48,7 +48,7 @@ double Percentile(std::vector<double> v, double p) {
 
 struct SimCase {
     double rate;
-    double pace;    // device samples per wall second / nominal
+    double pace; // device samples per wall second / nominal
     double jitterMs; // each callback late by up to this much
 };
 
@@ -103,9 +103,9 @@ TEST(MusicClock, HoldsAtTheEndOfTheLastBlockWhenCallbacksStall) {
     clock.OnBlock(10.0, 5.0, 0.01, 0.01);
     EXPECT_NEAR(clock.Position(10.005), 5.005, 1e-9);
     EXPECT_NEAR(clock.Position(11.0), 5.01, 1e-9); // a second later, still only what was mixed
-    clock.Freeze(5.0);                              // pause: never behind what was reported
+    clock.Freeze(5.0); // pause: never behind what was reported
     EXPECT_NEAR(clock.Position(12.0), 5.01, 1e-9);
-    clock.Reset(2.0);                               // a seek may go back
+    clock.Reset(2.0); // a seek may go back
     EXPECT_DOUBLE_EQ(clock.Position(12.0), 2.0);
 }
 

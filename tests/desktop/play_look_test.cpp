@@ -49,8 +49,9 @@ protected:
         input_ = std::make_unique<DesktopInput>(window_);
         engine_ = std::make_unique<Engine>(EnginePlatform{audio_.get(), &renderer_, input_.get(), nullptr, nullptr});
         // One folder per process: ctest runs the cases of one theme side by side.
-        data_ = (std::filesystem::temp_directory_path() /
-                 ("pj-look-" + std::to_string(GetParam()) + "-" + std::to_string(getpid()))).string();
+        data_ =
+            (std::filesystem::temp_directory_path() / ("pj-look-" + std::to_string(GetParam()) + "-" + std::to_string(getpid())))
+                .string();
         std::filesystem::remove_all(data_);
         GameOptions game;
         game.assetsFolder = std::string(PONDJUMP_SOURCE_DIR) + "/assets";
@@ -85,7 +86,8 @@ protected:
         x = std::clamp(x, 0, window_.DrawableWidth() - 1);
         yFromTop = std::clamp(yFromTop, 0, window_.DrawableHeight() - 1);
         const std::size_t i = (static_cast<std::size_t>(yFromTop) * static_cast<std::size_t>(window_.DrawableWidth()) +
-                               static_cast<std::size_t>(x)) * 4;
+                               static_cast<std::size_t>(x)) *
+                              4;
         return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
     }
     // An object's screen rect, top-left origin: x0, y0, x1, y1.

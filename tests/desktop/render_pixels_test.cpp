@@ -92,8 +92,8 @@ TEST_F(RenderPixels, ImageFillsAndTexts) {
     text->color = Color(1, 1, 1);
     Frame();
     auto px = [&](float x, float y) { return At(static_cast<int>(x * k), static_cast<int>(y * k)); };
-    EXPECT_GT(px(40 + 100, 60).r, 200);  // inside the filled half
-    EXPECT_LT(px(40 + 300, 60).r, 30);   // the empty half
+    EXPECT_GT(px(40 + 100, 60).r, 200); // inside the filled half
+    EXPECT_LT(px(40 + 300, 60).r, 30); // the empty half
     EXPECT_GT(px(90, 140 + 180).g, 200); // the bottom quarter of the vertical fill
     EXPECT_LT(px(90, 140 + 100).g, 30);
     int ink = 0;

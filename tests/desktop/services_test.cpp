@@ -18,11 +18,11 @@ TEST(DesktopServices, OnlyWebAndStoreAddressesAreOpened) {
         {"https://example.org/game", true},
         {"http://example.org", true},
         {"market://details?id=pondjump", true},
-        {"https://", false},                   // nothing after the scheme
-        {"file:///etc/passwd", false},         // a local file, not an address
-        {"--help", false},                     // would be read as an option
+        {"https://", false}, // nothing after the scheme
+        {"file:///etc/passwd", false}, // a local file, not an address
+        {"--help", false}, // would be read as an option
         {"/usr/bin/xterm", false},
-        {"https://a.org/x y", false},          // spaces split arguments in some openers
+        {"https://a.org/x y", false}, // spaces split arguments in some openers
         {"https://a.org/\n--x", false},
         {"javascript:alert(1)", false},
         {"", false},

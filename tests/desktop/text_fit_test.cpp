@@ -30,10 +30,8 @@ TEST_F(TextFitTest, ShrinkTakesTheLargestSizeThatFits) {
         const char* language;
         float w, h;
     } cases[] = {
-        {"Einstellungen zurücksetzen", "de", 220, 60},
-        {"Настройки уведомлений", "ru", 200, 50},
-        {"إعادة ضبط الإعدادات", "ar", 180, 50},
-        {"การตั้งค่าการแจ้งเตือน", "th", 160, 50},
+        {"Einstellungen zurücksetzen", "de", 220, 60}, {"Настройки уведомлений", "ru", 200, 50},
+        {"إعادة ضبط الإعدادات", "ar", 180, 50},        {"การตั้งค่าการแจ้งเตือน", "th", 160, 50},
         {"通知の設定をリセット", "ja", 150, 50},
     };
     for (const auto& c : cases) {

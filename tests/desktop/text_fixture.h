@@ -53,7 +53,8 @@ protected:
         const TextLine& l = out.lines.at(static_cast<std::size_t>(line));
         for (int r = l.firstRun; r < l.firstRun + l.runCount; ++r) {
             const TextRun& run = out.runs[static_cast<std::size_t>(r)];
-            std::u32string part = run.ellipsis ? std::u32string(1, U'\u2026') : Decode(source.substr(run.begin, run.end - run.begin));
+            std::u32string part =
+                run.ellipsis ? std::u32string(1, U'\u2026') : Decode(source.substr(run.begin, run.end - run.begin));
             if (run.level & 1) {
                 part.assign(part.rbegin(), part.rend());
             }

@@ -93,7 +93,8 @@ TEST_F(TextLayoutTest, ThaiBreaksBetweenWords) {
         ASSERT_GE(out.lines.size(), 2u) << width;
         EXPECT_FALSE(out.brokenWords) << width;
         for (std::size_t i = 0; i + 1 < out.lines.size(); ++i) {
-            EXPECT_TRUE(boundaries.count(out.lines[i].end)) << "line " << i << " ends inside a word: " << LineText(static_cast<int>(i));
+            EXPECT_TRUE(boundaries.count(out.lines[i].end))
+                << "line " << i << " ends inside a word: " << LineText(static_cast<int>(i));
             EXPECT_EQ(out.lines[i].end, out.lines[i + 1].begin);
         }
         for (const TextLine& l : out.lines) {
@@ -217,11 +218,18 @@ TEST_F(TextLayoutTest, WrapOffKeepsOneLinePerParagraphAndLineSpacingSpreadsLines
 // unfinished tag, stray marks and very long texts lay out without a crash or a missing glyph.
 TEST_F(TextLayoutTest, BadInputLaysOutWithoutMissingGlyphs) {
     const std::string cases[] = {
-        "caf\xC3", "\xFF\xFE\x80 broken \xE2\x82", "\xC0\xAF overlong \xED\xA0\x80 surrogate",
+        "caf\xC3",
+        "\xFF\xFE\x80 broken \xE2\x82",
+        "\xC0\xAF overlong \xED\xA0\x80 surrogate",
         "tab\there\x01\x1B[0m\x7F",
         "\u0301\u0301 marks first",
-        "<icon=", "<icon=gift", "<icon=nope> unknown", "\u202E\u2067 bidi controls unclosed",
-        "   ", "\n\n\n", "\r\n\r\n",
+        "<icon=",
+        "<icon=gift",
+        "<icon=nope> unknown",
+        "\u202E\u2067 bidi controls unclosed",
+        "   ",
+        "\n\n\n",
+        "\r\n\r\n",
         std::string(5000, 'x'),
         std::string(3000, ' ') + "\u05D0",
     };

@@ -15,8 +15,8 @@
 namespace pj::desktop::testing {
 
 struct TextSceneOptions {
-    bool plain = false;    // no box backgrounds, black behind everything (ink checks)
-    int page = 0;          // 0: languages, 1: song names, fits and icons
+    bool plain = false; // no box backgrounds, black behind everything (ink checks)
+    int page = 0; // 0: languages, 1: song names, fits and icons
 };
 
 struct TextScene {

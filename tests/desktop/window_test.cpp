@@ -81,7 +81,8 @@ TEST(GlContext, TheSameRendererRunsOnOpenGlEs) {
     renderer.ReadFrame(px);
     const Vector3 s = scene.camera->GetComponent<Camera>()->WorldToScreenPoint(scene.ball->transform.Position());
     const int x = static_cast<int>(s.x), y = window.DrawableHeight() - 1 - static_cast<int>(s.y);
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(window.DrawableWidth()) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(window.DrawableWidth()) + static_cast<std::size_t>(x)) * 4;
     EXPECT_GT(px[i], 150); // the red ball, as on the core profile
     EXPECT_LT(px[i + 1], px[i] / 2);
 }

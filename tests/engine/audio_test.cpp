@@ -42,7 +42,8 @@ std::vector<uint8_t> MakeWav(int frames) {
     put16(34, 16);
     std::memcpy(&w[36], "data", 4);
     put32(40, static_cast<uint32_t>(frames * 2));
-    for (int i = 0; i < frames; ++i) put16(44 + static_cast<size_t>(i) * 2, static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.06))));
+    for (int i = 0; i < frames; ++i)
+        put16(44 + static_cast<size_t>(i) * 2, static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.06))));
     return w;
 }
 
@@ -108,12 +109,9 @@ TEST(AudioClip, LoadsWholeMp3sAndRejectsDamagedOnes) {
     noise[1] = 0xFB; // a lone sync word is not enough
     std::vector<uint8_t> id3Only = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const Case cases[] = {
-        {"truncated", truncated, "truncated"},
-        {"garbage inside", garbage, "truncated or damaged"},
-        {"wav renamed", MakeWav(22050), "not an MP3"},
-        {"empty", {}, "empty"},
-        {"sync-looking noise", noise, "not an MP3"},
-        {"tag without audio", id3Only, "not an MP3"},
+        {"truncated", truncated, "truncated"},         {"garbage inside", garbage, "truncated or damaged"},
+        {"wav renamed", MakeWav(22050), "not an MP3"}, {"empty", {}, "empty"},
+        {"sync-looking noise", noise, "not an MP3"},   {"tag without audio", id3Only, "not an MP3"},
     };
     for (const Case& c : cases) {
         std::string e;
@@ -248,8 +246,7 @@ TEST(AudioClip, RandomDamageNeverCrashesAndCutFilesAreRefused) {
             Mp3Decoder dec;
             ASSERT_TRUE(dec.Open(clip->CompressedBytes()));
             std::vector<float> buf(1024 * 2);
-            while (dec.Read(buf.data(), 1024) > 0) {
-            }
+            while (dec.Read(buf.data(), 1024) > 0) {}
         } else {
             EXPECT_FALSE(err.empty());
             refusedCuts += kind == 1;

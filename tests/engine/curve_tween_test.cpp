@@ -29,13 +29,23 @@ TEST(AnimationCurve, HermiteSegmentsMatchTheCubicAndClampOutside) {
     AnimationCurve stepped({{0, 3, 0, INFINITY}, {1, 7, INFINITY, 0}});
     AnimationCurve three({{0, 0, 0, 0}, {0.5f, 1, 0, 0}, {1, 0, 0, 0}});
     const Case cases[] = {
-        {ease, 0.25f, 0.15625f}, {ease, -1, 0}, {ease, 2, 1}, {ease, 1, 1},
-        {lin, 1, 4}, {lin, 0.5f, 3}, {lin, 5, 6},
-        {sloped, 0.5f, 0.5f}, {sloped, 0.25f, 0.25f * 2 * 0.5625f + 0.15625f - 2 * 0.046875f},
-        {stepped, 0.99f, 3}, {stepped, 1, 7},
-        {three, 0.5f, 1}, {three, 0.75f, 0.5f}, {AnimationCurve(), 0.5f, 0},
+        {ease, 0.25f, 0.15625f},
+        {ease, -1, 0},
+        {ease, 2, 1},
+        {ease, 1, 1},
+        {lin, 1, 4},
+        {lin, 0.5f, 3},
+        {lin, 5, 6},
+        {sloped, 0.5f, 0.5f},
+        {sloped, 0.25f, 0.25f * 2 * 0.5625f + 0.15625f - 2 * 0.046875f},
+        {stepped, 0.99f, 3},
+        {stepped, 1, 7},
+        {three, 0.5f, 1},
+        {three, 0.75f, 0.5f},
+        {AnimationCurve(), 0.5f, 0},
     };
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_NEAR(cases[i].curve.Evaluate(cases[i].t), cases[i].expected, 1e-5) << "case " << i;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_NEAR(cases[i].curve.Evaluate(cases[i].t), cases[i].expected, 1e-5) << "case " << i;
     EXPECT_FLOAT_EQ(ease.Evaluate(NAN), 0) << "NaN input holds the first key instead of spreading";
 }
 

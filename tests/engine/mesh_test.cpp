@@ -68,8 +68,7 @@ float Volume(const Mesh& m) {
     double v = 0;
     const auto& p = m.Positions();
     const auto& i = m.Indices();
-    for (std::size_t k = 0; k + 2 < i.size(); k += 3)
-        v += Vector3::Dot(p[i[k]], Vector3::Cross(p[i[k + 1]], p[i[k + 2]]));
+    for (std::size_t k = 0; k + 2 < i.size(); k += 3) v += Vector3::Dot(p[i[k]], Vector3::Cross(p[i[k + 1]], p[i[k + 2]]));
     return static_cast<float>(v / 6);
 }
 
@@ -91,7 +90,7 @@ TEST(MeshBuilderShapes, EncloseTheirVolumeWithFacesAndNormalsPointingOut) {
     // Away from the origin, so that a missing cap changes the measured volume.
     static const Pose kAside{{0.3f, 0.7f, -0.2f}};
     const Vector2 cupProfile[] = {{0.3f, 0}, {0.3f, 0}, {0.45f, 0.6f}}; // a crease, then a flat top cap
-    const Vector2 star[] = {{0, 1},   {0.22f, 0.3f}, {0.95f, 0.31f}, {0.36f, -0.12f}, {0.59f, -0.81f},
+    const Vector2 star[] = {{0, 1},      {0.22f, 0.3f},    {0.95f, 0.31f},   {0.36f, -0.12f}, {0.59f, -0.81f},
                             {0, -0.38f}, {-0.59f, -0.81f}, {-0.36f, -0.12f}, {-0.95f, 0.31f}, {-0.22f, 0.3f}};
     float starArea = 0;
     for (std::size_t k = 0; k < std::size(star); ++k) {
@@ -108,9 +107,14 @@ TEST(MeshBuilderShapes, EncloseTheirVolumeWithFacesAndNormalsPointingOut) {
     const Case cases[] = {
         {"sphere", [](MeshBuilder& b) { b.Sphere(0.5f, Color::white(), {}, 24, 40); }, 4.0f / 3 * kPi * 0.125f, 0.02f},
         {"ellipsoid stretched by its pose",
-         [](MeshBuilder& b) { b.Ellipsoid({0.5f, 0.2f, 0.3f}, Color::white(), Pose{{1, 2, 3}, Quaternion::Euler(30, 40, 0), {2, 1, 1}}, 24, 40); },
+         [](MeshBuilder& b) {
+             b.Ellipsoid({0.5f, 0.2f, 0.3f}, Color::white(), Pose{{1, 2, 3}, Quaternion::Euler(30, 40, 0), {2, 1, 1}}, 24, 40);
+         },
          4.0f / 3 * kPi * 1.0f * 0.2f * 0.3f, 0.02f},
-        {"mirrored sphere", [](MeshBuilder& b) { b.Sphere(0.5f, Color::white(), Pose{{}, {}, {-1, 1, 1}}, 24, 40); },
+        {"mirrored sphere",
+         [](MeshBuilder& b) {
+             b.Sphere(0.5f, Color::white(), Pose{{}, {}, {-1, 1, 1}}, 24, 40);
+         },
          4.0f / 3 * kPi * 0.125f, 0.02f},
         {"capsule", [](MeshBuilder& b) { b.Capsule(0.2f, 0.6f, Color::white(), {}, 32); },
          kPi * 0.04f * 0.6f + 4.0f / 3 * kPi * 0.008f, 0.02f},
@@ -119,17 +123,26 @@ TEST(MeshBuilderShapes, EncloseTheirVolumeWithFacesAndNormalsPointingOut) {
          kPi * 0.25f * 2, 0.01f},
         {"creased lathe with a cap", [&](MeshBuilder& b) { b.Lathe(cupProfile, 64, Color::white(), kAside); },
          kPi * 0.6f / 3 * (0.09f + 0.3f * 0.45f + 0.2025f), 0.01f},
-        {"faceted lathe", [](MeshBuilder& b) {
+        {"faceted lathe",
+         [](MeshBuilder& b) {
              const Vector2 gem[] = {{0, 0}, {0.5f, 0.6f}, {0.3f, 0.8f}};
              b.Lathe(gem, 8, Color::white(), kAside, true);
          },
          // eight-sided: the polygon's area, not the circle's
          0.5f * 8 * std::sin(2 * kPi / 8) * (0.25f * 0.6f / 3 + 0.2f / 3 * (0.25f + 0.5f * 0.3f + 0.09f)), 0.01f},
         {"torus", [](MeshBuilder& b) { b.Torus(0.4f, 0.1f, Color::white(), {}, 64, 24); }, 2 * kPi * kPi * 0.4f * 0.01f, 0.02f},
-        {"deformed sphere", [](MeshBuilder& b) { b.DeformedSphere(0.5f, [](Vector3) { return 1.2f; }, Color::white(), {}, 24, 40); },
+        {"deformed sphere",
+         [](MeshBuilder& b) {
+             b.DeformedSphere(
+                 0.5f, [](Vector3) { return 1.2f; }, Color::white(), {}, 24, 40);
+         },
          4.0f / 3 * kPi * 0.125f * 1.728f, 0.02f},
-        {"extruded star (concave)", [&](MeshBuilder& b) { b.Extrude(star, 0.2f, Color::white(), kAside); }, starArea * 0.2f, 0.001f},
-        {"extruded star, mirrored", [&](MeshBuilder& b) { b.Extrude(star, 0.2f, Color::white(), Pose{{}, {}, {1, -1, 1}}); },
+        {"extruded star (concave)", [&](MeshBuilder& b) { b.Extrude(star, 0.2f, Color::white(), kAside); }, starArea * 0.2f,
+         0.001f},
+        {"extruded star, mirrored",
+         [&](MeshBuilder& b) {
+             b.Extrude(star, 0.2f, Color::white(), Pose{{}, {}, {1, -1, 1}});
+         },
          starArea * 0.2f, 0.001f},
     };
     for (const Case& c : cases) {
@@ -153,12 +166,27 @@ TEST(MeshBuilderShapes, NormalsAreTheSurfacesOwn) {
         float maxDegrees;
     };
     const Case cases[] = {
-        {"sphere", [](MeshBuilder& b) { b.Sphere(0.5f, Color::white(), Pose{{1, 0, 0}}); },
-         [](Vector3 p, Vector3) { return p - Vector3{1, 0, 0}; }, 6},
-        {"ellipsoid", [](MeshBuilder& b) { b.Ellipsoid({0.6f, 0.2f, 0.3f}, Color::white(), {}, 32, 48); },
-         [](Vector3 p, Vector3) { return Vector3{p.x / 0.36f, p.y / 0.04f, p.z / 0.09f}; }, 6},
+        {"sphere",
+         [](MeshBuilder& b) {
+             b.Sphere(0.5f, Color::white(), Pose{{1, 0, 0}});
+         },
+         [](Vector3 p, Vector3) {
+             return p - Vector3{1, 0, 0};
+         },
+         6},
+        {"ellipsoid",
+         [](MeshBuilder& b) {
+             b.Ellipsoid({0.6f, 0.2f, 0.3f}, Color::white(), {}, 32, 48);
+         },
+         [](Vector3 p, Vector3) {
+             return Vector3{p.x / 0.36f, p.y / 0.04f, p.z / 0.09f};
+         },
+         6},
         {"torus", [](MeshBuilder& b) { b.Torus(0.4f, 0.1f, Color::white(), {}, 48, 16); },
-         [](Vector3 p, Vector3) { return p - Vector3{p.x, 0, p.z}.Normalized() * 0.4f; }, 8},
+         [](Vector3 p, Vector3) {
+             return p - Vector3{p.x, 0, p.z}.Normalized() * 0.4f;
+         },
+         8},
         {"cone", [](MeshBuilder& b) { b.Cone(0.5f, 0.25f, 0.25f, Color::white(), {}, 48); },
          [](Vector3 p, Vector3 n) {
              // The caps have vertices of their own where they meet the side.

@@ -18,8 +18,8 @@ struct Idle : Component {};
 
 struct MisuseCase {
     const char* name;
-    const char* where;   // file of the check, as logged
-    const char* advice;  // part of the text that says what to do
+    const char* where; // file of the check, as logged
+    const char* advice; // part of the text that says what to do
     std::function<bool()> misuse; // makes the wrong call; true when nothing happened
 };
 

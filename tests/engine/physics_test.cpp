@@ -120,8 +120,7 @@ TEST(ContactTiming, HandlerRelaunchesMidStepAndTheNextLandingIsExact) {
         for (size_t i = 1; i < enters.size(); ++i)
             EXPECT_NEAR(enters[i] - enters[i - 1], 0.5, 2e-6) << fps << " fps, landing " << i;
         // Between landings the ball leaves the volume: enter/exit alternate.
-        for (size_t i = 0; i + 1 < ball->contacts.size(); ++i)
-            EXPECT_NE(ball->contacts[i].what, ball->contacts[i + 1].what);
+        for (size_t i = 0; i + 1 < ball->contacts.size(); ++i) EXPECT_NE(ball->contacts[i].what, ball->contacts[i + 1].what);
     }
 }
 

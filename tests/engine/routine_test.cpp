@@ -177,7 +177,8 @@ TEST(Routine, NestedRoutineRunsToItsEndBeforeTheParentGoesOn) {
 
 TEST(Routine, StopsWithDeactivationDestroyAndStopRoutine) {
     enum class How { Deactivate, DeactivateParent, Destroy, DestroyComponent, StopRoutine, StopAll };
-    for (How how : {How::Deactivate, How::DeactivateParent, How::Destroy, How::DestroyComponent, How::StopRoutine, How::StopAll}) {
+    for (How how :
+         {How::Deactivate, How::DeactivateParent, How::Destroy, How::DestroyComponent, How::StopRoutine, How::StopAll}) {
         HeadlessBackend hb;
         GameObject* parent = GameObject::Create("Parent");
         GameObject* go = GameObject::Create("Host", &parent->transform);
@@ -186,16 +187,17 @@ TEST(Routine, StopsWithDeactivationDestroyAndStopRoutine) {
         hb.StepFrames(2);
         ASSERT_EQ(h->events.size(), 3u);
         switch (how) {
-        case How::Deactivate: go->SetActive(false); break;
-        case How::DeactivateParent: parent->SetActive(false); break;
-        case How::Destroy: Destroy(go); break;
-        case How::DestroyComponent: Destroy(h); break;
-        case How::StopRoutine: h->StopRoutine(handle); break;
-        case How::StopAll: h->StopAllRoutines(); break;
+            case How::Deactivate: go->SetActive(false); break;
+            case How::DeactivateParent: parent->SetActive(false); break;
+            case How::Destroy: Destroy(go); break;
+            case How::DestroyComponent: Destroy(h); break;
+            case How::StopRoutine: h->StopRoutine(handle); break;
+            case How::StopAll: h->StopAllRoutines(); break;
         }
         size_t before = h->events.size();
         hb.StepFrames(3);
-        if (how == How::Destroy || how == How::DestroyComponent) continue; // h is gone; reaching here without a crash is the point
+        if (how == How::Destroy || how == How::DestroyComponent)
+            continue; // h is gone; reaching here without a crash is the point
         EXPECT_EQ(h->events.size(), before) << static_cast<int>(how);
         if (how == How::Deactivate || how == How::DeactivateParent) {
             go->SetActive(true);

@@ -17,8 +17,8 @@ namespace {
 class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = (fs::temp_directory_path() / ("pj_fs_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+        dir = (fs::temp_directory_path() /
+               ("pj_fs_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                   .string();
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -33,8 +33,7 @@ std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end
 } // namespace
 
 TEST_F(FileSystemTest, WritesReplaceWholeFilesAndLeaveNothingBehind) {
-    const std::vector<std::string> contents = {std::string("ID3\0\x01\xff", 6), std::string(300000, 'm'), "short",
-                                               ""};
+    const std::vector<std::string> contents = {std::string("ID3\0\x01\xff", 6), std::string(300000, 'm'), "short", ""};
     for (const auto& c : contents) {
         ASSERT_TRUE(pj::FileSystem::WriteAllBytes(P("song.mp3"), Bytes(c))) << c.size();
         auto back = pj::FileSystem::ReadAllBytes(P("song.mp3"));

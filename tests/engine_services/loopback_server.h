@@ -41,7 +41,8 @@ inline bool MakeSelfSignedCert(const std::string& certPath, const std::string& k
         X509V3_CTX ctx;
         X509V3_set_ctx_nodb(&ctx);
         X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-        for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+        for (auto [nid, value] :
+             {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
             X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
             ok = ok && ext != nullptr && X509_add_ext(x, ext, -1) == 1;
             X509_EXTENSION_free(ext);
@@ -65,9 +66,8 @@ class LoopbackServer {
 public:
     // With a certificate and key: TLS (https://) instead of plain http.
     explicit LoopbackServer(const std::string& certPath = {}, const std::string& keyPath = {})
-        : song_(SongBytes()),
-          server_(certPath.empty() ? std::make_unique<httplib::Server>()
-                                   : std::make_unique<httplib::SSLServer>(certPath.c_str(), keyPath.c_str())),
+        : song_(SongBytes()), server_(certPath.empty() ? std::make_unique<httplib::Server>()
+                                                       : std::make_unique<httplib::SSLServer>(certPath.c_str(), keyPath.c_str())),
           scheme_(certPath.empty() ? "http" : "https") {
         httplib::Server& server = *server_;
         // One request per connection: a kept-alive idle connection would hold stop() for seconds.
@@ -89,9 +89,7 @@ public:
             for (int i = 0; i < 300 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             res.set_content("late", "text/plain");
         });
-        server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("file:///etc/passwd");
-        });
+        server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
         server.Get("/to-song", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/song.mp3"); });
         port_ = server.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_->listen_after_bind(); });

@@ -30,8 +30,8 @@ namespace {
 class PrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("pj_prefs_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("pj_prefs_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "prefs.sqlite").string();
@@ -63,8 +63,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir)) {
         if (!e.is_regular_file()) continue;
         const std::string bytes = ReadFile(e.path());
-        out[e.path().filename().string()] = std::to_string(bytes.size()) + " bytes, hash " +
-                                            std::to_string(std::hash<std::string>{}(bytes));
+        out[e.path().filename().string()] =
+            std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
     }
     return out;
 }
@@ -80,8 +80,7 @@ std::string QuickCheck(const std::string& path) {
     sqlite3_stmt* st = nullptr;
     std::string result = "cannot prepare";
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK) {
-        result = sqlite3_step(st) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
-                                                : sqlite3_errmsg(db);
+        result = sqlite3_step(st) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : sqlite3_errmsg(db);
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -89,8 +88,7 @@ std::string QuickCheck(const std::string& path) {
 }
 
 void CopySeed(const char* name, const std::string& to) {
-    fs::copy_file(fs::path(PONDJUMP_SOURCE_DIR) / "fuzz/seeds/fuzz_prefs_file" / name, to,
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(PONDJUMP_SOURCE_DIR) / "fuzz/seeds/fuzz_prefs_file" / name, to, fs::copy_options::overwrite_existing);
 }
 
 void ExecSql(const std::string& path, const char* sql) {
@@ -105,15 +103,27 @@ void ExecSql(const std::string& path, const char* sql) {
 
 TEST_F(PrefsTest, TypedValuesRoundTripThroughReopen) {
     const std::string withNul("a\0b", 3);
-    struct IntCase { const char* key; int value; };
-    struct FloatCase { const char* key; float value; };
-    struct TextCase { const char* key; std::string value; };
-    const std::vector<IntCase> ints = {{"zero", 0}, {"neg", -1}, {"min", std::numeric_limits<int>::min()},
-                                       {"max", std::numeric_limits<int>::max()}};
-    const std::vector<FloatCase> floats = {{"f_small", 0.1f}, {"f_neg", -1.0e30f}, {"f_denorm", 1.0e-40f},
-                                           {"f_inf", std::numeric_limits<float>::infinity()}};
-    const std::vector<TextCase> texts = {{"empty", ""}, {"utf8", "Grüße, 池"}, {"quotes", "it's \"x\"; DROP TABLE prefs; --"},
-                                         {"nul", withNul}, {"long", std::string(100000, 'x')}};
+    struct IntCase {
+        const char* key;
+        int value;
+    };
+    struct FloatCase {
+        const char* key;
+        float value;
+    };
+    struct TextCase {
+        const char* key;
+        std::string value;
+    };
+    const std::vector<IntCase> ints = {
+        {"zero", 0}, {"neg", -1}, {"min", std::numeric_limits<int>::min()}, {"max", std::numeric_limits<int>::max()}};
+    const std::vector<FloatCase> floats = {
+        {"f_small", 0.1f}, {"f_neg", -1.0e30f}, {"f_denorm", 1.0e-40f}, {"f_inf", std::numeric_limits<float>::infinity()}};
+    const std::vector<TextCase> texts = {{"empty", ""},
+                                         {"utf8", "Grüße, 池"},
+                                         {"quotes", "it's \"x\"; DROP TABLE prefs; --"},
+                                         {"nul", withNul},
+                                         {"long", std::string(100000, 'x')}};
     {
         pj::Prefs prefs(path);
         ASSERT_TRUE(prefs.IsPersistent());
@@ -292,25 +302,30 @@ TEST_F(PrefsTest, BadFilesAreMovedAsideAndAFreshStoreIsUsed) {
         void (*make)(const std::string& path);
     };
     const std::vector<Case> cases = {
-        {"garbage", [](const std::string& p) {
+        {"garbage",
+         [](const std::string& p) {
              std::string junk;
              for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 7919) & 0xff);
              WriteFile(p, junk);
          }},
         {"text", [](const std::string& p) { WriteFile(p, "diamonds=15\nmusic=1\n"); }},
-        {"foreign_sqlite", [](const std::string& p) {
+        {"foreign_sqlite",
+         [](const std::string& p) {
              ExecSql(p, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);");
          }},
-        {"prefs_table_other_columns", [](const std::string& p) {
+        {"prefs_table_other_columns",
+         [](const std::string& p) {
              ExecSql(p, "CREATE TABLE prefs (name TEXT, points INTEGER); INSERT INTO prefs VALUES ('a', 1);");
          }},
         {"truncated_header", [](const std::string& p) { WriteFile(p, std::string("SQLite format 3\0", 16)); }},
         // Our columns, but key is no primary key: writes could not update in place.
-        {"prefs_table_without_primary_key", [](const std::string& p) {
+        {"prefs_table_without_primary_key",
+         [](const std::string& p) {
              ExecSql(p, "CREATE TABLE prefs (key TEXT, type TEXT, value); INSERT INTO prefs VALUES ('b', 'int', 2);");
          }},
         // Header damage SQLite reports as "unsupported file format", not as corruption.
-        {"bad_schema_format_number", [](const std::string& p) {
+        {"bad_schema_format_number",
+         [](const std::string& p) {
              ExecSql(p, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;");
              std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
              f.seekp(44);
@@ -460,7 +475,8 @@ TEST_F(PrefsTest, ReadOnlyPlacesKeepTheirSettingsReadableInMemory) {
     } cases[] = {
         {"read-only folder", path, {dir}},
         {"read-only file", path, {path}},
-        {"read-only folder and files with a killed process's journal", kf,
+        {"read-only folder and files with a killed process's journal",
+         kf,
          {kf, kf.string() + "-wal", kf.string() + "-shm", killed}},
     };
     for (const auto& c : cases) {

@@ -56,8 +56,8 @@ protected:
     static void SetUpTestSuite() { server = std::make_unique<LoopbackServer>(); }
     static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("pj_web_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("pj_web_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "package" / "songs");
         WebRequest::SetAssetsRoot((dir / "package").string());
@@ -67,9 +67,7 @@ protected:
         WebRequest::SetAssetsRoot("");
         fs::remove_all(dir);
     }
-    static void Write(const fs::path& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
+    static void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
     static inline std::unique_ptr<LoopbackServer> server;
     fs::path dir;
 };
@@ -111,7 +109,10 @@ TEST_F(WebRequestTest, RedirectsWithinHttpAreFollowed) {
 
 TEST_F(WebRequestTest, HeadGivesTheSizeWithoutTheBody) {
     Write(dir / "local.mp3", std::string(12345, 'x'));
-    struct Case { std::string url; std::int64_t length; };
+    struct Case {
+        std::string url;
+        std::int64_t length;
+    };
     const std::vector<Case> cases = {{server->Url("/song.mp3"), static_cast<std::int64_t>(server->song().size())},
                                      {"file://" + (dir / "local.mp3").string(), 12345}};
     for (const auto& c : cases) {
@@ -206,7 +207,10 @@ TEST_F(WebRequestTest, PackageAddressesMapIntoTheAssetsFolder) {
     Write(dir / "package" / "Song A.mp3", "song-a");
     Write(dir / "package" / "songs" / "b.bin", "note-b");
     EXPECT_EQ(WebRequest::PackageUrl(), "jar:file://" + (dir / "package").string() + "!/assets/");
-    struct Case { std::string url; std::string bytes; };
+    struct Case {
+        std::string url;
+        std::string bytes;
+    };
     const std::vector<Case> cases = {
         {WebRequest::PackageUrl() + "Song A.mp3", "song-a"},
         {WebRequest::PackageUrl() + "songs/b.bin", "note-b"},
@@ -235,9 +239,15 @@ TEST_F(WebRequestTest, PackageAddressesCannotLeaveTheAssetsFolder) {
     Write(dir / "package" / "songs" / "ok.bin", "ok");
     const std::string base = "jar:file:///app.apk!/assets/";
     const std::vector<std::string> hostile = {
-        base + "../secret.txt",        base + "songs/../../secret.txt", base + "%2e%2e/secret.txt",
-        base + "songs/%2E%2E/%2e%2e/secret.txt", base + ".." ,          base + "/" + (dir / "secret.txt").string(),
-        base + "songs\\..\\..\\secret.txt",   base + "",               "jar:file:///app.apk!/other/secret.txt",
+        base + "../secret.txt",
+        base + "songs/../../secret.txt",
+        base + "%2e%2e/secret.txt",
+        base + "songs/%2E%2E/%2e%2e/secret.txt",
+        base + "..",
+        base + "/" + (dir / "secret.txt").string(),
+        base + "songs\\..\\..\\secret.txt",
+        base + "",
+        "jar:file:///app.apk!/other/secret.txt",
         base + "ok.bin%00.mp3",
     };
     for (const auto& url : hostile) {

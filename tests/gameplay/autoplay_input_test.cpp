@@ -33,12 +33,16 @@ TEST(AutoplayInput, PassesThePointerThroughUntilTheBotPressesThenGivesEachEdgeOn
     EXPECT_TRUE(in.Poll().wentUp);
 
     // Frame by frame after the bot takes over: what it does, then what the game sees.
-    struct Step { const char* act; float x, y; bool held, down, up; } steps[] = {
+    struct Step {
+        const char* act;
+        float x, y;
+        bool held, down, up;
+    } steps[] = {
         {"press", 360, 500, true, true, false},
-        {"", 0, 0, true, false, false},         // held on: the press was last frame's edge
+        {"", 0, 0, true, false, false}, // held on: the press was last frame's edge
         {"drag", 420, 500, true, false, false},
         {"release", 0, 0, false, false, true},
-        {"", 0, 0, false, false, false},        // the release was one edge too
+        {"", 0, 0, false, false, false}, // the release was one edge too
         {"release", 0, 0, false, false, false}, // lifting a finger that is up is no release
         {"realpress", 10, 10, false, false, false}, // the real pointer no longer counts
         {"press", 300, 600, true, true, false},

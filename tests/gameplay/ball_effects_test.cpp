@@ -50,8 +50,10 @@ struct TrailBall {
         core->ballGradient = {Gradient({{kFirst, 0}, {kLast, 1}}, {{kAlphaFirst, 0}, {kAlphaLast, 1}})};
         Prefabs::Register("Test/TwoPartCharacter", [] {
             GameObject* root = GameObject::Create("Character");
-            GameObject::Create("Body", &root->transform)->AddComponent<MeshRenderer>(PrimitiveMesh::Sphere, Material::Make("Body"));
-            auto* hat = GameObject::Create("Hat", &root->transform)->AddComponent<MeshRenderer>(PrimitiveMesh::Cube, Material::Make("Hat"));
+            GameObject::Create("Body", &root->transform)
+                ->AddComponent<MeshRenderer>(PrimitiveMesh::Sphere, Material::Make("Body"));
+            auto* hat = GameObject::Create("Hat", &root->transform)
+                            ->AddComponent<MeshRenderer>(PrimitiveMesh::Cube, Material::Make("Hat"));
             hat->GetMaterial()->emissionColor = kPartBase;
             return root;
         });

@@ -36,10 +36,16 @@ TEST(CameraFollow, TheRigClosesItsSharesOfTheGapOnlyDuringARun) {
     f->zOverlay = 2.5f;
     const int savedRate = Time::targetFrameRate;
     // The aim stands 2 to the side and 10 ahead of the rig.
-    struct Case { GameStatus state; float timeScale; int frameRate; float bmp; float dx, dz; } cases[] = {
+    struct Case {
+        GameStatus state;
+        float timeScale;
+        int frameRate;
+        float bmp;
+        float dx, dz;
+    } cases[] = {
         {GameStatus::LIVE, 1, 60, 120, 0.4f, 0.48f},
-        {GameStatus::LIVE, 1, 60, 60, 0.4f, 0.24f},   // slower songs close the gap more slowly
-        {GameStatus::LIVE, 1, 30, 120, 0.4f, 0.96f},  // a frame of a 30 Hz target is two 60ths
+        {GameStatus::LIVE, 1, 60, 60, 0.4f, 0.24f}, // slower songs close the gap more slowly
+        {GameStatus::LIVE, 1, 30, 120, 0.4f, 0.96f}, // a frame of a 30 Hz target is two 60ths
         {GameStatus::LIVE, 0, 60, 120, 0.4f, 0.288f}, // paused: aimed 4 units short of the ball
         {GameStatus::P_DIE, 1, 60, 120, 0, 0},
         {GameStatus::DIE, 1, 60, 120, 0, 0},

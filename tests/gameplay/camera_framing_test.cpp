@@ -92,7 +92,9 @@ TEST(CameraFraming, AtTheLargestTilesTheWholeTrackAndTheBallAreInTheFrame) {
 TEST(CameraFraming, TheBallNeverLeavesTheFrameWhenTheRigLags) {
     Framed f;
     ASSERT_NE(f.camera, nullptr);
-    struct Case { float width, from, to; } cases[] = {{2.0f, -4, 4}, {2.0f, 4, -4}, {3.5f, -4, 4}, {5.0f, 3, -4}};
+    struct Case {
+        float width, from, to;
+    } cases[] = {{2.0f, -4, 4}, {2.0f, 4, -4}, {3.5f, -4, 4}, {5.0f, 3, -4}};
     for (const Case& c : cases) {
         f.SetTileWidth(c.width);
         f.Hold(c.from, 0.2f, 120);

@@ -37,10 +37,11 @@ inline void ResetProcessState() {
 // <song>.mp3 / <song>.bin unless told otherwise).
 struct SongFolder {
     std::string dir;
-    explicit SongFolder(const std::string& song, bool withNotes = true, bool withAudio = true,
-                        const std::string& type = "OPEN", float bmp = 120) {
+    explicit SongFolder(const std::string& song, bool withNotes = true, bool withAudio = true, const std::string& type = "OPEN",
+                        float bmp = 120) {
         static int n = 0;
-        dir = (std::filesystem::temp_directory_path() / ("pj-game-" + std::to_string(::getpid()) + "-" + std::to_string(n++))).string();
+        dir = (std::filesystem::temp_directory_path() / ("pj-game-" + std::to_string(::getpid()) + "-" + std::to_string(n++)))
+                  .string();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         std::string mp3 = song + ".mp3";

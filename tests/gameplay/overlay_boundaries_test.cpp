@@ -75,8 +75,11 @@ TEST(PauseOverlay, TheDimmingFadesInFromClearOnRealTime) {
 
 TEST(PauseOverlay, BothWaysOutBringTheMusicBackAsTheSettingSays) {
     // Resume fades the music in over 0.5 s, the countdown over 1 s; music off stays silent.
-    struct Case { bool countdown; bool musicOn; float volume; } cases[] = {
-        {false, true, 1}, {false, false, 0}, {true, true, 1}, {true, false, 0}};
+    struct Case {
+        bool countdown;
+        bool musicOn;
+        float volume;
+    } cases[] = {{false, true, 1}, {false, false, 0}, {true, true, 1}, {true, false, 0}};
     for (const Case& c : cases) {
         Overlays o;
         const std::string what = std::string(c.countdown ? "countdown" : "resume") + (c.musicOn ? ", music on" : ", music off");
@@ -107,7 +110,10 @@ TEST(PauseOverlay, BothWaysOutBringTheMusicBackAsTheSettingSays) {
 }
 
 TEST(ReviveOffer, TheDiamondButtonNeedsABalanceOfAtLeastThePriceOfEachCase) {
-    struct Case { int abCase; int price; } cases[] = {{1, 20}, {2, 30}, {3, 50}};
+    struct Case {
+        int abCase;
+        int price;
+    } cases[] = {{1, 20}, {2, 30}, {3, 50}};
     for (const Case& c : cases) {
         Game g("short", 1.0 / 60, true, true, "OPEN", false);
         Prefs::Current().SetInt("ABTest_opReborn_Diamond", c.abCase); // before the play scene is made
@@ -129,7 +135,9 @@ TEST(ReviveOffer, TheDiamondButtonNeedsABalanceOfAtLeastThePriceOfEachCase) {
 }
 
 TEST(ReviveOffer, AVideoChoiceWaitsForAVideoBeforeSayingThereIsNone) {
-    struct Case { bool readyDuringWait; } cases[] = {{true}, {false}};
+    struct Case {
+        bool readyDuringWait;
+    } cases[] = {{true}, {false}};
     for (const Case& c : cases) {
         Overlays o;
         ASSERT_TRUE(o.Start());

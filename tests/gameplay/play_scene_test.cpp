@@ -62,7 +62,10 @@ TEST(PlayScene, HopIsRefusedOutsideTwentyPercentOfItsGap) {
     Spawner* sp = s.sp();
     BallPhysicalController* ph = s.ph();
     // Aim the schedule so the next hop's remaining time is a chosen fraction of its gap.
-    struct Case { float fraction; bool ok; } cases[] = {{0.78f, false}, {0.82f, true}, {1.18f, true}, {1.22f, false}};
+    struct Case {
+        float fraction;
+        bool ok;
+    } cases[] = {{0.78f, false}, {0.82f, true}, {1.18f, true}, {1.22f, false}};
     for (const Case& c : cases) {
         int note = sp->currentJumpNote;
         float gap = sp->noteDatas[note + 1].timeAppear - sp->noteDatas[note].timeAppear;
@@ -81,7 +84,8 @@ TEST(PlayScene, HopIsRefusedOutsideTwentyPercentOfItsGap) {
                                                     : "Pondjump Physical2.Jump (num2 > jumpTimeNow * 1.2f) num2:"));
         } else {
             float remaining = c.fraction * gap;
-            float h = std::fmin(RemoteVariables::JumpHeight() * 1.4f * std::sqrt(gap * sp->bmp / 100.0f), RemoteVariables::JumpHeight() * 1.3f);
+            float h = std::fmin(RemoteVariables::JumpHeight() * 1.4f * std::sqrt(gap * sp->bmp / 100.0f),
+                                RemoteVariables::JumpHeight() * 1.3f);
             EXPECT_NEAR(Physics::gravity.y, -8 * h / (remaining * remaining), 1e-2f);
             EXPECT_NEAR(ph->rb->velocity.y, remaining * 0.5f * 8 * h / (remaining * remaining), 1e-2f);
         }
@@ -110,7 +114,9 @@ TEST(PlayScene, StarsFollowTheShareOfBeats) {
     Spawner* sp = s.sp();
     sp->fullTime = 180;
     sp->jumpTime = 0.5f;
-    struct Case { int score, stars; } cases[] = {{107, 0}, {108, 1}, {215, 1}, {216, 2}, {359, 2}, {360, 3}};
+    struct Case {
+        int score, stars;
+    } cases[] = {{107, 0}, {108, 1}, {215, 1}, {216, 2}, {359, 2}, {360, 3}};
     for (const Case& c : cases) {
         s.gc()->score = c.score;
         EXPECT_EQ(s.gc()->GetStars(), c.stars) << c.score;
@@ -125,8 +131,10 @@ TEST(PlayScene, ProgressBarStars) {
     sp->jumpTime = 0.5f; // 240 beats
     UIController* ui = UIController::ui;
     ui->ResetSetRoadPercent();
-    struct Case { int score; bool s1, s2, s3; } cases[] = {{79, false, false, false}, {80, true, false, false},
-                                                           {160, true, true, false}, {239, true, true, true}};
+    struct Case {
+        int score;
+        bool s1, s2, s3;
+    } cases[] = {{79, false, false, false}, {80, true, false, false}, {160, true, true, false}, {239, true, true, true}};
     for (const Case& c : cases) {
         s.gc()->score = c.score;
         ui->SetRoadPercent();
@@ -221,7 +229,9 @@ TEST(PlayScene, StreakGoesPerfectThenBad) {
     BallController::instance->onLanded = [&](const Block&, bool, float, float, double) {
         streaks.push_back(BallController::instance->perfectCount);
     };
-    g.hb->StepUntil([] { return UIController::ui->gameover->IsActiveSelf() || UIController::ui->continueui->gameObject()->IsActiveSelf(); }, 60);
+    g.hb->StepUntil(
+        [] { return UIController::ui->gameover->IsActiveSelf() || UIController::ui->continueui->gameObject()->IsActiveSelf(); },
+        60);
     ASSERT_GE(streaks.size(), 9u);
     std::vector<int> expect = {1, 2, 3, -1, -2, -3, -4, 0, -1};
     for (size_t i = 0; i < expect.size(); ++i) EXPECT_EQ(streaks[i], expect[i]) << i;
@@ -236,12 +246,14 @@ TEST(PlayScene, SongWithoutNotesPlaysByTempo) {
     g.bot->stopAfterLandings = 62; // past the endless mark of a 30 s song at 2 hops a second
     g.bot->revivesWithDiamonds = 0;
     bool endless = false, caption = false;
-    ASSERT_TRUE(g.hb->StepUntil([&] {
-        endless = endless || sp->endlessMode;
-        for (const Block& b : sp->blockList)
-            if (b.text && b.text->gameObject()->IsActiveSelf()) caption = true;
-        return UIController::ui->gameover->IsActiveSelf();
-    }, 80));
+    ASSERT_TRUE(g.hb->StepUntil(
+        [&] {
+            endless = endless || sp->endlessMode;
+            for (const Block& b : sp->blockList)
+                if (b.text && b.text->gameObject()->IsActiveSelf()) caption = true;
+            return UIController::ui->gameover->IsActiveSelf();
+        },
+        80));
     EXPECT_GE(GameController::controller->score, 62);
     EXPECT_EQ(BallController::instance->ph->refusedJumps, 0);
     EXPECT_TRUE(endless);

@@ -58,9 +58,9 @@ std::string Current(std::string_view key) {
 #define PJ_RV_SHOW_B(name) out << (RemoteVariables::name() ? 1 : 0);
 #define PJ_RV_SHOW_S(name) out << RemoteVariables::name();
 #define PJ_RV_SHOW_P(name) out << RemoteVariables::name()[0] << ":" << RemoteVariables::name()[1];
-#define PJ_RV_SHOW(kind, name, k, def, lo, hi) \
-    if (key == k) {                            \
-        PJ_RV_SHOW_##kind(name) return out.str(); \
+#define PJ_RV_SHOW(kind, name, k, def, lo, hi)                                                                                   \
+    if (key == k) {                                                                                                              \
+        PJ_RV_SHOW_##kind(name) return out.str();                                                                                \
     }
     PJ_REMOTE_VARIABLES(PJ_RV_SHOW)
 #undef PJ_RV_SHOW
@@ -91,7 +91,7 @@ TEST(TuningRanges, ValuesOutsideTheirRangeTakeTheDefault) {
         {"BallSpeed", "1e30", 0, nullptr, "4.5"},
         {"BallSpeed", nullptr, inf, nullptr, "4.5"},
         {"BallSpeed", nullptr, -inf, nullptr, "4.5"},
-        {"BallSpeed", "30", 0, nullptr, "30"},   // the edges are good values
+        {"BallSpeed", "30", 0, nullptr, "30"}, // the edges are good values
         {"BallSpeed", "1", 0, nullptr, "1"},
         {"BallSpeed", "0.999", 0, nullptr, "4.5"},
         {"FixLatency_Superpowered", "-0.5", 0, nullptr, "-0.5"},
@@ -108,7 +108,7 @@ TEST(TuningRanges, ValuesOutsideTheirRangeTakeTheDefault) {
         {"UnlockAllSongs", "3", 0, nullptr, "0"},
         {"Distance_MinMax1", "9,x,,-1", 0, nullptr, "1:2"},
         {"Distance_MinMax1", nullptr, 0, "9,x,,-1", "1:2"},
-        {"Distance_MinMax2", "5:2", 0, nullptr, "1:3"},   // minimum first
+        {"Distance_MinMax2", "5:2", 0, nullptr, "1:3"}, // minimum first
         {"Distance_MinMax3", "-1:3", 0, nullptr, "2:3"},
         {"Distance_MinMax4", "0:21", 0, nullptr, "2:4"},
         {"Distance_MinMax4", "0:20", 0, nullptr, "0:20"},
@@ -153,9 +153,7 @@ TEST(TuningRanges, EveryKeyKeepsItsEdgesAndRefusesBeyond) {
         SCOPED_TRACE(row.key);
         const bool whole = row.kind != 'F';
         const double step = whole ? 1 : std::max(1e-3, (row.highest - row.lowest) * 1e-3);
-        auto text = [&](double lo, double hi) {
-            return row.kind == 'P' ? Num(lo) + ":" + Num(hi) : Num(lo);
-        };
+        auto text = [&](double lo, double hi) { return row.kind == 'P' ? Num(lo) + ":" + Num(hi) : Num(lo); };
         const struct {
             std::string remote;
             bool kept;
@@ -175,9 +173,8 @@ TEST(TuningRanges, EveryKeyKeepsItsEdgesAndRefusesBeyond) {
                 EXPECT_EQ(used, p.kept ? p.remote : DefaultText(row)) << p.remote;
             }
             if (!p.kept && row.kind != 'P') {
-                EXPECT_EQ(Prefs::Current().GetType(row.key) == Prefs::Type::Float
-                              ? Prefs::Current().GetFloat(row.key)
-                              : Prefs::Current().GetInt(row.key),
+                EXPECT_EQ(Prefs::Current().GetType(row.key) == Prefs::Type::Float ? Prefs::Current().GetFloat(row.key)
+                                                                                  : Prefs::Current().GetInt(row.key),
                           row.number)
                     << "the default is stored in place of " << p.remote;
             }

@@ -39,9 +39,9 @@ TEST(RemoteVariables, FirstStartWithoutNetworkFillsDefaultsAfterOneSecond) {
     EXPECT_EQ(RemoteVariables::DataVersion(), "4.0");
     EXPECT_EQ(RemoteVariables::Distance_MinMax2(), (FloatPair{1, 3}));
     Prefs& p = Prefs::Current();
-    for (const char* key : {"BallSpeed", "FixLatency_Superpowered", "UpSpeedFromScore", "ContinueMax", "PriceBall",
-                            "DefaultThemeNew", "RateAtPlayCount", "DataVersion", "Distance_MinMax4", "ActiveBanner",
-                            "EnablePokkt", "BurstMarketing", "RateAtScore"})
+    for (const char* key :
+         {"BallSpeed", "FixLatency_Superpowered", "UpSpeedFromScore", "ContinueMax", "PriceBall", "DefaultThemeNew",
+          "RateAtPlayCount", "DataVersion", "Distance_MinMax4", "ActiveBanner", "EnablePokkt", "BurstMarketing", "RateAtScore"})
         EXPECT_TRUE(p.HasKey(key)) << key;
 }
 
@@ -75,10 +75,14 @@ TEST(RemoteVariables, PersistedDefaultBeatsANewBuiltInDefault) {
 }
 
 TEST(RemoteVariables, PairParsing) {
-    struct Case { const char* text; bool ok; FloatPair v; } cases[] = {
-        {"3:6", true, {3, 6}}, {"2:5:9", true, {2, 5}}, {"-2:4", true, {-2, 4}}, {" 1 : 2", true, {1, 2}},
-        {"2", false, {}}, {"a:b", false, {}}, {"2.5:3", false, {}}, {"", false, {}}, {"2:", false, {}},
-        {"99999999999:1", false, {}}, {"1:2x", false, {}},
+    struct Case {
+        const char* text;
+        bool ok;
+        FloatPair v;
+    } cases[] = {
+        {"3:6", true, {3, 6}}, {"2:5:9", true, {2, 5}},      {"-2:4", true, {-2, 4}}, {" 1 : 2", true, {1, 2}},
+        {"2", false, {}},      {"a:b", false, {}},           {"2.5:3", false, {}},    {"", false, {}},
+        {"2:", false, {}},     {"99999999999:1", false, {}}, {"1:2x", false, {}},
     };
     for (const Case& c : cases) {
         FloatPair out{};
@@ -119,18 +123,17 @@ TEST(RemoteVariables, ASecondStoreNeitherSubscribesNorRefreshesAgain) {
 // Typed remote reads: anything but a whole, finite number falls back, embedded NULs included.
 TEST(RemoteVariables, RemoteNumbersMustBeWholeAndFinite) {
     using namespace std::string_literals;
-    struct Case { std::string text; bool intOk; int i; bool floatOk; float f; } cases[] = {
-        {"5", true, 5, true, 5.0f},
-        {"-2.5", false, 0, true, -2.5f},
-        {"5\0junk"s, false, 0, false, 0},
-        {"5\0"s, false, 0, false, 0},
-        {"nan", false, 0, false, 0},
-        {"inf", false, 0, false, 0},
-        {"-infinity", false, 0, false, 0},
-        {"1e39", false, 0, false, 0},
-        {"99999999999", false, 0, true, 99999999999.0f},
-        {"", false, 0, false, 0},
-        {"7x", false, 0, false, 0},
+    struct Case {
+        std::string text;
+        bool intOk;
+        int i;
+        bool floatOk;
+        float f;
+    } cases[] = {
+        {"5", true, 5, true, 5.0f},        {"-2.5", false, 0, true, -2.5f}, {"5\0junk"s, false, 0, false, 0},
+        {"5\0"s, false, 0, false, 0},      {"nan", false, 0, false, 0},     {"inf", false, 0, false, 0},
+        {"-infinity", false, 0, false, 0}, {"1e39", false, 0, false, 0},    {"99999999999", false, 0, true, 99999999999.0f},
+        {"", false, 0, false, 0},          {"7x", false, 0, false, 0},
     };
     RemoteConfig& config = RemoteConfig::instance();
     for (const Case& c : cases) {

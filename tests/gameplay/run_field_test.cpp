@@ -105,9 +105,12 @@ TEST(Ground, SegmentsLeapfrogWithoutGapOrOverlapOverALongRun) {
 TEST(DeathVolume, AMissedHopOverTheLanesBouncesOffTheSolidPartAndAFallBesideThemEndsAtOnce) {
     // The ball is sent to `x` after the start, so it misses tile 1 (tiles 0-2 stand on the
     // centre line). Every theme has the solid part under its lanes.
-    struct Case { int theme; float x; bool bounce; } cases[] = {
-        {0, 4, true}, {1, -4, true}, {2, 4, true}, {3, 6, true}, {4, 4, true}, {5, -6, true}, {6, 4, true}, {7, 4, true},
-        {0, 16, false}, {7, -16, false}};
+    struct Case {
+        int theme;
+        float x;
+        bool bounce;
+    } cases[] = {{0, 4, true},  {1, -4, true}, {2, 4, true}, {3, 6, true},   {4, 4, true},
+                 {5, -6, true}, {6, 4, true},  {7, 4, true}, {0, 16, false}, {7, -16, false}};
     for (const Case& c : cases) {
         Field f(c.theme);
         ASSERT_EQ(Spawner::Intance->themeId, c.theme);
@@ -159,7 +162,8 @@ TEST(BallGlow, TheCharacterThePlayerSeesGlowsAndAPreparationDimsItBack) {
             EXPECT_NEAR(seen.g, std::fmax(b.g, full.g), 1e-4f) << ball << " " << part;
             EXPECT_NEAR(seen.b, std::fmax(b.b, full.b), 1e-4f) << ball << " " << part;
             if (part == "Body") {
-                EXPECT_GT(seen.r + seen.g + seen.b - b.r - b.g - b.b, 0.1f) << "the end-of-song glow must show on what the player sees";
+                EXPECT_GT(seen.r + seen.g + seen.b - b.r - b.g - b.b, 0.1f)
+                    << "the end-of-song glow must show on what the player sees";
             }
         }
         GameController::controller->GamePrepare();

@@ -44,7 +44,9 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
     g.bot->revivesWithDiamonds = 1;
     // 15 diamonds < price 20: the video pays (the local ad network plays it; the bot closes it)
     float lastLandZ = 0;
-    BallController::instance->onLanded = [&](const Block& b, bool, float, float, double) { lastLandZ = b.obj->transform.Position().z; };
+    BallController::instance->onLanded = [&](const Block& b, bool, float, float, double) {
+        lastLandZ = b.obj->transform.Position().z;
+    };
 
     std::set<int> bgSeen;
     float minWidth = 100, maxWidth = 0, maxScale = 1;
@@ -52,30 +54,34 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
     int refusedBefore = 0, reviveScore = -1;
     float reviveZ = 0, reviveLandZ = 0;
     int objectsAtStart = -1;
-    ASSERT_TRUE(g.hb->StepUntil([&] {
-        if (gc->game == GameStatus::LIVE && objectsAtStart < 0) objectsAtStart = static_cast<int>(g.hb->engine().Objects().size());
-        for (size_t i = 0; i < sp->bgsIm.size(); ++i)
-            if (sp->bgsIm[i]->gameObject()->IsActiveSelf()) bgSeen.insert(static_cast<int>(i));
-        float w = sp->blockList[0].sq->transform.localScale.x;
-        if (w < 10) {
-            minWidth = std::min(minWidth, w);
-            maxWidth = std::max(maxWidth, w);
-        }
-        maxScale = std::max(maxScale, BallController::instance->ph->timeScale);
-        for (const Block& b : sp->blockList)
-            if (b.text && b.text->gameObject()->IsActiveSelf() && b.text->text && b.text->text->text == "ENDLESS MODE") endlessCaption = true;
-        if (UIController::ui->continueui->gameObject()->IsActiveSelf() && !revived) {
-            reviveScore = gc->score;
-            refusedBefore = BallController::instance->ph->refusedJumps;
-            reviveLandZ = lastLandZ;
-        }
-        if (gc->replayCount == 1 && !revived && gc->game == GameStatus::LIVE) {
-            revived = true;
-            reviveZ = BallController::instance->cTransform->Position().z;
-            g.bot->stopAfterLandings += 6; // a few landings on the revived track, then the second fall
-        }
-        return UIController::ui->gameover->IsActiveSelf();
-    }, 200));
+    ASSERT_TRUE(g.hb->StepUntil(
+        [&] {
+            if (gc->game == GameStatus::LIVE && objectsAtStart < 0)
+                objectsAtStart = static_cast<int>(g.hb->engine().Objects().size());
+            for (size_t i = 0; i < sp->bgsIm.size(); ++i)
+                if (sp->bgsIm[i]->gameObject()->IsActiveSelf()) bgSeen.insert(static_cast<int>(i));
+            float w = sp->blockList[0].sq->transform.localScale.x;
+            if (w < 10) {
+                minWidth = std::min(minWidth, w);
+                maxWidth = std::max(maxWidth, w);
+            }
+            maxScale = std::max(maxScale, BallController::instance->ph->timeScale);
+            for (const Block& b : sp->blockList)
+                if (b.text && b.text->gameObject()->IsActiveSelf() && b.text->text && b.text->text->text == "ENDLESS MODE")
+                    endlessCaption = true;
+            if (UIController::ui->continueui->gameObject()->IsActiveSelf() && !revived) {
+                reviveScore = gc->score;
+                refusedBefore = BallController::instance->ph->refusedJumps;
+                reviveLandZ = lastLandZ;
+            }
+            if (gc->replayCount == 1 && !revived && gc->game == GameStatus::LIVE) {
+                revived = true;
+                reviveZ = BallController::instance->cTransform->Position().z;
+                g.bot->stopAfterLandings += 6; // a few landings on the revived track, then the second fall
+            }
+            return UIController::ui->gameover->IsActiveSelf();
+        },
+        200));
 
     // Every tile of the song and the endless lap was landed, none refused before the stop.
     EXPECT_EQ(refusedBefore, 0);
@@ -107,7 +113,8 @@ TEST(RunIntegration, WholeRunThroughThePointer) {
         ads->Abandon();
         g.hb->StepFrames(1);
     }
-    EXPECT_EQ(objectsAtStart, static_cast<int>(g.hb->engine().Objects().size())) << "objects were created or destroyed during play";
+    EXPECT_EQ(objectsAtStart, static_cast<int>(g.hb->engine().Objects().size()))
+        << "objects were created or destroyed during play";
 }
 
 } // namespace

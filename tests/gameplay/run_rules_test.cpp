@@ -81,7 +81,10 @@ TEST(SpeedUp, TheRampStartsAtTheLandingWhoseSpawnCountIsUpSpeedScoreOnTheLatency
     BallController* ball = BallController::instance;
     BallPhysicalController* ph = ball->ph;
     const int at = RemoteVariables::UpSpeedScore();
-    struct Case { int spawnCount; bool starts; } cases[] = {{at - 1, false}, {at, true}, {at + 1, false}};
+    struct Case {
+        int spawnCount;
+        bool starts;
+    } cases[] = {{at - 1, false}, {at, true}, {at + 1, false}};
     for (const Case& c : cases) {
         ph->speedUpTime = 0;
         ph->timeScale = 1;
@@ -108,9 +111,13 @@ TEST(SpeedUp, TheRampStartsAtTheLandingWhoseSpawnCountIsUpSpeedScoreOnTheLatency
 
 TEST(Background, ChangesEveryIntervalBeyondThePoolButNeverInTheme6) {
     // Tiles placed beyond the first pool: `intervals` x Distance_Interval + `extra`.
-    struct Case { int theme; int intervals; int extra; bool changes; } cases[] = {
-        {0, 0, 0, false}, {0, 1, -1, false}, {0, 1, 0, true}, {0, 1, 1, false}, {0, 2, 0, true},
-        {6, 1, 0, false}, {6, 2, 0, false}, {7, 1, 0, true}};
+    struct Case {
+        int theme;
+        int intervals;
+        int extra;
+        bool changes;
+    } cases[] = {{0, 0, 0, false}, {0, 1, -1, false}, {0, 1, 0, true},  {0, 1, 1, false},
+                 {0, 2, 0, true},  {6, 1, 0, false},  {6, 2, 0, false}, {7, 1, 0, true}};
     for (const Case& c : cases) {
         Prepared p(c.theme);
         Spawner* sp = Spawner::Intance;
@@ -189,10 +196,12 @@ TEST(ReviveOffer, ABestScoreEqualToTheRunsAsksForNoMorePoints) {
     const auto saved = texts;
     texts["CONTINUE_TEXT"] = "Keep going!";
     texts["NEED_MORE_SCORE"] = "Only {0} more!";
-    struct Case { int best; int score; std::string text; } cases[] = {
-        {42, 42, "Keep going!"},
-        {41, 42, "Keep going!"},
-        {43, 42, "Only <size=42><color='#00E031'> 1 </color></size> more!"}};
+    struct Case {
+        int best;
+        int score;
+        std::string text;
+    } cases[] = {
+        {42, 42, "Keep going!"}, {41, 42, "Keep going!"}, {43, 42, "Only <size=42><color='#00E031'> 1 </color></size> more!"}};
     ContinueUI* cu = UIController::ui->continueui;
     for (const Case& c : cases) {
         CoreData::SetBestScore(c.best, Spawner::Intance->song.path);
@@ -209,17 +218,21 @@ TEST(NewChallenge, TheStoredStatusOfTheNewChallengeBringsTheDecoyRows) {
     // Statuses: absent, 0 NONE, 1 UNLOCK, 2 RECEIVED, 3 LOCK. The new challenge is the song
     // unlock whose target is Unlock_NewChallenge: 5 or 10; any other target names none.
     Game g("short", 1.0 / 60, true, true, "VIDEO", false);
-    struct Case { const char* target; const char* key; int status; bool decoys; } cases[] = {
-        {"5", nullptr, 0, false},
-        {"5", "achie_UNLOCK_SONG_5", 0, false},
-        {"5", "achie_UNLOCK_SONG_5", 1, true},
-        {"5", "achie_UNLOCK_SONG_5", 2, true},
-        {"5", "achie_UNLOCK_SONG_5", 3, false},
-        {"5", "achie_UNLOCK_SONG_10", 2, false},
-        {"10", "achie_UNLOCK_SONG_10", 1, true},
-        {"10", "achie_UNLOCK_SONG_5", 2, false},
-        {"7", "achie_UNLOCK_SONG_5", 2, false},
-        {"7", "achie_UNLOCK_SONG_10", 2, false}};
+    struct Case {
+        const char* target;
+        const char* key;
+        int status;
+        bool decoys;
+    } cases[] = {{"5", nullptr, 0, false},
+                 {"5", "achie_UNLOCK_SONG_5", 0, false},
+                 {"5", "achie_UNLOCK_SONG_5", 1, true},
+                 {"5", "achie_UNLOCK_SONG_5", 2, true},
+                 {"5", "achie_UNLOCK_SONG_5", 3, false},
+                 {"5", "achie_UNLOCK_SONG_10", 2, false},
+                 {"10", "achie_UNLOCK_SONG_10", 1, true},
+                 {"10", "achie_UNLOCK_SONG_5", 2, false},
+                 {"7", "achie_UNLOCK_SONG_5", 2, false},
+                 {"7", "achie_UNLOCK_SONG_10", 2, false}};
     for (const Case& c : cases) {
         Prefs& prefs = Prefs::Current();
         prefs.DeleteKey("achie_UNLOCK_SONG_5");
@@ -308,7 +321,13 @@ TEST(ReviewTrack, ReviveBroadcastsOnlyFromDieAndLaysAStraightRowFromTheLastLandi
 
 TEST(ReviewTrack, RunEndOffersTheReviveOrEndsWithAnAdWhenOneMayBeShown) {
     // 20 beats in the song: 20 landings give 3 stars (an ad may be shown), 2 give none.
-    struct Case { bool debug; int replays; int score; bool revive; bool ad; } cases[] = {
+    struct Case {
+        bool debug;
+        int replays;
+        int score;
+        bool revive;
+        bool ad;
+    } cases[] = {
         {false, 0, 20, true, false},
         {true, 0, 20, false, true}, // debug mode never offers a revive
         {false, 1, 20, false, true},
@@ -341,34 +360,38 @@ TEST(ReviewTrack, RunEndOffersTheReviveOrEndsWithAnAdWhenOneMayBeShown) {
 }
 
 TEST(ReviewTrack, EndlessLandingUsesTheOtherBurstAStrongerFlameAndADarkerBurn) {
-  // Theme 7 burns darker in both kinds of play; the others share one pair of values.
-  for (int theme : {2, 7}) {
-    Track t("OPEN", false, theme);
-    Spawner* sp = t.sp();
-    ASSERT_EQ(sp->themeId, theme);
-    ASSERT_TRUE(sp->brustEffect && sp->burnedEffect);
-    const bool t7 = theme == 7;
-    struct Case { int endless; float burn; float flame; } cases[] = {
-        {0, t7 ? 0.45f : 0.22f, 0.3f},
-        {2, t7 ? 0.9f : 0.7f, 0.7f},
-    };
-    for (const Case& c : cases) {
-        t.ball()->ph->endlessMode = c.endless;
-        Block& b = sp->blockList[2];
-        b.SetColor(Color(1, 1, 1, 1));
-        sp->Hit(b, 0);
-        EXPECT_NEAR(b.GetColor().r, 1 - c.burn, 1e-4f) << c.endless;
-        EXPECT_EQ(sp->burnedEffect->gameObject()->IsActiveSelf(), c.endless != 0);
-        EXPECT_EQ(sp->brustEffect->gameObject()->IsActiveSelf(), c.endless == 0);
-        if (b.topFire) {
-            EXPECT_TRUE(b.topFire->gameObject()->IsActiveSelf());
-            EXPECT_FLOAT_EQ(b.topFire->color.a, c.flame);
+    // Theme 7 burns darker in both kinds of play; the others share one pair of values.
+    for (int theme : {2, 7}) {
+        Track t("OPEN", false, theme);
+        Spawner* sp = t.sp();
+        ASSERT_EQ(sp->themeId, theme);
+        ASSERT_TRUE(sp->brustEffect && sp->burnedEffect);
+        const bool t7 = theme == 7;
+        struct Case {
+            int endless;
+            float burn;
+            float flame;
+        } cases[] = {
+            {0, t7 ? 0.45f : 0.22f, 0.3f},
+            {2, t7 ? 0.9f : 0.7f, 0.7f},
+        };
+        for (const Case& c : cases) {
+            t.ball()->ph->endlessMode = c.endless;
+            Block& b = sp->blockList[2];
+            b.SetColor(Color(1, 1, 1, 1));
+            sp->Hit(b, 0);
+            EXPECT_NEAR(b.GetColor().r, 1 - c.burn, 1e-4f) << c.endless;
+            EXPECT_EQ(sp->burnedEffect->gameObject()->IsActiveSelf(), c.endless != 0);
+            EXPECT_EQ(sp->brustEffect->gameObject()->IsActiveSelf(), c.endless == 0);
+            if (b.topFire) {
+                EXPECT_TRUE(b.topFire->gameObject()->IsActiveSelf());
+                EXPECT_FLOAT_EQ(b.topFire->color.a, c.flame);
+            }
+            EXPECT_EQ(sp->burnPosition, b.obj->transform.Position().z);
+            EXPECT_EQ(b.pj->sinkTime, 1.0f);
         }
-        EXPECT_EQ(sp->burnPosition, b.obj->transform.Position().z);
-        EXPECT_EQ(b.pj->sinkTime, 1.0f);
+        t.ball()->ph->endlessMode = 0;
     }
-    t.ball()->ph->endlessMode = 0;
-  }
 }
 
 TEST(ReviewTrack, ALandingDropsTheDecoysOfItsRowOnly) {

@@ -63,14 +63,16 @@ struct Prepared : Game {
 TEST(TrackLanding, GrowthAndShrinkStopAtTheBounds) {
     Prepared p;
     Spawner* sp = Spawner::Intance;
-    struct Case { float width; int streak; float after; } cases[] = {
-        {5.8f, 5, 5.8f},   // 6.05 is not below 6
+    struct Case {
+        float width;
+        int streak;
+        float after;
+    } cases[] = {
+        {5.8f, 5, 5.8f}, // 6.05 is not below 6
         {5.75f, 5, 5.75f}, // nor is 6 itself
-        {5.7f, 5, 5.95f},
-        {1.2f, -5, 1.2f},  // 0.95 is not above 1
+        {5.7f, 5, 5.95f},   {1.2f, -5, 1.2f}, // 0.95 is not above 1
         {1.25f, -5, 1.25f}, // nor is 1 itself
-        {1.5f, -5, 1.25f},
-        {3.0f, 0, 3.0f},
+        {1.5f, -5, 1.25f},  {3.0f, 0, 3.0f},
     };
     for (const Case& c : cases) {
         for (Block& b : sp->blockList) b.sq->transform.localScale = Vector3(c.width, 0.2f, 0.4f * c.width);
@@ -89,8 +91,13 @@ TEST(TrackLanding, GrowthAndShrinkStopAtTheBounds) {
 TEST(TrackLanding, PerfectStreakBurstsGrowWithTheStreak) {
     Prepared p;
     Spawner* sp = Spawner::Intance;
-    struct Case { int streak; bool burst; int particles; float mult; } cases[] = {
-        {0, false, 0, 0}, {1, false, 0, 0}, {2, false, 0, 0}, {3, true, 1, 3.0f}, {4, true, 2, 3.5f}, {6, true, 4, 4.0f}};
+    struct Case {
+        int streak;
+        bool burst;
+        int particles;
+        float mult;
+    } cases[] = {{0, false, 0, 0},   {1, false, 0, 0},   {2, false, 0, 0},
+                 {3, true, 1, 3.0f}, {4, true, 2, 3.5f}, {6, true, 4, 4.0f}};
     for (const Case& c : cases) {
         Block& b = sp->blockList[1];
         b.ps->gameObject()->SetActive(false);
@@ -106,10 +113,14 @@ TEST(TrackLanding, PerfectStreakBurstsGrowWithTheStreak) {
 TEST(TrackPlacement, BandsPickTheirSpreadAndTileThreeGoesFar) {
     Prepared p;
     Spawner* sp = Spawner::Intance;
-    struct Case { int spawnCount; FloatPair pair; } cases[] = {
-        {0, RemoteVariables::Distance_MinMax1()}, {20, RemoteVariables::Distance_MinMax2()},
-        {40, RemoteVariables::Distance_MinMax3()}, {60, RemoteVariables::Distance_MinMax4()},
-        {500, RemoteVariables::Distance_MinMax4()}};
+    struct Case {
+        int spawnCount;
+        FloatPair pair;
+    } cases[] = {{0, RemoteVariables::Distance_MinMax1()},
+                 {20, RemoteVariables::Distance_MinMax2()},
+                 {40, RemoteVariables::Distance_MinMax3()},
+                 {60, RemoteVariables::Distance_MinMax4()},
+                 {500, RemoteVariables::Distance_MinMax4()}};
     for (const Case& c : cases) {
         sp->spawnCount = c.spawnCount;
         Spawner::MapPositions m = sp->GetMapPositions();
@@ -196,13 +207,15 @@ TEST(DecoyRows, GridRowsGetCopiesThatDropOrShatter) {
     g.bot->revivesWithDiamonds = 0;
     int maxCopies = 0;
     bool grid2 = false;
-    ASSERT_TRUE(g.hb->StepUntil([&] {
-        int shown = 0;
-        for (const Block& c : sp->cloneList) shown += c.obj->IsActiveSelf();
-        maxCopies = std::max(maxCopies, shown);
-        grid2 = grid2 || sp->gamePlay == GAME_PLAY::GRID2;
-        return UIController::ui->gameover->IsActiveSelf();
-    }, 60));
+    ASSERT_TRUE(g.hb->StepUntil(
+        [&] {
+            int shown = 0;
+            for (const Block& c : sp->cloneList) shown += c.obj->IsActiveSelf();
+            maxCopies = std::max(maxCopies, shown);
+            grid2 = grid2 || sp->gamePlay == GAME_PLAY::GRID2;
+            return UIController::ui->gameover->IsActiveSelf();
+        },
+        60));
     EXPECT_TRUE(grid2) << "band 1 lays out two-lane rows";
     EXPECT_GT(maxCopies, 0);
     EXPECT_GE(GameController::controller->score, 34) << "decoys beside the tiles did not stop the bot";

@@ -69,7 +69,7 @@ TEST(TileMotion, AMovingTileSwaysBackTheWayItCameWithoutAJump) {
     PlatformJoker* pj = b.pj;
     pj->Moving(true, true, false);
     pj->t = 0.95f; // close to the far end, so the first turn comes at once
-    t.hb->Step();  // the tile takes that phase's place
+    t.hb->Step(); // the tile takes that phase's place
     const float width = 2 * pj->distance;
     float prev = b.obj->transform.localPosition.x;
     int turns = 0;
@@ -92,7 +92,10 @@ TEST(PerfectFlash, APerfectLandingRestartsEveryShownFlashAndNoHiddenOne) {
     Spawner& sp = t.sp();
     ASSERT_GE(sp.blockList.size(), 4u);
     Block& hidden = sp.blockList[2]; // as a caption tile: its flash is hidden
-    struct Case { int streak; bool flashes; } cases[] = {{0, false}, {-2, false}, {1, true}, {4, true}};
+    struct Case {
+        int streak;
+        bool flashes;
+    } cases[] = {{0, false}, {-2, false}, {1, true}, {4, true}};
     for (const Case& c : cases) {
         for (Block& b : sp.blockList) {
             b.anim->gameObject()->SetActive(true);

@@ -42,7 +42,11 @@ struct Track : Game {
 TEST(TrackPlacement, SidewaysCandidatesRunFromTheBandsPairToItsFarEndAndLanesClearTheWidestTile) {
     Track t;
     Spawner& sp = t.sp();
-    struct Case { const char* pair; GAME_PLAY layout; std::vector<float> want; } cases[] = {
+    struct Case {
+        const char* pair;
+        GAME_PLAY layout;
+        std::vector<float> want;
+    } cases[] = {
         // Single rows: the centre, the near end, four steps of a fifth, then the far end eight times.
         {"1:4", GAME_PLAY::NORMAL, {0, 1, 1.6f, 2.2f, 2.8f, 3.4f, 4, 4, 4, 4, 4, 4, 4, 4}},
         {"2:2", GAME_PLAY::NORMAL, {0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
@@ -68,12 +72,15 @@ TEST(TrackDiamond, PlacedBeyondTheFirstPoolAtItsRateAndLeftOnItsTileUntilTaken) 
     Spawner& sp = t.sp();
     ASSERT_NE(sp.diamond, nullptr);
     BallPhysicalController* ph = BallController::instance->ph;
-    sp.bestScore = -1;               // no highscore caption
+    sp.bestScore = -1; // no highscore caption
     sp.showedEndlessModeText = true; // nor the endless one: captioned tiles take no diamond
     // One draw in n = int(time scale x DiamondsRate) is a hit: 1 in 10 by default, never at
     // rate 1 unless the song has sped up to twice its speed (1 in 2).
-    struct Case { const char* rate; float timeScale; int low, high; } cases[] = {
-        {"10", 1.0f, 20, 65}, {"1", 1.0f, 0, 0}, {"1", 2.0f, 160, 240}};
+    struct Case {
+        const char* rate;
+        float timeScale;
+        int low, high;
+    } cases[] = {{"10", 1.0f, 20, 65}, {"1", 1.0f, 0, 0}, {"1", 2.0f, 160, 240}};
     const int tries = 400;
     Block* last = nullptr;
     for (const Case& c : cases) {
@@ -170,7 +177,8 @@ TEST(TrackPreparation, AReplayPutsTileZeroTheBallTheRigAndTheGroundWhereARunStar
     EXPECT_EQ(r.y, rigY) << "the rig keeps its own height";
     EXPECT_NEAR(r.z, b.z - 7, 1e-4f) << "the rig starts 7 units behind the ball";
     for (size_t i = 0; i < sp.groundParts.size(); ++i)
-        EXPECT_NEAR(sp.groundParts[i]->transform.localPosition.z, r.z + 5 + Spawner::groundPathLength * static_cast<float>(i), 1e-4f)
+        EXPECT_NEAR(sp.groundParts[i]->transform.localPosition.z, r.z + 5 + Spawner::groundPathLength * static_cast<float>(i),
+                    1e-4f)
             << "ground segment " << i;
 }
 

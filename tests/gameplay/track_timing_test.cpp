@@ -22,8 +22,11 @@ std::vector<NoteData> Notes(std::initializer_list<float> times) {
 TEST(TrackTiming, ThinsNotesCloserThanSixTenthsOfABeat) {
     // Tempo 120: 0.29 s after the kept note goes, 0.3 s stays; out-of-order notes go too.
     // The result starts with the lead-in (first note minus the first gap) when that is after 0.
-    struct Case { std::vector<NoteData> in; std::vector<float> out; } cases[] = {
-        {Notes({0.5f, 0.79f, 1.1f}), {0.5f, 1.1f}},          // first gap 0.6: lead-in at -0.1 is not added
+    struct Case {
+        std::vector<NoteData> in;
+        std::vector<float> out;
+    } cases[] = {
+        {Notes({0.5f, 0.79f, 1.1f}), {0.5f, 1.1f}}, // first gap 0.6: lead-in at -0.1 is not added
         {Notes({0.5f, 0.8f, 1.1f}), {0.2f, 0.5f, 0.8f, 1.1f}}, // exactly 0.3 (in float) stays
         {Notes({1.0f, 1.5f, 1.2f, 2.0f}), {0.5f, 1.0f, 1.5f, 2.0f}},
     };
@@ -76,10 +79,15 @@ TEST(TrackTiming, NotesWithoutAFirstGapPlayByTempo) {
 }
 
 TEST(ReviewTrack, TempoEndlessMarkIsTheIntegerPartOfTheMusicLessThePoolLead) {
-    struct Case { float length; float jump; int total; int mark; } cases[] = {
-        {30.0f, 0.5f, 5, 28},  // lead 1.5 s
-        {29.9f, 0.5f, 6, 27},  // lead 2 s
-        {1.2f, 0.5f, 5, 0},    // -0.3 s: the integer part is 0, not -1
+    struct Case {
+        float length;
+        float jump;
+        int total;
+        int mark;
+    } cases[] = {
+        {30.0f, 0.5f, 5, 28}, // lead 1.5 s
+        {29.9f, 0.5f, 6, 27}, // lead 2 s
+        {1.2f, 0.5f, 5, 0}, // -0.3 s: the integer part is 0, not -1
         {0.5f, 0.5f, 5, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(Spawner::EndlessMark(c.length, c.jump, c.total), c.mark) << c.length;

@@ -24,19 +24,28 @@ TEST(TuningDefaults, AFirstStartWithoutAnswerStoresEveryBuiltInDefault) {
     hb->StepFor(1.1); // the forced refresh after a second without an answer
     ASSERT_TRUE(RemoteVariables::loaded());
 
-    struct Float { const char* key; float value; } floats[] = {
-        {"BallSpeed", 4.5f}, {"FingerSensitivity", 3.0f}, {"FingerSpeed", 30.0f}, {"CameraFollowSpeed", 30.0f}, {"JumpHeight", 5.0f},
-        {"Block_MaxDistance", 4.5f}, {"Block_Span", 9.0f}, {"FixLatency_Superpowered", 0.0f}, {"UpSpeedMax", 1.2f},
-        {"Block_DeltaSize", 0.25f}, {"Block_PerfectSize", 0.02f}, {"Block_MaxSize", 6.0f}, {"Block_MinSize", 1.0f},
-        {"Block_Sag", 0.65f}, {"Block_MovingTime", 0.6f}, {"PushNewSongDate", 2.0f}};
-    struct Int { const char* key; int value; } ints[] = {
-        {"Block_Total", 5}, {"UpSpeedFromScore", 30}, {"ContinueMax", 1}, {"Block_EndlessMovingOnly", 1},
-        {"Video_LocalSong", 2}, {"EnableCBCrosspromotion", 0}, {"EnablePokkt", 0}, {"PriceBall", 20},
-        {"PriceTheme", 20}, {"Tutorial_AdsStar", 2}, {"Block_PerfectTrigger", 5}, {"Block_BadTrigger", 5},
-        {"UnlockAllSongs", 0}, {"DiamondsRate", 10}, {"StarBonus", 10}, {"BurstMarketing", 1},
-        {"DefaultThemeNew", 5}, {"DiamondsVideoBonus", 20}, {"RateAtScore", 200}, {"RateAtPlayCount", 5},
-        {"Unlock_NewChallenge", 5}, {"Distance_Interval", 20}, {"ActiveBanner", 0}};
-    struct Text { const char* key; const char* value; } texts[] = {{"DataVersion", "4.0"}, {"LanguageVersion", "2.0"}};
+    struct Float {
+        const char* key;
+        float value;
+    } floats[] = {
+        {"BallSpeed", 4.5f},     {"FingerSensitivity", 3.0f}, {"FingerSpeed", 30.0f},       {"CameraFollowSpeed", 30.0f},
+        {"JumpHeight", 5.0f},    {"Block_MaxDistance", 4.5f}, {"Block_Span", 9.0f},         {"FixLatency_Superpowered", 0.0f},
+        {"UpSpeedMax", 1.2f},    {"Block_DeltaSize", 0.25f},  {"Block_PerfectSize", 0.02f}, {"Block_MaxSize", 6.0f},
+        {"Block_MinSize", 1.0f}, {"Block_Sag", 0.65f},        {"Block_MovingTime", 0.6f},   {"PushNewSongDate", 2.0f}};
+    struct Int {
+        const char* key;
+        int value;
+    } ints[] = {
+        {"Block_Total", 5},         {"UpSpeedFromScore", 30},      {"ContinueMax", 1},          {"Block_EndlessMovingOnly", 1},
+        {"Video_LocalSong", 2},     {"EnableCBCrosspromotion", 0}, {"EnablePokkt", 0},          {"PriceBall", 20},
+        {"PriceTheme", 20},         {"Tutorial_AdsStar", 2},       {"Block_PerfectTrigger", 5}, {"Block_BadTrigger", 5},
+        {"UnlockAllSongs", 0},      {"DiamondsRate", 10},          {"StarBonus", 10},           {"BurstMarketing", 1},
+        {"DefaultThemeNew", 5},     {"DiamondsVideoBonus", 20},    {"RateAtScore", 200},        {"RateAtPlayCount", 5},
+        {"Unlock_NewChallenge", 5}, {"Distance_Interval", 20},     {"ActiveBanner", 0}};
+    struct Text {
+        const char* key;
+        const char* value;
+    } texts[] = {{"DataVersion", "4.0"}, {"LanguageVersion", "2.0"}};
 
     Prefs& prefs = Prefs::Current();
     for (const Float& f : floats) {

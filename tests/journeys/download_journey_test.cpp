@@ -228,7 +228,8 @@ std::string FullDiskJourney(const std::string& address, const std::string& dataF
     j.s->fader->FadeTo("Home", "");
     j.s->hb->StepUntil([&] { return !j.s->fader->canvasShown; }, 2); // the fade-in runs its curve
     check(SceneManager::GetActiveSceneName() == "Home", "home");
-    check(Util::lastMessage == pending && Util::lastMessageFunc == 1, "the pending message after the fade-in: " + Util::lastMessage);
+    check(Util::lastMessage == pending && Util::lastMessageFunc == 1,
+          "the pending message after the fade-in: " + Util::lastMessage);
     check(j.s->fader->messageError.empty(), "shown once");
 
     check(ReadText(data / "journey.mp3") == kOld, "the old copy is intact");

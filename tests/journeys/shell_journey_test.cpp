@@ -38,8 +38,12 @@ std::string ReadFile(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool InPlayScene() { return GameController::controller && Spawner::Intance && SceneManager::GetActiveSceneName().rfind("Theme", 0) == 0; }
-bool RunOverShown() { return UIController::ui && UIController::ui->gameover && UIController::ui->gameover->IsActiveInHierarchy(); }
+bool InPlayScene() {
+    return GameController::controller && Spawner::Intance && SceneManager::GetActiveSceneName().rfind("Theme", 0) == 0;
+}
+bool RunOverShown() {
+    return UIController::ui && UIController::ui->gameover && UIController::ui->gameover->IsActiveInHierarchy();
+}
 
 TEST(ShellJourney, FreshInstallPlaysTheTutorialThenComesHomeAndTheNextLaunchOpensHome) {
     TempDir data;
@@ -72,12 +76,13 @@ struct HttpStore {
     TempDir dir;
     std::unique_ptr<test::NginxServer> nginx;
     explicit HttpStore(const std::string& rate) {
-        fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
         fs::copy(fs::path(PONDJUMP_SOURCE_DIR) / "assets/remote", dir.path, fs::copy_options::recursive);
         for (const auto& e : fs::recursive_directory_iterator(dir.path))
-            fs::permissions(e.path(), fs::perms::others_read | fs::perms::group_read |
-                                          (e.is_directory() ? fs::perms::others_exec | fs::perms::group_exec : fs::perms::none),
+            fs::permissions(e.path(),
+                            fs::perms::others_read | fs::perms::group_read |
+                                (e.is_directory() ? fs::perms::others_exec | fs::perms::group_exec : fs::perms::none),
                             fs::perm_options::add);
         test::NginxOptions no;
         no.root = dir.path.string();
@@ -107,15 +112,17 @@ TEST(ShellJourney, ASongNotOnTheDeviceDownloadsFromHomeWithAMovingBarAndPlays) {
     ASSERT_TRUE(g.TapHome("Panels/HomePanel/Play"));
     std::vector<float> fills;
     bool tipsShown = false;
-    ASSERT_TRUE(g.StepUntilServed([&] {
-        SceneFader* f = SceneFader::instance;
-        if (f->loadingBarShown) {
-            fills.push_back(f->loadingFill);
-            tipsShown = tipsShown || PopupUI::FindOpen("Tips");
-            EXPECT_TRUE(f->loadingBar->IsActiveInHierarchy()) << "the bar is on the screen, not only in the state";
-        }
-        return InPlayScene();
-    }, 30));
+    ASSERT_TRUE(g.StepUntilServed(
+        [&] {
+            SceneFader* f = SceneFader::instance;
+            if (f->loadingBarShown) {
+                fills.push_back(f->loadingFill);
+                tipsShown = tipsShown || PopupUI::FindOpen("Tips");
+                EXPECT_TRUE(f->loadingBar->IsActiveInHierarchy()) << "the bar is on the screen, not only in the state";
+            }
+            return InPlayScene();
+        },
+        30));
     ASSERT_GE(fills.size(), 3u);
     EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end())) << "the bar only moves forward";
     EXPECT_LT(fills.front(), 0.5f);
@@ -167,8 +174,8 @@ TEST(ShellJourney, TheBackKeyWalksItsListThenTheHomeTabsThenTheExitPrompt) {
     ASSERT_TRUE(g.WaitForHome());
     MobileServices::instance().SetInternetAvailable(true);
     // Opened in the reverse of the order the key closes them, so each press shows the order.
-    const std::vector<std::string> order = {"MessagePopup", "Shop", "FreeVideo", "LanguageSelection", "Tips",
-                                            "DailyGift", "Challenge", "Credit"};
+    const std::vector<std::string> order = {"MessagePopup", "Shop",      "FreeVideo", "LanguageSelection",
+                                            "Tips",         "DailyGift", "Challenge", "Credit"};
     for (auto it = order.rbegin(); it != order.rend(); ++it) ASSERT_TRUE(Util::ShowPopUp(*it)) << *it;
     g.StepFor(0.4);
     for (const std::string& name : order) {

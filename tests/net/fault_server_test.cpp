@@ -53,8 +53,8 @@ TEST_F(FaultServerTest, EachFaultReachesWebRequestAsItsError) {
         Route route;
         bool network, http;
         long code;
-        std::string textPart;     // in req->error
-        std::size_t maxBytes;     // at most this many bytes kept
+        std::string textPart; // in req->error
+        std::size_t maxBytes; // at most this many bytes kept
     };
     const std::size_t n = body.size();
     const std::vector<Case> cases = {

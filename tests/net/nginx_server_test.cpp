@@ -77,8 +77,8 @@ struct TempDir {
         path = fs::temp_directory_path() / ("pj_nginxtest_" + std::to_string(::getpid()) + "_" + tag);
         fs::remove_all(path);
         fs::create_directories(path);
-        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
     }
     ~TempDir() {
         std::error_code ec;
@@ -128,7 +128,10 @@ TEST_F(NginxTest, AnswersHeadRangesAndMissingFilesLikeAStore) {
     EXPECT_EQ(head->GetResponseHeader("Accept-Ranges"), "bytes");
 
     httplib::Client client("127.0.0.1", nginx.port());
-    struct Case { std::string range; std::size_t from, length; };
+    struct Case {
+        std::string range;
+        std::size_t from, length;
+    };
     const std::vector<Case> cases = {
         {"bytes=0-99", 0, 100},
         {"bytes=500-", 500, song.size() - 500},
@@ -168,10 +171,15 @@ TEST_F(NginxTest, LimitRateShowsTheDownloadPartWay) {
 TEST_F(NginxTest, StartFailuresAreClear) {
     PJ_SKIP_WITHOUT_NGINX();
     TempDir root("fail");
-    struct Case { const char* name; NginxOptions options; std::string textPart; };
+    struct Case {
+        const char* name;
+        NginxOptions options;
+        std::string textPart;
+    };
     const std::vector<Case> cases = {
         {"missing root", {.root = (root.path / "absent").string()}, "nginx root is not a folder"},
-        {"bad directive", {.root = root.path.string(), .extraConfig = "no_such_directive on;"},
+        {"bad directive",
+         {.root = root.path.string(), .extraConfig = "no_such_directive on;"},
          "unknown directive \"no_such_directive\""},
     };
     for (const auto& c : cases) {
@@ -189,7 +197,7 @@ TEST_F(NginxTest, NoNginxOutlivesItsOwner) {
     TempDir root("owner");
     std::ofstream(root.path / "a.txt") << "a";
 
-    {   // Stop() by pid; the port then refuses connections.
+    { // Stop() by pid; the port then refuses connections.
         NginxServer nginx({.root = root.path.string()});
         ASSERT_TRUE(nginx.Start()) << nginx.error();
         const std::string dir = nginx.workDir();
@@ -204,7 +212,7 @@ TEST_F(NginxTest, NoNginxOutlivesItsOwner) {
         nginx.Stop(); // twice is harmless
     }
     std::string dir;
-    {   // The destructor.
+    { // The destructor.
         NginxServer nginx({.root = root.path.string()});
         ASSERT_TRUE(nginx.Start()) << nginx.error();
         dir = nginx.workDir();

@@ -55,7 +55,11 @@ int WriteUntilFull(const SmallDisk& disk, std::string& report) {
 }
 
 TEST(SmallDiskTest, AWriteThatDoesNotFitFailsClearlyAndKeepsTheOldFile) {
-    struct Case { SmallDisk::Mode mode; bool needsRoot; std::string text; };
+    struct Case {
+        SmallDisk::Mode mode;
+        bool needsRoot;
+        std::string text;
+    };
     const std::vector<Case> cases = {
         {SmallDisk::Mode::Auto, true, "No space left on device"},
         {SmallDisk::Mode::FileSizeLimit, false, "File too large"},
@@ -69,8 +73,7 @@ TEST(SmallDiskTest, AWriteThatDoesNotFitFailsClearlyAndKeepsTheOldFile) {
         }
         const auto result = disk.RunLimited([&](std::string& report) { return WriteUntilFull(disk, report); });
         EXPECT_EQ(result.exitCode, 0) << result.report;
-        EXPECT_NE(result.report.find("Cannot write " + disk.path() + "/song.mp3: " + c.text), std::string::npos)
-            << result.report;
+        EXPECT_NE(result.report.find("Cannot write " + disk.path() + "/song.mp3: " + c.text), std::string::npos) << result.report;
         EXPECT_EQ(FileSystem::ReadAllText(disk.path() + "/song.mp3").value_or("?"), "old song");
         EXPECT_EQ(Entries(disk.path()), std::vector<std::string>{"song.mp3"}) << "no temp file left";
     }
@@ -120,13 +123,21 @@ TEST(SmallDiskTest, StaleMountsOfDeadOwnersAreRemoved) {
 // What the body reports comes back whatever way it ends.
 TEST(SmallDiskTest, RunLimitedReportsExitCodesThrowsAndKills) {
     SmallDisk disk(4096, SmallDisk::Mode::FileSizeLimit);
-    auto ok = disk.RunLimited([](std::string& r) { r = "fine"; return 0; });
+    auto ok = disk.RunLimited([](std::string& r) {
+        r = "fine";
+        return 0;
+    });
     EXPECT_TRUE(ok.ok());
     EXPECT_EQ(ok.report, "fine");
     auto threw = disk.RunLimited([](std::string&) -> int { throw std::runtime_error("boom"); });
     EXPECT_EQ(threw.exitCode, 99);
     EXPECT_NE(threw.report.find("boom"), std::string::npos);
-    auto hung = disk.RunLimited([](std::string&) { ::pause(); return 0; }, std::chrono::milliseconds(200));
+    auto hung = disk.RunLimited(
+        [](std::string&) {
+            ::pause();
+            return 0;
+        },
+        std::chrono::milliseconds(200));
     EXPECT_EQ(hung.exitCode, 128 + SIGKILL);
     EXPECT_NE(hung.report.find("killed after 200 ms"), std::string::npos);
 }

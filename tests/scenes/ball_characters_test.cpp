@@ -57,7 +57,8 @@ TEST(BallList, EveryNameIsInTheTableInEveryLanguage) {
         for (std::size_t y = 1; y + 1 < grid.Height() && line == 0; ++y)
             if (grid.Cell(0, y) == b.nameKey) line = y;
         ASSERT_NE(line, 0u) << b.nameKey << " is not in the table";
-        for (std::size_t x = 1; x < languages; ++x) EXPECT_FALSE(grid.Cell(x, line).empty()) << b.nameKey << " " << grid.Cell(x, 0);
+        for (std::size_t x = 1; x < languages; ++x)
+            EXPECT_FALSE(grid.Cell(x, line).empty()) << b.nameKey << " " << grid.Cell(x, 0);
     }
 }
 
@@ -70,25 +71,32 @@ TEST(BallList, ABrokenListSaysWhyAndFallsBackToOneBall) {
         {"not JSON", "{balls", "parse"},
         {"no list", "{}", "balls"},
         {"empty list", R"({"balls": []})", "no balls"},
-        {"ids out of order", R"({"balls": [{"id": 1, "name": "A", "model": "ball", "material": "#ffffff", "trail": [["#ffffff", 0]]}]})",
+        {"ids out of order",
+         R"({"balls": [{"id": 1, "name": "A", "model": "ball", "material": "#ffffff", "trail": [["#ffffff", 0]]}]})",
          "where ball 0 belongs"},
-        {"unknown model", R"({"balls": [{"id": 0, "name": "A", "model": "dragon", "material": "#ffffff", "trail": [["#ffffff", 0]]}]})",
+        {"unknown model",
+         R"({"balls": [{"id": 0, "name": "A", "model": "dragon", "material": "#ffffff", "trail": [["#ffffff", 0]]}]})",
          "no model called 'dragon'"},
         {"bad colour", R"({"balls": [{"id": 0, "name": "A", "model": "ball", "material": "red", "trail": [["#ffffff", 0]]}]})",
          "bad colour"},
         {"bad palette colour",
          R"({"balls": [{"id": 0, "name": "A", "model": "ball", "material": "#ffffff", "colors": {"body": "#12"}, "trail": [["#ffffff", 0]]}]})",
          "ball 0 body: bad colour"},
-        {"empty trail", R"({"balls": [{"id": 0, "name": "A", "model": "ball", "material": "#ffffff", "trail": []}]})", "empty trail"},
-        {"trail time", R"({"balls": [{"id": 0, "name": "A", "model": "ball", "material": "#ffffff", "trail": [["#ffffff", 2]]}]})",
+        {"empty trail", R"({"balls": [{"id": 0, "name": "A", "model": "ball", "material": "#ffffff", "trail": []}]})",
+         "empty trail"},
+        {"trail time",
+         R"({"balls": [{"id": 0, "name": "A", "model": "ball", "material": "#ffffff", "trail": [["#ffffff", 2]]}]})",
          "outside 0..1"},
         {"no name", R"({"balls": [{"id": 0, "name": "", "model": "ball", "material": "#ffffff", "trail": [["#ffffff", 0]]}]})",
          "no name key"},
-        {"a huge id", R"({"balls": [{"id": 1e27, "name": "A", "model": "ball", "material": "#ffffff", "trail": [["#ffffff", 0]]}]})",
+        {"a huge id",
+         R"({"balls": [{"id": 1e27, "name": "A", "model": "ball", "material": "#ffffff", "trail": [["#ffffff", 0]]}]})",
          "not a whole number"},
-        {"a negative id", R"({"balls": [{"id": -1, "name": "A", "model": "ball", "material": "#ffffff", "trail": [["#ffffff", 0]]}]})",
+        {"a negative id",
+         R"({"balls": [{"id": -1, "name": "A", "model": "ball", "material": "#ffffff", "trail": [["#ffffff", 0]]}]})",
          "out of range"},
-        {"a huge trail time", R"({"balls": [{"id": 0, "name": "A", "model": "ball", "material": "#ffffff", "trail": [["#ffffff", 1e300]]}]})",
+        {"a huge trail time",
+         R"({"balls": [{"id": 0, "name": "A", "model": "ball", "material": "#ffffff", "trail": [["#ffffff", 1e300]]}]})",
          "outside 0..1"},
     };
     for (const auto& c : cases) {
@@ -99,8 +107,12 @@ TEST(BallList, ABrokenListSaysWhyAndFallsBackToOneBall) {
         EXPECT_EQ(cat.balls[0].model, "ball") << c.what;
     }
     std::string error;
-    EXPECT_EQ(BallCatalogue::Parse(R"({"balls": [{"id": 0, "name": "A", "model": "frog", "material": "#ffffff", "trail": [["#ff0000", 0]]}]})",
-                                   &error).balls[0].model, "frog");
+    EXPECT_EQ(
+        BallCatalogue::Parse(
+            R"({"balls": [{"id": 0, "name": "A", "model": "frog", "material": "#ffffff", "trail": [["#ff0000", 0]]}]})", &error)
+            .balls[0]
+            .model,
+        "frog");
     EXPECT_EQ(error, "");
 }
 
@@ -232,7 +244,8 @@ TEST(BallModels, NoTwoOutlinesAreAlike) {
     if (std::getenv("PJ_OUTLINES"))
         for (std::size_t i = 0; i < balls.size(); ++i)
             for (std::size_t j = i + 1; j < balls.size(); ++j)
-                if (const float o = Overlap(outlines[i], outlines[j]); o > 0.7f) std::printf("  %.2f %s %s\n", o, balls[i].model.c_str(), balls[j].model.c_str());
+                if (const float o = Overlap(outlines[i], outlines[j]); o > 0.7f)
+                    std::printf("  %.2f %s %s\n", o, balls[i].model.c_str(), balls[j].model.c_str());
     // The measure itself tells a sphere from a sphere moved aside.
     BallModel moved = BuildBallModel(balls[0]);
     moved[0].pose.position.x += 0.15f;

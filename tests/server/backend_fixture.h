@@ -88,7 +88,7 @@ protected:
         options_.threads = 16;
         options_.passwordIterations = 1000; // the slow default is for real players
         options_.readTimeoutSec = 1;
-        options_.configPollMs = 0;          // tests reload the tuning file themselves
+        options_.configPollMs = 0; // tests reload the tuning file themselves
         if (GetParam() == StoreKind::Postgres) {
             PgCluster* cluster = PgCluster::Shared();
             if (!cluster) GTEST_SKIP() << "PostgreSQL binaries not installed";
@@ -129,7 +129,9 @@ protected:
     Reply Put(const std::string& path, const nlohmann::json& value, const std::string& token) {
         return ToReply(client_->Put(path.c_str(), Auth(token), value.dump(), "application/json"));
     }
-    Reply Delete(const std::string& path, const std::string& token) { return ToReply(client_->Delete(path.c_str(), Auth(token))); }
+    Reply Delete(const std::string& path, const std::string& token) {
+        return ToReply(client_->Delete(path.c_str(), Auth(token)));
+    }
     Reply Post(const std::string& path, const nlohmann::json& body, const std::string& token = {}) {
         return ToReply(client_->Post(path.c_str(), Auth(token), body.dump(), "application/json"));
     }
@@ -179,7 +181,8 @@ protected:
     // The whole tree as the operator sees it.
     nlohmann::json Tree() {
         nlohmann::json out;
-        for (const char* root : {"Users", "LeaderBoards", "Links"}) out[root] = Get(std::string("/db/") + root, server_->operatorToken()).body;
+        for (const char* root : {"Users", "LeaderBoards", "Links"})
+            out[root] = Get(std::string("/db/") + root, server_->operatorToken()).body;
         return out;
     }
 

@@ -34,7 +34,7 @@ TEST(CliTest, AccountsFriendsAndSeedsFromTheCommandLine) {
     id.pop_back(); // the social id, on its own line
     EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << id;
     EXPECT_EQ(RunCli("add-account bob \"Again\"" + data, "bob-password\n").first, 1); // taken
-    EXPECT_EQ(RunCli("add-account cai Cai" + data, "short\n").first, 1);             // password too short
+    EXPECT_EQ(RunCli("add-account cai Cai" + data, "short\n").first, 1); // password too short
     EXPECT_EQ(RunCli("add-friends ana bob" + data).first, 0);
     EXPECT_EQ(RunCli("add-friends ana nobody" + data).first, 1);
     EXPECT_EQ(RunCli("serve --no-such-switch 1" + data).first, 2);

@@ -12,9 +12,7 @@ using nlohmann::json;
 
 class ConfigTest : public BackendTest {
 protected:
-    void Write(const std::string& text) {
-        std::ofstream(options_.dataDir + "/remote_config.json", std::ios::trunc) << text;
-    }
+    void Write(const std::string& text) { std::ofstream(options_.dataDir + "/remote_config.json", std::ios::trunc) << text; }
     Reply Fetch(const std::string& ifNoneMatch = {}) {
         httplib::Headers h;
         if (!ifNoneMatch.empty()) h.emplace("If-None-Match", ifNoneMatch);

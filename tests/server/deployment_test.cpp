@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 
 int FileMode(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
 }
 
@@ -50,14 +50,24 @@ TEST(EmbeddedBackendTest, StartsOnLoopbackAndKeepsItsSecretsAcrossRestarts) {
     EXPECT_TRUE(backend.AddFriends("cai", "ana", error)) << error;
     EXPECT_EQ(json::parse(client.Get("/graph/me/friends", auth)->body)["data"].size(), 2u);
     EXPECT_EQ(backend.AddAccount({"cai", "Cai", "cai-password", ""}).status, 409);
-    const std::string key = [&] { std::ifstream in(settings.dataDir + "/signing.key"); std::string k; std::getline(in, k); return k; }();
+    const std::string key = [&] {
+        std::ifstream in(settings.dataDir + "/signing.key");
+        std::string k;
+        std::getline(in, k);
+        return k;
+    }();
 
     backend.Stop();
     EXPECT_FALSE(backend.running());
     ASSERT_TRUE(backend.Start(settings, error)) << error; // the seed again changes nothing
     httplib::Client again(backend.BaseUrl());
     EXPECT_EQ(again.Get("/graph/me", auth)->status, 200);
-    const std::string keyAfter = [&] { std::ifstream in(settings.dataDir + "/signing.key"); std::string k; std::getline(in, k); return k; }();
+    const std::string keyAfter = [&] {
+        std::ifstream in(settings.dataDir + "/signing.key");
+        std::string k;
+        std::getline(in, k);
+        return k;
+    }();
     EXPECT_EQ(keyAfter, key);
 }
 

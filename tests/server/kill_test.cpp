@@ -23,8 +23,8 @@ using nlohmann::json;
 class ServerProcess {
 public:
     ServerProcess(const std::string& dataDir, const std::string& database) {
-        std::vector<std::string> args = {PONDJUMP_SERVER_BIN, "serve", "--data", dataDir, "--port", "0",
-                                         "--password-iterations", "1000", "--threads", "16", "--config-poll-ms", "0"};
+        std::vector<std::string> args = {PONDJUMP_SERVER_BIN,     "serve", "--data",    dataDir, "--port",           "0",
+                                         "--password-iterations", "1000",  "--threads", "16",    "--config-poll-ms", "0"};
         if (!database.empty()) args.insert(args.end(), {"--db", database, "--pg-pool", "8"});
         int out[2];
         if (pipe(out) != 0) return;
@@ -32,7 +32,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dataDir + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dataDir + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -97,10 +98,16 @@ TEST_P(KillTest, NoAcknowledgedWriteIsLostToSigkill) {
         const httplib::Headers op = {{"Authorization", "Bearer " + operatorToken}};
         for (int i = 0; i < kWriters; ++i) {
             const std::string name = "w" + std::to_string(i);
-            ASSERT_EQ(admin.Post("/admin/accounts", op, json{{"account", name}, {"name", name}, {"password", "password-" + name}}.dump(),
-                                 "application/json")->status, 201);
-            auto grant = admin.Post("/social/token", json{{"account", name}, {"password", "password-" + name}}.dump(), "application/json");
-            auto cloud = admin.Post("/auth/signin", json{{"accessToken", json::parse(grant->body)["access_token"]}}.dump(), "application/json");
+            ASSERT_EQ(admin
+                          .Post("/admin/accounts", op,
+                                json{{"account", name}, {"name", name}, {"password", "password-" + name}}.dump(),
+                                "application/json")
+                          ->status,
+                      201);
+            auto grant =
+                admin.Post("/social/token", json{{"account", name}, {"password", "password-" + name}}.dump(), "application/json");
+            auto cloud = admin.Post("/auth/signin", json{{"accessToken", json::parse(grant->body)["access_token"]}}.dump(),
+                                    "application/json");
             const json signin = json::parse(cloud->body);
             writers[i].auId = signin["auId"];
             writers[i].idToken = signin["idToken"];
@@ -114,7 +121,8 @@ TEST_P(KillTest, NoAcknowledgedWriteIsLostToSigkill) {
             c.set_read_timeout(5, 0);
             const httplib::Headers auth = {{"Authorization", "Bearer " + w.idToken}};
             for (int i = 1; i < 100000; ++i) {
-                const json body = {{"/LeaderBoards/Total/" + w.auId, i}, {"/Users/" + w.auId + "/score/s" + std::to_string(i), i}};
+                const json body = {{"/LeaderBoards/Total/" + w.auId, i},
+                                   {"/Users/" + w.auId + "/score/s" + std::to_string(i), i}};
                 auto r = c.Patch("/db", auth, body.dump(), "application/json");
                 if (!r) return; // the server is gone
                 if (r->status == 200) {

@@ -39,7 +39,17 @@ TEST_P(LimitsTest, MalformedOrOversizedUpdatesAreRefusedAndChangeNothing) {
         {"a bare text", "\"x\"", 400},
         {"missing value", "{\"" + me + "/name\": }", 400},
         {"deep nesting", "{\"" + me + "/name\": " + std::string(100000, '[') + std::string(100000, ']') + "}", 400},
-        {"deep object", "{\"" + me + "/score\":" + [] { std::string s; for (int i = 0; i < 40; ++i) s += "{\"a\":"; s += "1"; for (int i = 0; i < 40; ++i) s += "}"; return s; }() + "}", 400},
+        {"deep object",
+         "{\"" + me + "/score\":" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 40; ++i) s += "{\"a\":";
+                 s += "1";
+                 for (int i = 0; i < 40; ++i) s += "}";
+                 return s;
+             }() +
+             "}",
+         400},
         {"invalid UTF-8", "{\"" + me + "/name\": \"\xff\xfe\"}", 400},
         {"empty segment", "{\"/Users//name\": \"x\"}", 400},
         {"dot-dot segment", "{\"" + me + "/../x\": \"x\"}", 400},
@@ -67,12 +77,20 @@ TEST_P(LimitsTest, BadReadPathsAndAdminBodies) {
     Player ana = NewPlayer("ana");
     EXPECT_EQ(Get("/db/Users/" + ana.auId + "/%23x", ana.idToken).status, 400);
     EXPECT_EQ(Get("/db/Users/" + std::string(300, 'a'), ana.idToken).status, 400);
-    EXPECT_EQ(Post("/admin/accounts", {{"account", "Bad Name!"}, {"name", "x"}, {"password", "longenough"}}, server_->operatorToken()).status, 400);
-    EXPECT_EQ(Post("/admin/accounts", {{"account", "ana"}, {"name", "x"}, {"password", "longenough"}}, server_->operatorToken()).status, 409);
+    EXPECT_EQ(
+        Post("/admin/accounts", {{"account", "Bad Name!"}, {"name", "x"}, {"password", "longenough"}}, server_->operatorToken())
+            .status,
+        400);
+    EXPECT_EQ(
+        Post("/admin/accounts", {{"account", "ana"}, {"name", "x"}, {"password", "longenough"}}, server_->operatorToken()).status,
+        409);
     EXPECT_EQ(Post("/admin/accounts", {{"account", "zed"}, {"name", "x"}, {"password", "longenough"}}, ana.idToken).status, 403);
-    EXPECT_EQ(Post("/admin/friends", {{"pairs", json::array({json::array({"ana", "nobody"})})}}, server_->operatorToken()).status, 400);
+    EXPECT_EQ(Post("/admin/friends", {{"pairs", json::array({json::array({"ana", "nobody"})})}}, server_->operatorToken()).status,
+              400);
     EXPECT_EQ(ToReply(client_->Post("/admin/seed", httplib::Headers{{"Authorization", "Bearer " + server_->operatorToken()}},
-                                    "{oops", "application/json")).status, 400);
+                                    "{oops", "application/json"))
+                  .status,
+              400);
 }
 
 int ConnectLoopback(int port) {

@@ -83,9 +83,8 @@ TEST_P(TreeRulesTest, ScoresMustBeIntegersInRange) {
         int status;
     };
     const std::vector<Case> cases = {
-        {0, 200}, {2147483647, 200}, {nullptr, 200},
-        {-1, 400}, {2147483648LL, 400}, {1.5, 400}, {1.0, 400}, {"12", 400}, {true, 400}, {json::array({1}), 400},
-        {{{"x", 1}}, 400},
+        {0, 200},    {2147483647, 200}, {nullptr, 200},          {-1, 400},         {2147483648LL, 400}, {1.5, 400}, {1.0, 400},
+        {"12", 400}, {true, 400},       {json::array({1}), 400}, {{{"x", 1}}, 400},
     };
     for (const auto& c : cases) {
         for (const std::string& path : {"/LeaderBoards/fur_elise/" + me, "/Users/" + me + "/score/fur_elise"}) {
@@ -118,7 +117,8 @@ TEST_P(TreeRulesTest, FriendSeesNameSocialIdAndScoresButNeverGameData) {
     const std::string ana = "/db/Users/" + ana_.auId;
     const Reply whole = Get(ana, bob_.idToken);
     ASSERT_EQ(whole.status, 200);
-    EXPECT_EQ(whole.body, (json{{"name", "Name of ana"}, {"fbId", ana_.socialId}, {"score", {{"ode_to_joy", 499}, {"Total", 500}}}}));
+    EXPECT_EQ(whole.body,
+              (json{{"name", "Name of ana"}, {"fbId", ana_.socialId}, {"score", {{"ode_to_joy", 499}, {"Total", 500}}}}));
     EXPECT_EQ(Get(ana + "/score/Total", bob_.idToken).body, 500);
     EXPECT_EQ(Get(ana + "/name", bob_.idToken).status, 200);
     for (const char* hidden : {"/gameData", "/lang", "/lastDate", "/version"})
@@ -130,9 +130,17 @@ TEST_P(TreeRulesTest, FriendSeesNameSocialIdAndScoresButNeverGameData) {
 
 TEST_P(TreeRulesTest, StrangerSeesNothingButBoardTops) {
     const std::string ana = "/db/Users/" + ana_.auId;
-    const std::vector<std::string> paths = {ana, ana + "/name", ana + "/score", ana + "/gameData", "/db/Links/" + ana_.socialId,
-                                            "/db/LeaderBoards/Total/" + ana_.auId, "/db/LeaderBoards/Total", "/db/Users",
-                                            "/db/Links", "/db", "/db/Unknown/x"};
+    const std::vector<std::string> paths = {ana,
+                                            ana + "/name",
+                                            ana + "/score",
+                                            ana + "/gameData",
+                                            "/db/Links/" + ana_.socialId,
+                                            "/db/LeaderBoards/Total/" + ana_.auId,
+                                            "/db/LeaderBoards/Total",
+                                            "/db/Users",
+                                            "/db/Links",
+                                            "/db",
+                                            "/db/Unknown/x"};
     for (const std::string& path : paths) {
         const Reply r = Get(path, eve_.idToken);
         EXPECT_EQ(r.status, 403) << path << ": " << r.text;

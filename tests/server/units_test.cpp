@@ -68,9 +68,9 @@ TEST(TreePathTest, ParsePathTable) {
         {"a/$b", std::nullopt},
         {"a/[0]", std::nullopt},
         {std::string("a/\x01"), std::nullopt},
-        {"a/\xc3", std::nullopt},          // cut UTF-8
-        {"a/\xc0\xaf", std::nullopt},      // overlong '/'
-        {"a/\xed\xa0\x80", std::nullopt},  // a surrogate
+        {"a/\xc3", std::nullopt}, // cut UTF-8
+        {"a/\xc0\xaf", std::nullopt}, // overlong '/'
+        {"a/\xed\xa0\x80", std::nullopt}, // a surrogate
         {std::string(257, 'k'), std::nullopt},
     };
     for (const auto& c : cases) {
@@ -115,7 +115,8 @@ TEST(CryptoTest, PasswordsAndBase64) {
     EXPECT_NE(HashPassword("correct horse", 1000), stored); // salted
     for (const char* bad : {"", "pbkdf2-sha256$", "pbkdf2-sha256$0$AA$AA", "pbkdf2-sha256$x$AA$AA", "md5$1$a$b"})
         EXPECT_FALSE(VerifyPassword("correct horse", bad)) << bad;
-    for (const std::string& s : {std::string(), std::string("f"), std::string("fo"), std::string("foo"), std::string("\xff\x00\x01", 3)})
+    for (const std::string& s :
+         {std::string(), std::string("f"), std::string("fo"), std::string("foo"), std::string("\xff\x00\x01", 3)})
         EXPECT_EQ(Base64UrlDecode(Base64UrlEncode(s)), s);
     EXPECT_FALSE(Base64UrlDecode("Zh")); // leftover bits set: a second spelling of "f"
     EXPECT_FALSE(Base64UrlDecode("Zm9v="));

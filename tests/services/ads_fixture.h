@@ -34,7 +34,8 @@ struct AdsGame : Game {
         MobileServices::instance().SetAds(local);
         Util::lastMessage.clear();
         Util::messagesShown = 0;
-        EXPECT_TRUE(hb->StepUntil([] { return GameController::controller && Spawner::Intance && BallController::instance && UIController::ui; }, 10));
+        EXPECT_TRUE(hb->StepUntil(
+            [] { return GameController::controller && Spawner::Intance && BallController::instance && UIController::ui; }, 10));
         hb->StepFrames(2);
     }
 

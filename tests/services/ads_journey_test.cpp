@@ -43,9 +43,9 @@ TEST(RewardedVideo, AWatchedReviveVideoPausesTheGameThenRevivesTheRunOnce) {
 TEST(RewardedVideo, VideosThatDoNotPayLeaveNothingWaiting) {
     struct Case {
         LocalAdOutcome outcome;
-        double seconds;          // how long to step after asking
+        double seconds; // how long to step after asking
         const char* message;
-        bool offerDeclined;      // the run-over panel shows at once
+        bool offerDeclined; // the run-over panel shows at once
     } cases[] = {
         {LocalAdOutcome::Close, 3, "Rewared video was skipped!", true},
         {LocalAdOutcome::Fail, 3, "VideoError: Can't fill", false},
@@ -159,18 +159,33 @@ TEST(RewardedVideo, EachPurposeIsPaidToTheScreenThatTakesItFirst) {
         std::vector<std::tuple<R, std::string, bool>> routes;
         std::vector<std::string> paid;
     } cases[] = {
-        {"song unlock goes to the free-video popup first", VIDEOREWARD::UNLOCKSONG, true,
-         {{R::Screen, "songlist", true}, {R::Popup, "freevideo", true}, {R::Fallback, "results", true}}, {"freevideo+source"}},
-        {"else to the song list with the item", VIDEOREWARD::UNLOCKSONG, true,
-         {{R::Screen, "songlist", true}, {R::Fallback, "results", true}}, {"songlist+source"}},
-        {"without an item the song list declines; the results screen takes it", VIDEOREWARD::UNLOCKSONG, false,
-         {{R::Screen, "songlist", false}, {R::Fallback, "results", true}}, {"songlist", "results"}},
+        {"song unlock goes to the free-video popup first",
+         VIDEOREWARD::UNLOCKSONG,
+         true,
+         {{R::Screen, "songlist", true}, {R::Popup, "freevideo", true}, {R::Fallback, "results", true}},
+         {"freevideo+source"}},
+        {"else to the song list with the item",
+         VIDEOREWARD::UNLOCKSONG,
+         true,
+         {{R::Screen, "songlist", true}, {R::Fallback, "results", true}},
+         {"songlist+source"}},
+        {"without an item the song list declines; the results screen takes it",
+         VIDEOREWARD::UNLOCKSONG,
+         false,
+         {{R::Screen, "songlist", false}, {R::Fallback, "results", true}},
+         {"songlist", "results"}},
         {"double diamonds to the results screen", VIDEOREWARD::X2DIAMOND, false, {{R::Screen, "results", true}}, {"results"}},
-        {"a ball to the popup before the ball list", VIDEOREWARD::UNLOCKBALL, false,
-         {{R::Screen, "balllist", true}, {R::Popup, "freevideo", true}}, {"freevideo"}},
+        {"a ball to the popup before the ball list",
+         VIDEOREWARD::UNLOCKBALL,
+         false,
+         {{R::Screen, "balllist", true}, {R::Popup, "freevideo", true}},
+         {"freevideo"}},
         {"nobody open: dropped", VIDEOREWARD::UPLOADSONG, false, {}, {}},
-        {"diamonds: the popup and the shop both grow their gift", VIDEOREWARD::GETDIAMOND, false,
-         {{R::Screen, "shop", true}, {R::Popup, "freevideo", true}}, {"freevideo", "shop"}},
+        {"diamonds: the popup and the shop both grow their gift",
+         VIDEOREWARD::GETDIAMOND,
+         false,
+         {{R::Screen, "shop", true}, {R::Popup, "freevideo", true}},
+         {"freevideo", "shop"}},
         {"the skippable kinds pay nothing", VIDEOREWARD::SKIPABLE, false, {{R::Screen, "any", true}}, {}},
     };
     for (const Case& c : cases) {

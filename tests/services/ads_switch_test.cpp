@@ -18,7 +18,8 @@ TEST(AdsSwitch, TheReviveVideoOfAWholeRunFollowsTheSwitch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ads);
         ResetProcessState();
-        const std::string data = (std::filesystem::temp_directory_path() / ("pj-ads-switch-" + std::to_string(::getpid()) + c.ads)).string();
+        const std::string data =
+            (std::filesystem::temp_directory_path() / ("pj-ads-switch-" + std::to_string(::getpid()) + c.ads)).string();
         std::filesystem::remove_all(data);
         HeadlessRunOptions run;
         run.game.assetsFolder = std::string(PONDJUMP_SOURCE_DIR) + "/assets";

@@ -25,7 +25,7 @@ constexpr const char* kAny = "*"; // a value that varies (dates, the device coun
 struct Sent {
     std::string name;
     std::optional<Params> params; // nullopt: an engine event without a parameter map
-    bool logged;                  // also queued for the cloud back end
+    bool logged; // also queued for the cloud back end
 };
 
 struct Row {
@@ -72,70 +72,114 @@ TEST(AnalyticsEvents, EveryOperationSendsItsNamesKeysAndValues) {
     };
     const Params buttonData{{"Type", "Video"}};
     const Row rows[] = {
-        {"FireEvent with data", [&] { AnalyticHelper::FireEvent(FIRE_EVENT::Continue, &buttonData); }, {{"Continue", buttonData, false}}},
+        {"FireEvent with data",
+         [&] { AnalyticHelper::FireEvent(FIRE_EVENT::Continue, &buttonData); },
+         {{"Continue", buttonData, false}}},
         {"FireEvent without", [] { AnalyticHelper::FireEvent(FIRE_EVENT::Start, nullptr); }, {{"Start", std::nullopt, false}}},
         {"ButtonClick", [] { AnalyticHelper::ButtonClick(FIRE_EVENT::Button_Shop); }, {{"Button_Shop", std::nullopt, false}}},
-        {"PreviewSong_Click", [] { AnalyticHelper::PreviewSong_Click("fur_elise.mp3"); }, {{"PreviewSong", Params{{"SongName", "fur_elise"}}, false}}},
+        {"PreviewSong_Click",
+         [] { AnalyticHelper::PreviewSong_Click("fur_elise.mp3"); },
+         {{"PreviewSong", Params{{"SongName", "fur_elise"}}, false}}},
         {"ChangeBall", [] { AnalyticHelper::ChangeBall(3); }, {{"Change_Ball", Params{{"BallID", "3"}}, false}}},
         {"ChangeTheme", [] { AnalyticHelper::ChangeTheme(4); }, {{"Change_Theme", Params{{"ThemeID", "4"}}, false}}},
-        {"FireNotifications", [] { AnalyticHelper::FireNotifications("m7"); }, {{"Notifications_Click", Params{{"ID", "m7"}}, false}}},
-        {"FacebookLogin", [] { AnalyticHelper::FacebookLogin(LOGIN_TYPE::Existing_User); }, {{"Facebook_Login", Params{{"Type", "Existing_User"}}, false}}},
-        {"Rank_View", [] { AnalyticHelper::Rank_View(FIRE_EVENT::Friend_Rank_View, "jingle_bells.mp3"); },
+        {"FireNotifications",
+         [] { AnalyticHelper::FireNotifications("m7"); },
+         {{"Notifications_Click", Params{{"ID", "m7"}}, false}}},
+        {"FacebookLogin",
+         [] { AnalyticHelper::FacebookLogin(LOGIN_TYPE::Existing_User); },
+         {{"Facebook_Login", Params{{"Type", "Existing_User"}}, false}}},
+        {"Rank_View",
+         [] { AnalyticHelper::Rank_View(FIRE_EVENT::Friend_Rank_View, "jingle_bells.mp3"); },
          {{"Friend_Rank_View", Params{{"SongName", "jingle_bells"}}, false}}},
         {"LocalSongAdd 3", [] { AnalyticHelper::LocalSongAdd(3); }, {{"LocalSong_Add", Params{{"Type", "Diamond"}}, false}}},
         {"LocalSongAdd 2", [] { AnalyticHelper::LocalSongAdd(2); }, {{"LocalSong_Add", Params{{"Type", "Video"}}, false}}},
         {"LocalSongAdd 1", [] { AnalyticHelper::LocalSongAdd(1); }, {{"LocalSong_Add", Params{{"Type", "Free"}}, false}}},
         {"FireString", [] { AnalyticHelper::FireString("loading"); }, {{"loading", std::nullopt, true}}},
-        {"Rad impression", [] { AnalyticHelper::Rad(Click_Impression::impression, VIDEOREWARD::CONTINUE); },
-         {{"rad_impression", with({{"reward", "CONTINUE"}}), true}, {"video_ads", std::nullopt, true}, {"video_ads_1", std::nullopt, true}}},
-        {"Rad click", [] { AnalyticHelper::Rad(Click_Impression::click, VIDEOREWARD::GETDIAMOND); },
-         {{"rad_click", with({{"reward", "GETDIAMOND"}}), true}, {"video_ads_click", std::nullopt, true}, {"video_ads_click_1", std::nullopt, true}}},
-        {"Rad finish", [] { AnalyticHelper::Rad(Click_Impression::finish, VIDEOREWARD::X2DIAMOND); },
-         {{"rad_finish", with({{"reward", "X2DIAMOND"}}), true}, {"video_ads_click", std::nullopt, true}, {"video_ads_click_5", std::nullopt, true}}},
-        {"Fad impression", [] { AnalyticHelper::Fad(Click_Impression::impression); },
+        {"Rad impression",
+         [] { AnalyticHelper::Rad(Click_Impression::impression, VIDEOREWARD::CONTINUE); },
+         {{"rad_impression", with({{"reward", "CONTINUE"}}), true},
+          {"video_ads", std::nullopt, true},
+          {"video_ads_1", std::nullopt, true}}},
+        {"Rad click",
+         [] { AnalyticHelper::Rad(Click_Impression::click, VIDEOREWARD::GETDIAMOND); },
+         {{"rad_click", with({{"reward", "GETDIAMOND"}}), true},
+          {"video_ads_click", std::nullopt, true},
+          {"video_ads_click_1", std::nullopt, true}}},
+        {"Rad finish",
+         [] { AnalyticHelper::Rad(Click_Impression::finish, VIDEOREWARD::X2DIAMOND); },
+         {{"rad_finish", with({{"reward", "X2DIAMOND"}}), true},
+          {"video_ads_click", std::nullopt, true},
+          {"video_ads_click_5", std::nullopt, true}}},
+        {"Fad impression",
+         [] { AnalyticHelper::Fad(Click_Impression::impression); },
          {{"fad_impression", loc, true}, {"interstitial_ads", std::nullopt, true}, {"interstitial_ads_1", std::nullopt, true}}},
-        {"Fad click", [] { AnalyticHelper::Fad(Click_Impression::click); },
-         {{"fad_click", loc, true}, {"interstitial_ads_click", std::nullopt, true}, {"interstitial_ads_click_1", std::nullopt, true}}},
-        {"Bad click", [] { AnalyticHelper::Bad(Click_Impression::click); },
+        {"Fad click",
+         [] { AnalyticHelper::Fad(Click_Impression::click); },
+         {{"fad_click", loc, true},
+          {"interstitial_ads_click", std::nullopt, true},
+          {"interstitial_ads_click_1", std::nullopt, true}}},
+        {"Bad click",
+         [] { AnalyticHelper::Bad(Click_Impression::click); },
          {{"bad_click", loc, true}, {"banner_ad_click", std::nullopt, true}, {"banner_ad_click_1", std::nullopt, true}}},
         {"Bad impression", [] { AnalyticHelper::Bad(Click_Impression::impression); }, {{"bad_impression", loc, true}}},
-        {"Song retry", [] { AnalyticHelper::Song(SONG_STATUS::song_retry, CatalogueSong(), 12.5f, 2, SONG_PLAY_COST::Diamonds); },
+        {"Song retry",
+         [] { AnalyticHelper::Song(SONG_STATUS::song_retry, CatalogueSong(), 12.5f, 2, SONG_PLAY_COST::Diamonds); },
          {{"song_retry",
-           Params{{"song_id", "fur_elise.mp3"}, {"item_name", "Fur Elise"}, {"song_unlock", "OPEN"}, {"song_time", "12.5"},
-                  {"retry_times", "2"}, {"retry_cost", "Diamonds"}},
+           Params{{"song_id", "fur_elise.mp3"},
+                  {"item_name", "Fur Elise"},
+                  {"song_unlock", "OPEN"},
+                  {"song_time", "12.5"},
+                  {"retry_times", "2"},
+                  {"retry_cost", "Diamonds"}},
            true}}},
-        {"Song revival of a local song", [] {
+        {"Song revival of a local song",
+         [] {
              RemoteFilesData::instance->localSongList.Put(LocalSong());
              AnalyticHelper::Song(SONG_STATUS::song_revival, LocalSong(), 0, 1, SONG_PLAY_COST::RewardVideo);
          },
          {{"song_revival", Params{{"song_id", "local_song"}, {"revival_times", "1"}, {"revival_cost", "RewardVideo"}}, true}}},
-        {"Song start", [] { AnalyticHelper::Song(SONG_STATUS::song_start, CatalogueSong(), 0, 0, SONG_PLAY_COST::None); },
+        {"Song start",
+         [] { AnalyticHelper::Song(SONG_STATUS::song_start, CatalogueSong(), 0, 0, SONG_PLAY_COST::None); },
          {{"song_start", Params{{"song_id", "fur_elise.mp3"}, {"item_name", "Fur Elise"}, {"song_unlock", "OPEN"}}, true}}},
-        {"Currency_Income", [] { AnalyticHelper::Currency_Income(Income_Type::VIDEO_X2, 40); },
+        {"Currency_Income",
+         [] { AnalyticHelper::Currency_Income(Income_Type::VIDEO_X2, 40); },
          {{"currency_income", Params{{"item_source", "VIDEO_X2"}, {"item_value", "40"}}, true}}},
-        {"Item_Buy", [] { AnalyticHelper::Item_Buy(Buy_Type::BALL, "3", 50, "3"); },
+        {"Item_Buy",
+         [] { AnalyticHelper::Item_Buy(Buy_Type::BALL, "3", 50, "3"); },
          {{"item_buy", Params{{"item_type", "BALL"}, {"item_name", "3"}, {"item_value", "-50"}, {"item_id", "3"}}, true}}},
-        {"Item_Buy without an id", [] { AnalyticHelper::Item_Buy(Buy_Type::LOCAL_SONG, "mine", 12.5f, ""); },
+        {"Item_Buy without an id",
+         [] { AnalyticHelper::Item_Buy(Buy_Type::LOCAL_SONG, "mine", 12.5f, ""); },
          {{"item_buy", Params{{"item_type", "LOCAL_SONG"}, {"item_name", "mine"}, {"item_value", "-12.5"}}, true}}},
-        {"Item_Usage", [] { AnalyticHelper::Item_Usage(Buy_Type::SONG, "5"); },
+        {"Item_Usage",
+         [] { AnalyticHelper::Item_Usage(Buy_Type::SONG, "5"); },
          {{"item_usage", with({{"item_type", "SONG"}, {"item_name", "5"}}), true}}},
-        {"Tutorial start", [] { AnalyticHelper::Tutorial("tutorial_start", 1, 2, 3, 4, 5); }, {{"tutorial_start", std::nullopt, true}}},
-        {"Tutorial finish", [] { AnalyticHelper::Tutorial("tutorial_finish", 30.5f, 40, 2, 1, 0); },
+        {"Tutorial start",
+         [] { AnalyticHelper::Tutorial("tutorial_start", 1, 2, 3, 4, 5); },
+         {{"tutorial_start", std::nullopt, true}}},
+        {"Tutorial finish",
+         [] { AnalyticHelper::Tutorial("tutorial_finish", 30.5f, 40, 2, 1, 0); },
          {{"tutorial_finish",
            Params{{"total_time", "30.5"}, {"score", "40"}, {"stars", "2"}, {"revival_times", "1"}, {"retry_times", "0"}}, true}}},
-        {"Screen", [] { AnalyticHelper::Screen(LOCATION_NAME::RESULT_GAME); }, {{"screen", Params{{"item_name", "RESULT_GAME"}}, true}}},
-        {"Share", [] { AnalyticHelper::Share(CatalogueSong()); },
+        {"Screen",
+         [] { AnalyticHelper::Screen(LOCATION_NAME::RESULT_GAME); },
+         {{"screen", Params{{"item_name", "RESULT_GAME"}}, true}}},
+        {"Share",
+         [] { AnalyticHelper::Share(CatalogueSong()); },
          {{"share", with({{"song_id", "fur_elise.mp3"}, {"item_name", "Fur Elise"}, {"song_unlock", "OPEN"}}), true}}},
-        {"Start_Session", [] { AnalyticHelper::Start_Session(); },
-         {{"session", Params{{"country", kAny}, {"deviceModel", "Headless"}, {"start_time", kAny}}, true}, {"session_1", std::nullopt, true}}},
-        {"End_Session", [] {
+        {"Start_Session",
+         [] { AnalyticHelper::Start_Session(); },
+         {{"session", Params{{"country", kAny}, {"deviceModel", "Headless"}, {"start_time", kAny}}, true},
+          {"session_1", std::nullopt, true}}},
+        {"End_Session",
+         [] {
              Prefs::Current().SetFloat("Session_Duration", 12.5f);
              Prefs::Current().SetFloat("Session_Play", 3);
              AnalyticHelper::End_Session();
          },
          {{"session", Params{{"country", kAny}, {"duration", "12.5"}, {"play", "3"}, {"end_time", kAny}}, true}}},
         {"End_Session without a stored duration", [] { AnalyticHelper::End_Session(); }, {}},
-        {"ABTest", [] {
+        {"ABTest",
+         [] {
              Configuration::instance->activeABTest = true;
              Configuration::instance->abTestName = "Reborn_Diamond";
              Configuration::instance->testCase = ABTestCase::B;
@@ -195,10 +239,10 @@ TEST(AnalyticsEvents, MilestoneCountersRoundUpToBucketsAndStopAtTheirMaximum) {
         int count; // the count reached by this call
         const char* text;
     } cases[] = {
-        {"video_ads", 15, 1, "1"}, {"video_ads", 15, 2, "5"},  {"video_ads", 15, 4, "5"},  {"video_ads", 15, 5, "10"},
-        {"video_ads", 15, 14, "15"}, {"video_ads", 15, 15, "20"}, {"video_ads", 15, 16, "N"},
-        {"session", 15, 1, "1"},   {"session", 15, 3, "3"},    {"session", 15, 15, "15"}, {"session", 15, 16, "N"},
-        {"banner_ad_click", 5, 5, "10"}, {"banner_ad_click", 5, 6, "N"},
+        {"video_ads", 15, 1, "1"},      {"video_ads", 15, 2, "5"},   {"video_ads", 15, 4, "5"},  {"video_ads", 15, 5, "10"},
+        {"video_ads", 15, 14, "15"},    {"video_ads", 15, 15, "20"}, {"video_ads", 15, 16, "N"}, {"session", 15, 1, "1"},
+        {"session", 15, 3, "3"},        {"session", 15, 15, "15"},   {"session", 15, 16, "N"},   {"banner_ad_click", 5, 5, "10"},
+        {"banner_ad_click", 5, 6, "N"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.count));

@@ -32,7 +32,9 @@ struct DataFolder {
     std::string dir;
     explicit DataFolder(const std::string& at = {}) {
         static int n = 0;
-        dir = at.empty() ? (fs::temp_directory_path() / ("pj-sinks-" + std::to_string(::getpid()) + "-" + std::to_string(n++))).string() : at;
+        dir = at.empty()
+                  ? (fs::temp_directory_path() / ("pj-sinks-" + std::to_string(::getpid()) + "-" + std::to_string(n++))).string()
+                  : at;
         fs::create_directories(dir);
         FileSystem::SetPersistentDataPath(dir);
     }
@@ -94,7 +96,8 @@ TEST(JsonLinesSink, RotationKeepsEachSinkUnderItsCapAndTouchesOnlyItsOwnFiles) {
 TEST(JsonLinesSink, ALineKeepsTheParameterOrderAndTheEventsWithoutAMap) {
     AnalyticsEvent e = Event(7, AnalyticsStream::Cloud);
     e.params = {{"z", "1"}, {"a", "2"}};
-    EXPECT_EQ(JsonLinesSink::ToJsonLine(e), "{\"seq\":7,\"stream\":\"cloud\",\"time\":3.5,\"name\":\"song_start\",\"params\":{\"z\":\"1\",\"a\":\"2\"}}\n");
+    EXPECT_EQ(JsonLinesSink::ToJsonLine(e),
+              "{\"seq\":7,\"stream\":\"cloud\",\"time\":3.5,\"name\":\"song_start\",\"params\":{\"z\":\"1\",\"a\":\"2\"}}\n");
     e.hasParams = false;
     e.name = "bad\xff name"; // not UTF-8: replaced, never thrown on
     const std::string line = JsonLinesSink::ToJsonLine(e);
@@ -178,7 +181,9 @@ TEST(HttpBatchSink, FailuresAndAHangAreRetriedWithTheSameBatchSoEachEventLandsOn
     HttpBatchSink sink(Quick(collector.Url()));
     const int n = 23;
     for (int i = 1; i <= n; ++i) sink.Write(Event(static_cast<std::uint64_t>(i)));
-    ASSERT_TRUE(Drive(sink, [&] { return sink.queued() == 0 && !sink.inFlight(); }, 20)) << sink.queued() << " left";
+    ASSERT_TRUE(Drive(
+        sink, [&] { return sink.queued() == 0 && !sink.inFlight(); }, 20))
+        << sink.queued() << " left";
     ExpectEachOnceInOrder(collector.Stored(), n);
     EXPECT_GE(sink.failures(), 2u);
     EXPECT_GE(collector.Repeats(), 5) << "the hung batch came again and was recognised";
@@ -190,13 +195,15 @@ TEST(HttpBatchSink, ACollectorThatIsNotThereYetGetsEverythingOnceItIs) {
     const int port = FreeLoopbackPort(); // nothing listens: connections are refused
     HttpBatchSink sink(Quick(LoopbackUrl(port, "/batch")));
     for (int i = 1; i <= 7; ++i) sink.Write(Event(static_cast<std::uint64_t>(i)));
-    Drive(sink, [&] { return sink.failures() >= 3; }, 5);
+    Drive(
+        sink, [&] { return sink.failures() >= 3; }, 5);
     EXPECT_GE(sink.failures(), 3u);
     EXPECT_EQ(sink.queued(), 7u) << "nothing is lost while the collector is away";
     AnalyticsCollector collector;
     ASSERT_TRUE(collector.Start(port));
     for (int i = 8; i <= 12; ++i) sink.Write(Event(static_cast<std::uint64_t>(i)));
-    ASSERT_TRUE(Drive(sink, [&] { return sink.queued() == 0 && !sink.inFlight(); }, 10));
+    ASSERT_TRUE(Drive(
+        sink, [&] { return sink.queued() == 0 && !sink.inFlight(); }, 10));
     ExpectEachOnceInOrder(collector.Stored(), 12);
 }
 

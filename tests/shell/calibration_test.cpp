@@ -42,7 +42,7 @@ TEST(CalibrationMath, TapErrorIsAgainstTheNearestClick) {
 
 TEST(CalibrationMath, MedianOfTheTapsKeptAfterDroppingOutliers) {
     std::vector<float> twoStray = Steady(40, 18);
-    twoStray[3] = 250;   // a tap on the wrong beat
+    twoStray[3] = 250; // a tap on the wrong beat
     twoStray[11] = -180; // a tap far too early
     std::vector<float> early = Steady(-25, 16);
     std::vector<float> uneven;
@@ -140,7 +140,8 @@ TEST_F(CalibrationDialog, UnevenTappingStoresNothingAndSaysSo) {
 TEST(AudioOffset, IsItsOwnSettingClampedAndAddedToTheRemoteLatencyByTheMusicClock) {
     TempDir data;
     ShellGame g(data.path); // the first launch: straight into the tutorial's play scene
-    ASSERT_TRUE(g.StepUntil([] { return Spawner::Intance && SuperpoweredSDK::instance && SuperpoweredSDK::instance->IsReady(); }, 15));
+    ASSERT_TRUE(
+        g.StepUntil([] { return Spawner::Intance && SuperpoweredSDK::instance && SuperpoweredSDK::instance->IsReady(); }, 15));
     AudioOffset::SetMs(900);
     EXPECT_EQ(AudioOffset::Ms(), AudioOffset::kLimitMs);
     AudioOffset::SetMs(std::nanf(""));

@@ -134,7 +134,8 @@ TEST(LocalConfigSource, ReadsAFlatObjectOfTextsNumbersAndFlags) {
         bool ok;
         LocalConfigSource::Values values;
     } cases[] = {
-        {R"({"BallSpeed": 7.5, "Block_Total": 12, "ActiveBanner": true, "Distance_MinMax1": "2:5"})", true,
+        {R"({"BallSpeed": 7.5, "Block_Total": 12, "ActiveBanner": true, "Distance_MinMax1": "2:5"})",
+         true,
          {{"ActiveBanner", "1"}, {"BallSpeed", "7.5"}, {"Block_Total", "12"}, {"Distance_MinMax1", "2:5"}}},
         {"{}", true, {}},
         {R"([1, 2])", false, {}},

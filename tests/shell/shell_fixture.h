@@ -87,7 +87,9 @@ struct ShellGame {
     }
 
     template <class F>
-    bool StepUntil(F pred, double seconds = 10) { return hb->StepUntil(pred, seconds); }
+    bool StepUntil(F pred, double seconds = 10) {
+        return hb->StepUntil(pred, seconds);
+    }
     void StepFor(double seconds) { hb->StepFor(seconds); }
     // Steps frames with a short sleep between them, so a loopback server has real time to
     // answer (a frame takes none); gives up after `seconds` of real time.

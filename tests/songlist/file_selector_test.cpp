@@ -114,7 +114,8 @@ TEST(FileSelector, AFolderListsItsFoldersThenItsNewMp3FilesByTitle) {
     for (size_t i = 0; i < fs->buttonList.size(); ++i) {
         // Folders first, 100 apart, in the order added.
         EXPECT_EQ(fs->buttonList[i]->type == FileSelectorItem::ITEM_TYPE::FOLDER, i < 2);
-        EXPECT_FLOAT_EQ(fs->buttonList[i]->GetComponent<RectTransform>()->anchoredPosition.y, fs->rowOrigin.y - 100.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(fs->buttonList[i]->GetComponent<RectTransform>()->anchoredPosition.y,
+                        fs->rowOrigin.y - 100.0f * static_cast<float>(i));
     }
     EXPECT_FLOAT_EQ(fs->container->sizeDelta.y, 4 * 100 + 300);
     EXPECT_FALSE(Shown(fs->buttonList[0]->gameObject(), "Add")) << "folder import is for debug builds";
@@ -189,8 +190,11 @@ TEST(FileSelector, ThePaymentChosenOnTheListIsSettledOnlyByYes) {
         int charged;
         bool freeUsed;
         const char* reported;
-    } cases[] = {{3, true, 50, false, "Diamond"}, {3, false, 0, false, nullptr}, {2, true, 0, false, "Video"},
-                 {1, true, 0, true, "Free"}, {1, false, 0, false, nullptr}};
+    } cases[] = {{3, true, 50, false, "Diamond"},
+                 {3, false, 0, false, nullptr},
+                 {2, true, 0, false, "Video"},
+                 {1, true, 0, true, "Free"},
+                 {1, false, 0, false, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.buttonType) + (c.yes ? " yes" : " no"));
         HomeGame h;
@@ -295,7 +299,8 @@ TEST(FileSelector, AnImportPlaysOnTheTrackedBeatOrAtOneHundredWhenTheTrackerIsUn
         EXPECT_EQ(TextOf(fs->confirmObj->Find("Text")), "Importing...");
         EXPECT_FALSE(Shown(fs->confirmObj, "Buttons"));
         // The tracker runs on its own thread: real time passes while the frames go on.
-        ASSERT_TRUE(h.g->StepUntilServed([] { return TextOf(FileSelector::instance->confirmObj->Find("Text")) == "Song imported!"; }, 30));
+        ASSERT_TRUE(h.g->StepUntilServed(
+            [] { return TextOf(FileSelector::instance->confirmObj->Find("Text")) == "Song imported!"; }, 30));
         // The dialog closes about half a second after saying so.
         h.g->StepFor(0.3);
         EXPECT_TRUE(FileSelector::instance);

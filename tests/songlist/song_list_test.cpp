@@ -47,8 +47,9 @@ TEST(SongList, CatalogueRowsFollowTheImportButtonInCatalogueOrderDrawnByState) {
     ASSERT_TRUE(list);
     const auto& e = list->Entries();
     const std::vector<std::pair<std::string, SONGTYPE>> expected = {
-        {"minuet_in_g.mp3", SONGTYPE::OPEN},  {"ode_to_joy.mp3", SONGTYPE::OPEN},    {"fur_elise.mp3", SONGTYPE::LOCK},
-        {"twinkle_variations.mp3", SONGTYPE::VIDEO}, {"frere_jacques.mp3", SONGTYPE::LOCK}, {"brahms_lullaby.mp3", SONGTYPE::LOCK},
+        {"minuet_in_g.mp3", SONGTYPE::OPEN},   {"ode_to_joy.mp3", SONGTYPE::OPEN},
+        {"fur_elise.mp3", SONGTYPE::LOCK},     {"twinkle_variations.mp3", SONGTYPE::VIDEO},
+        {"frere_jacques.mp3", SONGTYPE::LOCK}, {"brahms_lullaby.mp3", SONGTYPE::LOCK},
         {"amazing_grace.mp3", SONGTYPE::VIDEO}}; // the hidden song is left out
     ASSERT_EQ(e.size(), expected.size());
     for (size_t i = 0; i < e.size(); ++i) {
@@ -82,7 +83,9 @@ TEST(SongList, CatalogueRowsFollowTheImportButtonInCatalogueOrderDrawnByState) {
 
 TEST(SongList, FriendRankComesFromTheSocialHookOnlyForPlayedOpenSongs) {
     HomeGame h([] { Prefs::Current().SetInt("bestscoreode_to_joy.mp3", 10); });
-    SongItemController::friendRank = [](const std::string& id) { return id == "minuet_in_g.mp3" || id == "ode_to_joy.mp3" ? 3 : 0; };
+    SongItemController::friendRank = [](const std::string& id) {
+        return id == "minuet_in_g.mp3" || id == "ode_to_joy.mp3" ? 3 : 0;
+    };
     h.list()->BuidListNew();
     EXPECT_EQ(TextOf(h.Row("ode_to_joy.mp3")->gameObject()->Find("Rank/Text")), "3");
     EXPECT_EQ(TextOf(h.Row("minuet_in_g.mp3")->gameObject()->Find("Rank/Text")), "--") << "no score: no rank";
@@ -103,7 +106,8 @@ TEST(SongList, ImportedSongsComeFirstThenTheSeparatorAndTheButtonFollowsBalanceA
         ASSERT_EQ(RemoteVariables::Video_LocalSong(), c.videoImports);
         h.SetDiamonds(c.diamonds);
         for (int i = 0; i < c.imported; ++i)
-            RemoteFilesData::instance->AddSongLocal(SongItemModel("/music/song" + std::to_string(i) + ".mp3", "Song " + std::to_string(i), 100, 0, 0, "OPEN", 0));
+            RemoteFilesData::instance->AddSongLocal(
+                SongItemModel("/music/song" + std::to_string(i) + ".mp3", "Song " + std::to_string(i), 100, 0, 0, "OPEN", 0));
         h.list()->BuidListNew();
         const auto& e = h.list()->Entries();
         for (int i = 0; i < c.imported; ++i) {

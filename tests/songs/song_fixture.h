@@ -13,22 +13,22 @@
 namespace songtest {
 
 struct CatalogueSong {
-  std::string path;
-  std::string name;
-  float bmp = 0;
-  float startTime = 0;
-  int diamonds = 0;
-  std::string type;
-  int version = 0;
-  int theme = 0;
+    std::string path;
+    std::string name;
+    float bmp = 0;
+    float startTime = 0;
+    int diamonds = 0;
+    std::string type;
+    int version = 0;
+    int theme = 0;
 };
 
 struct DecodedSong {
-  int rate = 0;
-  std::vector<float> mono;
-  std::vector<double> onsets;  // filled by DecodedWithOnsets only
-  float musicLength = 0;  // seconds, as the music player reports it
-  float peak = 0;         // largest absolute sample of any channel, 1 = full scale
+    int rate = 0;
+    std::vector<float> mono;
+    std::vector<double> onsets; // filled by DecodedWithOnsets only
+    float musicLength = 0; // seconds, as the music player reports it
+    float peak = 0; // largest absolute sample of any channel, 1 = full scale
 };
 
 std::string RepoPath(const std::string& rel);
@@ -41,22 +41,20 @@ const std::vector<CatalogueSong>& Catalogue();
 std::string FindSongFile(const std::string& fileName);
 std::string NoteFileName(const std::string& path);
 
-std::vector<com::Brindle::Data::NoteData> LoadNotes(const std::string& binPath,
-                                                    com::Brindle::Data::Difficulty difficulty);
+std::vector<com::Brindle::Data::NoteData> LoadNotes(const std::string& binPath, com::Brindle::Data::Difficulty difficulty);
 const DecodedSong& Decoded(const std::string& mp3Path);
 const DecodedSong& DecodedWithOnsets(const std::string& mp3Path);
 
 // The note list after the track builder's thinning, lead-in and end filling, and its start delay.
 struct PreparedTrack {
-  std::vector<float> times;
-  std::vector<int> nodeIds;
-  float firstJumpTime = 0;
-  float delayTime = 0;
-  int removed = 0;
-  int fillers = 0;
-  bool leadIn = false;
+    std::vector<float> times;
+    std::vector<int> nodeIds;
+    float firstJumpTime = 0;
+    float delayTime = 0;
+    int removed = 0;
+    int fillers = 0;
+    bool leadIn = false;
 };
-PreparedTrack PrepareTrack(const std::vector<com::Brindle::Data::NoteData>& notes, float bmp,
-                           float musicLength);
+PreparedTrack PrepareTrack(const std::vector<com::Brindle::Data::NoteData>& notes, float bmp, float musicLength);
 
-}  // namespace songtest
+} // namespace songtest

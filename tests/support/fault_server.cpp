@@ -37,8 +37,7 @@ int FindServerSocket(int localPort, int remotePort) {
             ntohs(local.sin_port) != localPort)
             continue;
         len = sizeof peer;
-        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && ntohs(peer.sin_port) == remotePort)
-            return fd;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && ntohs(peer.sin_port) == remotePort) return fd;
     }
     return -1;
 }
@@ -192,62 +191,64 @@ bool FaultServer::Start() {
         const std::string& type = route->contentType;
         const std::size_t size = route->body.size();
         switch (route->kind) {
-        case Route::Kind::File: res.set_content(route->body, type); return;
-        case Route::Kind::Status:
-            res.status = route->status;
-            res.set_content(route->body, type);
-            return;
-        case Route::Kind::ResetAfter: {
-            const int local = req.local_port, remote = req.remote_port;
-            res.set_content_provider(size, type, [this, route, local, remote](std::size_t, std::size_t, httplib::DataSink& sink) {
-                // A short pause lets the client read the first bytes before the reset.
-                if (WriteRange(sink, route->body, 0, route->after) && Sleep(std::chrono::milliseconds(50)))
-                    ResetConnection(local, remote);
-                return false;
-            });
-            return;
-        }
-        case Route::Kind::CloseAfter:
-            res.set_content_provider(size, type, [route](std::size_t, std::size_t, httplib::DataSink& sink) {
-                WriteRange(sink, route->body, 0, route->after);
-                return false;
-            });
-            return;
-        case Route::Kind::StallAfter:
-            res.set_content_provider(size, type, [this, route](std::size_t, std::size_t, httplib::DataSink& sink) {
-                return WriteRange(sink, route->body, 0, route->after) && Sleep(route->stall) &&
-                       WriteRange(sink, route->body, route->after, route->body.size());
-            });
-            return;
-        case Route::Kind::ShortLength:
-            // httplib passes on whatever the provider writes: the whole body after a short header.
-            res.set_content_provider(route->declaredLength, type, [route](std::size_t, std::size_t, httplib::DataSink& sink) {
-                return WriteRange(sink, route->body, 0, route->body.size());
-            });
-            return;
-        case Route::Kind::LongLength:
-            res.set_content_provider(route->declaredLength, type, [route](std::size_t, std::size_t, httplib::DataSink& sink) {
-                WriteRange(sink, route->body, 0, route->body.size());
-                return false; // close before the declared length
-            });
-            return;
-        case Route::Kind::Drip:
-            res.set_content_provider(size, type, [this, route](std::size_t, std::size_t, httplib::DataSink& sink) {
-                // Pieces of about 20 ms each, paced against the start so the rate holds overall.
-                const std::size_t rate = route->bytesPerSecond;
-                const std::size_t piece = std::max<std::size_t>(1, rate / 50);
-                const auto start = std::chrono::steady_clock::now();
-                for (std::size_t at = 0; at < route->body.size();) {
-                    const std::size_t n = std::min(piece, route->body.size() - at);
-                    if (!sink.write(route->body.data() + at, n)) return false;
-                    at += n;
-                    const auto due = start + std::chrono::microseconds(at * 1000000 / rate);
-                    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
-                    if (wait.count() > 0 && !Sleep(wait)) return false;
-                }
-                return true;
-            });
-            return;
+            case Route::Kind::File: res.set_content(route->body, type); return;
+            case Route::Kind::Status:
+                res.status = route->status;
+                res.set_content(route->body, type);
+                return;
+            case Route::Kind::ResetAfter: {
+                const int local = req.local_port, remote = req.remote_port;
+                res.set_content_provider(
+                    size, type, [this, route, local, remote](std::size_t, std::size_t, httplib::DataSink& sink) {
+                        // A short pause lets the client read the first bytes before the reset.
+                        if (WriteRange(sink, route->body, 0, route->after) && Sleep(std::chrono::milliseconds(50)))
+                            ResetConnection(local, remote);
+                        return false;
+                    });
+                return;
+            }
+            case Route::Kind::CloseAfter:
+                res.set_content_provider(size, type, [route](std::size_t, std::size_t, httplib::DataSink& sink) {
+                    WriteRange(sink, route->body, 0, route->after);
+                    return false;
+                });
+                return;
+            case Route::Kind::StallAfter:
+                res.set_content_provider(size, type, [this, route](std::size_t, std::size_t, httplib::DataSink& sink) {
+                    return WriteRange(sink, route->body, 0, route->after) && Sleep(route->stall) &&
+                           WriteRange(sink, route->body, route->after, route->body.size());
+                });
+                return;
+            case Route::Kind::ShortLength:
+                // httplib passes on whatever the provider writes: the whole body after a short header.
+                res.set_content_provider(route->declaredLength, type, [route](std::size_t, std::size_t, httplib::DataSink& sink) {
+                    return WriteRange(sink, route->body, 0, route->body.size());
+                });
+                return;
+            case Route::Kind::LongLength:
+                res.set_content_provider(route->declaredLength, type, [route](std::size_t, std::size_t, httplib::DataSink& sink) {
+                    WriteRange(sink, route->body, 0, route->body.size());
+                    return false; // close before the declared length
+                });
+                return;
+            case Route::Kind::Drip:
+                res.set_content_provider(size, type, [this, route](std::size_t, std::size_t, httplib::DataSink& sink) {
+                    // Pieces of about 20 ms each, paced against the start so the rate holds overall.
+                    const std::size_t rate = route->bytesPerSecond;
+                    const std::size_t piece = std::max<std::size_t>(1, rate / 50);
+                    const auto start = std::chrono::steady_clock::now();
+                    for (std::size_t at = 0; at < route->body.size();) {
+                        const std::size_t n = std::min(piece, route->body.size() - at);
+                        if (!sink.write(route->body.data() + at, n)) return false;
+                        at += n;
+                        const auto due = start + std::chrono::microseconds(at * 1000000 / rate);
+                        const auto wait =
+                            std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+                        if (wait.count() > 0 && !Sleep(wait)) return false;
+                    }
+                    return true;
+                });
+                return;
         }
     });
     const int port = server.bind_to_any_port("127.0.0.1");

@@ -29,7 +29,7 @@ public:
         std::string body;
         std::string contentType = "application/octet-stream";
         int status = 200;
-        std::size_t after = 0;          // ResetAfter/CloseAfter/StallAfter: bytes sent first
+        std::size_t after = 0; // ResetAfter/CloseAfter/StallAfter: bytes sent first
         std::size_t declaredLength = 0; // ShortLength/LongLength: the Content-Length sent
         std::chrono::milliseconds stall{0};
         std::size_t bytesPerSecond = 0; // Drip

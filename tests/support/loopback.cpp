@@ -65,8 +65,6 @@ bool AnswersHttp(int port, std::chrono::milliseconds timeout) {
     }
 }
 
-std::string LoopbackUrl(int port, const std::string& path) {
-    return "http://127.0.0.1:" + std::to_string(port) + path;
-}
+std::string LoopbackUrl(int port, const std::string& path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
 } // namespace pj::test

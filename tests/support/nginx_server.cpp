@@ -176,7 +176,7 @@ bool NginxServer::StartOnce(int port, bool& portTaken) {
     const std::string errorLog = (dir / "error.log").string();
     const std::string globals = "daemon off; pid " + Quoted((dir / "nginx.pid").string()) + ";";
     const std::string binary = Binary();
-    std::vector<const char*> argv = {binary.c_str(), "-p", prefix.c_str(), "-c", conf.c_str(), "-e",
+    std::vector<const char*> argv = {binary.c_str(),   "-p", prefix.c_str(),  "-c",   conf.c_str(), "-e",
                                      errorLog.c_str(), "-g", globals.c_str(), nullptr};
     const int out = ::open((dir / "stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -227,8 +227,8 @@ bool NginxServer::StartOnce(int port, bool& portTaken) {
         if (AnswersHttp(port, std::chrono::milliseconds(0))) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    error_ = "nginx did not answer on port " + std::to_string(port) + " within " +
-             std::to_string(options_.startTimeout.count()) + " ms: " + LastLines(ReadFile(dir / "error.log"), 3);
+    error_ = "nginx did not answer on port " + std::to_string(port) + " within " + std::to_string(options_.startTimeout.count()) +
+             " ms: " + LastLines(ReadFile(dir / "error.log"), 3);
     return false;
 }
 

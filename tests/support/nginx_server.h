@@ -15,8 +15,8 @@
 namespace pj::test {
 
 struct NginxOptions {
-    std::string root;        // folder served at "/"; must exist
-    std::string limitRate;   // nginx limit_rate per connection, e.g. "200k"; empty: full speed
+    std::string root; // folder served at "/"; must exist
+    std::string limitRate; // nginx limit_rate per connection, e.g. "200k"; empty: full speed
     std::string extraConfig; // more directives inside server { }, e.g. "location /x { return 500; }"
     // Folder for the config, logs and pid file. Empty: a fresh temp folder, removed at Stop().
     // A given folder is created if missing and left in place (the caller owns it).
@@ -48,7 +48,7 @@ public:
     const std::string& workDir() const { return workDir_; }
     const std::string& error() const { return error_; }
     std::string Url(const std::string& path) const; // path starts with "/"
-    std::string ErrorLog() const;                   // nginx's own log, for failure messages
+    std::string ErrorLog() const; // nginx's own log, for failure messages
 
 private:
     bool StartOnce(int port, bool& portTaken);
@@ -67,8 +67,8 @@ private:
 } // namespace pj::test
 
 // In a test body: skips it with a clear message when nginx is missing (install-deps adds it).
-#define PJ_SKIP_WITHOUT_NGINX()                                                                  \
-    do {                                                                                         \
-        if (::pj::test::NginxServer::Binary().empty())                                           \
-            GTEST_SKIP() << "nginx is not installed (scripts/install-deps.sh installs it)";      \
+#define PJ_SKIP_WITHOUT_NGINX()                                                                                                  \
+    do {                                                                                                                         \
+        if (::pj::test::NginxServer::Binary().empty())                                                                           \
+            GTEST_SKIP() << "nginx is not installed (scripts/install-deps.sh installs it)";                                      \
     } while (false)

@@ -163,8 +163,7 @@ SmallDisk::ChildResult SmallDisk::RunLimited(const std::function<int(std::string
         result.report += "\nkilled after " + std::to_string(timeout.count()) + " ms";
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
     return result;

@@ -16,11 +16,11 @@ namespace pj::test {
 class SmallDisk {
 public:
     enum class Mode {
-        Auto,          // tmpfs when possible, else the file-size limit
+        Auto, // tmpfs when possible, else the file-size limit
         FileSizeLimit, // always the file-size limit (to try that path as root too)
     };
     struct ChildResult {
-        int exitCode = -1;  // the body's return value; 128 + signal when it was killed
+        int exitCode = -1; // the body's return value; 128 + signal when it was killed
         std::string report; // what the body wrote into its `report`, plus notes from RunLimited
         bool ok() const { return exitCode == 0; }
     };

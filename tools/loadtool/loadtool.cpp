@@ -130,12 +130,14 @@ bool Setup(const Settings& s) {
         json seed = {{"accounts", json::array()}, {"friends", json::array()}};
         for (int i = from; i < std::min(s.players, from + 20); ++i) {
             const std::string account = s.prefix + std::to_string(i);
-            seed["accounts"].push_back({{"account", account}, {"name", "Player " + std::to_string(i)}, {"password", Password(account)}});
+            seed["accounts"].push_back(
+                {{"account", account}, {"name", "Player " + std::to_string(i)}, {"password", Password(account)}});
             if (i > 0) seed["friends"].push_back({s.prefix + std::to_string(i - 1), account});
         }
         auto r = client->Post("/admin/seed", op, seed.dump(), "application/json");
         if (!r || r->status != 200) {
-            std::cerr << "loadtool: account set-up failed (" << (r ? std::to_string(r->status) : httplib::to_string(r.error())) << ")\n";
+            std::cerr << "loadtool: account set-up failed (" << (r ? std::to_string(r->status) : httplib::to_string(r.error()))
+                      << ")\n";
             return false;
         }
     }
@@ -207,26 +209,32 @@ int main(int argc, char** argv) {
     if (!s.skipSetup && !Setup(s)) return 1;
 
     std::vector<Player> players(static_cast<size_t>(s.players));
-    const PhaseResult login = RunPhase(s, "sign-in", players.size(), [&](httplib::Client& c, size_t item, std::vector<double>& lat) {
-        // The token grant, then the cloud sign-in, on one connection.
-        Player& p = players[item];
-        p.account = s.prefix + std::to_string(item);
-        auto r = Timed(lat, [&] {
-            return c.Post("/social/token", json{{"account", p.account}, {"password", Password(p.account)}}.dump(), "application/json");
+    const PhaseResult login =
+        RunPhase(s, "sign-in", players.size(), [&](httplib::Client& c, size_t item, std::vector<double>& lat) {
+            // The token grant, then the cloud sign-in, on one connection.
+            Player& p = players[item];
+            p.account = s.prefix + std::to_string(item);
+            auto r = Timed(lat, [&] {
+                return c.Post("/social/token", json{{"account", p.account}, {"password", Password(p.account)}}.dump(),
+                              "application/json");
+            });
+            if (!r || r->status != 200) {
+                static std::atomic<int> shown{0};
+                if (shown++ < 3)
+                    std::cerr << "loadtool: token grant failed: "
+                              << (r ? std::to_string(r->status) : httplib::to_string(r.error())) << "\n";
+                return false;
+            }
+            const std::string socialToken = json::parse(r->body)["access_token"];
+            auto x = Timed(lat, [&] {
+                return c.Post("/auth/signin", json{{"accessToken", socialToken}}.dump(), "application/json");
+            });
+            if (!x || x->status != 200) return false;
+            const json answer = json::parse(x->body);
+            p.auId = answer["auId"];
+            p.idToken = answer["idToken"];
+            return true;
         });
-        if (!r || r->status != 200) {
-            static std::atomic<int> shown{0};
-            if (shown++ < 3) std::cerr << "loadtool: token grant failed: " << (r ? std::to_string(r->status) : httplib::to_string(r.error())) << "\n";
-            return false;
-        }
-        const std::string socialToken = json::parse(r->body)["access_token"];
-        auto x = Timed(lat, [&] { return c.Post("/auth/signin", json{{"accessToken", socialToken}}.dump(), "application/json"); });
-        if (!x || x->status != 200) return false;
-        const json answer = json::parse(x->body);
-        p.auId = answer["auId"];
-        p.idToken = answer["idToken"];
-        return true;
-    });
     Print(s, login);
     if (login.failed > 0) return 1;
 
@@ -244,10 +252,14 @@ int main(int argc, char** argv) {
                            {"/LeaderBoards/Total/" + p.auId, total},
                            {"/Users/" + p.auId + "/score/" + board, score},
                            {"/Users/" + p.auId + "/score/Total", total}};
-        auto r = Timed(lat, [&] { return c.Patch("/db", {{"Authorization", "Bearer " + p.idToken}}, body.dump(), "application/json"); });
+        auto r = Timed(lat, [&] {
+            return c.Patch("/db", {{"Authorization", "Bearer " + p.idToken}}, body.dump(), "application/json");
+        });
         if (!r || r->status != 200) {
             static std::atomic<int> shown{0};
-            if (shown++ < 3) std::cerr << "loadtool: score write failed: " << (r ? std::to_string(r->status) : httplib::to_string(r.error())) << "\n";
+            if (shown++ < 3)
+                std::cerr << "loadtool: score write failed: " << (r ? std::to_string(r->status) : httplib::to_string(r.error()))
+                          << "\n";
             return false;
         }
         if (!s.ackLog.empty()) {

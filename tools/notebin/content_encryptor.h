@@ -11,15 +11,14 @@
 namespace com::Brindle::Content {
 
 class ContentEncryptor {
- public:
-  // Encrypts with the build's passphrase and salt.
-  static std::vector<std::uint8_t> EnCryptContentFile(std::span<const std::uint8_t> bytesToBeEncrypted);
-  // AES-256-CBC with PKCS #7 padding, key and IV derived from passwordBytes as for decryption.
-  static std::vector<std::uint8_t> AES_Encrypt(std::span<const std::uint8_t> bytesToBeEncrypted,
-                                               std::span<const std::uint8_t> passwordBytes);
-  // The same with key and IV already derived, for tools that encrypt many files in one run.
-  static std::vector<std::uint8_t> AES_Encrypt(std::span<const std::uint8_t> bytesToBeEncrypted,
-                                               const ContentKeyIv& keyIv);
+public:
+    // Encrypts with the build's passphrase and salt.
+    static std::vector<std::uint8_t> EnCryptContentFile(std::span<const std::uint8_t> bytesToBeEncrypted);
+    // AES-256-CBC with PKCS #7 padding, key and IV derived from passwordBytes as for decryption.
+    static std::vector<std::uint8_t> AES_Encrypt(std::span<const std::uint8_t> bytesToBeEncrypted,
+                                                 std::span<const std::uint8_t> passwordBytes);
+    // The same with key and IV already derived, for tools that encrypt many files in one run.
+    static std::vector<std::uint8_t> AES_Encrypt(std::span<const std::uint8_t> bytesToBeEncrypted, const ContentKeyIv& keyIv);
 };
 
-}  // namespace com::Brindle::Content
+} // namespace com::Brindle::Content

@@ -16,4 +16,4 @@ namespace com::Brindle::Content {
 // std::runtime_error("MIDI file is empty") for empty content.
 std::string FormatNoteDump(std::span<const std::uint8_t> midiBytes);
 
-}  // namespace com::Brindle::Content
+} // namespace com::Brindle::Content

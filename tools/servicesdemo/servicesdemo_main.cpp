@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
-    const std::string data = (std::filesystem::temp_directory_path() / ("pj-servicesdemo-" + std::to_string(::getpid()))).string();
+    const std::string data =
+        (std::filesystem::temp_directory_path() / ("pj-servicesdemo-" + std::to_string(::getpid()))).string();
     std::filesystem::remove_all(data, ec);
     SdlWindow window;
     std::string error;

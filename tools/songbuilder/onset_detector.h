@@ -11,18 +11,17 @@
 namespace songbuilder {
 
 struct OnsetOptions {
-  double minStrength = 4.0;     // summed natural-log increase over bands
-  double peakRadiusS = 0.025;   // an onset is the strongest point within this radius
-  double floorRel = 1e-5;       // band energy floor, relative to the loudest frame
-  int pastHops = 8;             // "before" is the loudest of this many frames before the point
-  double bandDeadZone = 0.2;    // log-increase a band needs before it counts
+    double minStrength = 4.0; // summed natural-log increase over bands
+    double peakRadiusS = 0.025; // an onset is the strongest point within this radius
+    double floorRel = 1e-5; // band energy floor, relative to the loudest frame
+    int pastHops = 8; // "before" is the loudest of this many frames before the point
+    double bandDeadZone = 0.2; // log-increase a band needs before it counts
 };
 
 // Onset times in seconds, ascending, of mono samples at the given rate.
-std::vector<double> DetectOnsets(std::span<const float> mono, int sampleRate,
-                                 const OnsetOptions& options = {});
+std::vector<double> DetectOnsets(std::span<const float> mono, int sampleRate, const OnsetOptions& options = {});
 
 // Distance (signed: onset minus t) from t to the nearest onset; a huge value when none.
 double SignedDistanceToNearest(const std::vector<double>& onsets, double t);
 
-}  // namespace songbuilder
+} // namespace songbuilder
