@@ -11,7 +11,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool libgl1-mesa-dri libegl1 libgles2 mesa-utils
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   python3 openssl
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   fluidsynth fluid-soundfont-gm lame sox libsox-fmt-mp3
   openttd-openmsx imagemagick
   libkissfft-dev

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine and runs the whole test suite, warnings as errors:
+#   0. every C++ source laid out as .clang-format says (scripts/check-format.sh; seconds);
 #   1. every test, built with AddressSanitizer + UndefinedBehaviorSanitizer, under a virtual X
 #      server for the desktop checks;
 #   2. the game and the server in the Release and Debug builds a user may pick (the Release game
@@ -13,6 +14,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+
+echo "== layout (clang-format 14)"
+bash scripts/check-format.sh
 
 JOBS=${PONDJUMP_JOBS:-$(nproc)}
 export PONDJUMP_JOBS=$JOBS
