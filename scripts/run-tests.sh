@@ -55,6 +55,10 @@ if [ "${PONDJUMP_SKIP_BUILD_TYPES:-0}" != 1 ]; then
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DPONDJUMP_WERROR=ON >/dev/null
     cmake --build "$dir" -j"$JOBS" --target pondjump pondjump-server
   done
+  # The sanitizers bring their own allocator, so the tests that count allocations run here.
+  echo "== allocation counts (Release)"
+  cmake --build build-release -j"$JOBS" --target gameplay_tests desktop_audio_tests economy_challenges_alloc_tests
+  ctest --test-dir build-release --output-on-failure -j"$JOBS" -R 'Allocates?Nothing' --no-tests=error
   echo "== the Release game plays a run"
   smoke=$(mktemp -d)
   if ! build-release/app/pondjump --headless --seed 1 --data "$smoke/data" >"$smoke/out" 2>&1; then
