@@ -174,7 +174,7 @@ HandlerChain<BackKeyStep>& Configuration::BackKeyHandlers() {
 
 void Configuration::BackKey() {
     Time::timeScale = 1;
-    // FIXME(shell dialogs): the dialogs and the home screen add their steps when they exist.
+    // The fader, the dialogs, the home screen and the run add their steps (shell/back_key.cpp).
     BackKeyHandlers().Run();
 }
 
