@@ -105,9 +105,8 @@ TEST(DailyGiftJourney, FiveDaysPayTheirTilesThenABallAndTheNextDayStartsAgain) {
             << "the highlight sits on today";
         for (int i = 0; i < 5; ++i) EXPECT_EQ(Received(d, i), i < day) << i;
         const int before = g.shop.Diamonds();
-        const int ownedBefore = static_cast<int>(std::count(Prefs::Current().GetString("balls", "").begin(),
-                                                            Prefs::Current().GetString("balls", "").end(), ',')) /
-                                2;
+        const std::string ballsBefore = Prefs::Current().GetString("balls", ""); // one string, both ends
+        const int ownedBefore = static_cast<int>(std::count(ballsBefore.begin(), ballsBefore.end(), ',')) / 2;
         ASSERT_TRUE(g.shop.TapIn("DailyGift", "Window/Buttons/Claim"));
         g.shop.Settle();
         EXPECT_EQ(Configuration::GetDailyGiftNumber(), day);
