@@ -70,18 +70,18 @@ std::vector<float> Autocorrelation(const std::vector<float>& x, size_t maxLag, s
     std::vector<float> buf(nfft, 0.0f);
     const double mean = std::accumulate(x.begin(), x.end(), 0.0) / static_cast<double>(x.size());
     for (size_t i = 0; i < x.size(); ++i) buf[i] = static_cast<float>(x[i] - mean);
-    std::vector<kiss_fft_cpx> spec(nfft / 2 + 1);
-    *held = std::max(*held, buf.size() + spec.size() * 2);
+    std::vector<kiss_fft_cpx> spectrum(nfft / 2 + 1);
+    *held = std::max(*held, buf.size() + spectrum.size() * 2);
     std::unique_ptr<std::remove_pointer_t<kiss_fftr_cfg>, void (*)(void*)> fwd(
         kiss_fftr_alloc(static_cast<int>(nfft), 0, nullptr, nullptr), kiss_fftr_free);
     std::unique_ptr<std::remove_pointer_t<kiss_fftr_cfg>, void (*)(void*)> inv(
         kiss_fftr_alloc(static_cast<int>(nfft), 1, nullptr, nullptr), kiss_fftr_free);
-    kiss_fftr(fwd.get(), buf.data(), spec.data());
-    for (kiss_fft_cpx& c : spec) {
+    kiss_fftr(fwd.get(), buf.data(), spectrum.data());
+    for (kiss_fft_cpx& c : spectrum) {
         c.r = c.r * c.r + c.i * c.i;
         c.i = 0;
     }
-    kiss_fftri(inv.get(), spec.data(), buf.data());
+    kiss_fftri(inv.get(), spectrum.data(), buf.data());
     std::vector<float> ac(maxLag + 1, 0.0f);
     for (size_t l = 0; l <= maxLag && l < x.size(); ++l) ac[l] = buf[l] / static_cast<float>(x.size() - l);
     return ac;

@@ -16,6 +16,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "scenes/dialog_frame.h"
 #include "scenes/ui_kit.h"
 #include "shell/rtl_mirror.h"
 
@@ -70,26 +71,6 @@ bool ParseChallengeList(const std::string& jsonText, std::string* error) {
 }
 
 namespace {
-
-struct Skeleton {
-    GameObject* root = nullptr;
-    GameObject* window = nullptr;
-};
-
-template <class T>
-T* DialogOf(const std::string& name, Vector2 size, Skeleton& s) {
-    s.root = FillNode(nullptr, name);
-    GameObject* bg = FillNode(s.root, "Bg");
-    auto* bgIm = bg->AddComponent<Image>();
-    bgIm->color = colors::kDim; // raycast target: nothing below takes the touch
-    s.window = Panel(s.root, "Window", {}, size)->gameObject();
-    T* p = s.root->AddComponent<T>();
-    p->type = PopupAnimation::SLIDEDOWN;
-    p->bg = bgIm;
-    p->bgAlpha = colors::kDim.a;
-    p->panel = RectOf(s.window);
-    return p;
-}
 
 Image* IconAt(GameObject* parent, const std::string& name, const std::string& icon, Vector2 pos, float size, Color c,
               Vector2 anchor = {0.5f, 0.5f}) {
@@ -170,8 +151,8 @@ AchievementItem* MakeRow(GameObject* content) {
 }
 
 GameObject* BuildAchievementPopUp() {
-    Skeleton s;
-    auto* p = DialogOf<AchievementPopUp>("AchievementPopUp", {600, 640}, s);
+    DialogFrame s = MakeDialogFrame("AchievementPopUp", {600, 640});
+    auto* p = AttachPopup<AchievementPopUp>(s);
     p->location = LOCATION_NAME::ACHIEVEMENT_POPUP;
     Title(s.window, "CHALLENGE_COMPLETE", 250);
     IconAt(s.window, "Trophy", "trophy", {0, 120}, 130, colors::kAccent);
@@ -186,8 +167,8 @@ GameObject* BuildAchievementPopUp() {
 }
 
 GameObject* BuildChallenge() {
-    Skeleton s;
-    auto* p = DialogOf<Challenge>("Challenge", {600, 640}, s);
+    DialogFrame s = MakeDialogFrame("Challenge", {600, 640});
+    auto* p = AttachPopup<Challenge>(s);
     Title(s.window, "NEW_CHALLENGE", 250);
     IconAt(s.window, "Icon", "trophy", {0, 120}, 130, colors::kDanger);
     p->desc = Label(s.window, "Desc", "", sizes::kBodyFont, {0, -40}, {520, 170}, colors::kText);

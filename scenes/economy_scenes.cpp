@@ -24,6 +24,7 @@
 #include "scenes/ball_catalogue.h"
 #include "scenes/ball_characters.h"
 #include "scenes/scene_values.h"
+#include "scenes/dialog_frame.h"
 #include "scenes/ui_kit.h"
 #include "shell/home_manager.h"
 #include "shell/rtl_mirror.h"
@@ -63,37 +64,11 @@ Image* Picture(GameObject* parent, const std::string& name, Vector2 pos, Vector2
     return im;
 }
 
-struct Skeleton {
-    GameObject* root = nullptr;
-    GameObject* window = nullptr;
-    Image* bg = nullptr;
-};
-
-Skeleton Dialog(const std::string& name, Vector2 windowSize) {
-    Skeleton s;
-    s.root = FillNode(nullptr, name);
-    GameObject* bg = FillNode(s.root, "Bg");
-    s.bg = bg->AddComponent<Image>();
-    s.bg->color = colors::kDim;
-    s.window = Panel(s.root, "Window", {}, windowSize)->gameObject();
-    return s;
-}
-
-template <class T>
-T* Attach(const Skeleton& s) {
-    T* p = s.root->AddComponent<T>();
-    p->type = PopupAnimation::SLIDEDOWN;
-    p->bg = s.bg;
-    p->bgAlpha = colors::kDim.a;
-    p->panel = RectOf(s.window);
-    return p;
-}
-
 // --- Daily gift ---
 
 GameObject* BuildDailyGift() {
-    Skeleton s = Dialog("DailyGift", {660, 940});
-    auto* p = Attach<DailyGift>(s);
+    DialogFrame s = MakeDialogFrame("DailyGift", {660, 940});
+    auto* p = AttachPopup<DailyGift>(s);
     Title(s.window, "DAILY_GIFT", 400);
     const Vector2 places[] = {{-205, 200}, {0, 200}, {205, 200}, {-105, -60}, {105, -60}};
     for (int i = 0; i < DailyGift::kSteps; ++i) {
@@ -150,8 +125,8 @@ GameObject* BuildDailyGift() {
 // --- Shop ---
 
 GameObject* BuildShop() {
-    Skeleton s = Dialog("Shop", {620, 820});
-    auto* p = Attach<Shop>(s);
+    DialogFrame s = MakeDialogFrame("Shop", {620, 820});
+    auto* p = AttachPopup<Shop>(s);
     Title(s.window, "SHOP", 350);
     Text* need = Label(s.window, "NeedMore", "", sizes::kBodyFont, {0, 260}, {540, 56}, colors::kAccent);
     need->bold = true;
@@ -203,8 +178,8 @@ GameObject* FreeVideoEntry(Transform* parent) {
 }
 
 GameObject* BuildFreeVideo() {
-    Skeleton s = Dialog("FreeVideo", {640, 1100});
-    auto* p = Attach<FreeVideo>(s);
+    DialogFrame s = MakeDialogFrame("FreeVideo", {640, 1100});
+    auto* p = AttachPopup<FreeVideo>(s);
     Title(s.window, "FREE_GIFTS", 490);
     GameObject* scroll = Node(s.window, "ScrollView", {0.5f, 0.5f}, {0, -50}, {600, 960});
     GameObject* content = Node(scroll, "Content", {0.5f, 1}, {0, 0}, {600, 960});

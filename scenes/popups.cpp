@@ -13,6 +13,7 @@
 #include "scenes/economy_scenes.h"
 #include "scenes/social_scenes.h"
 #include "scenes/song_list_scene.h"
+#include "scenes/dialog_frame.h"
 #include "scenes/ui_kit.h"
 #include "shell/credit.h"
 #include "shell/exit_pop_up.h"
@@ -29,35 +30,9 @@ namespace {
 
 using namespace ui;
 
-struct Skeleton {
-    GameObject* root = nullptr;
-    GameObject* window = nullptr;
-    Image* bg = nullptr;
-};
-
-Skeleton Dialog(const std::string& name, Vector2 windowSize) {
-    Skeleton s;
-    s.root = FillNode(nullptr, name);
-    GameObject* bg = FillNode(s.root, "Bg");
-    s.bg = bg->AddComponent<Image>();
-    s.bg->color = colors::kDim; // raycast target: nothing below takes the touch
-    s.window = Panel(s.root, "Window", {}, windowSize)->gameObject();
-    return s;
-}
-
-template <class T>
-T* Attach(const Skeleton& s, PopupAnimation type) {
-    T* p = s.root->AddComponent<T>();
-    p->type = type;
-    p->bg = s.bg;
-    p->bgAlpha = colors::kDim.a;
-    p->panel = RectOf(s.window);
-    return p;
-}
-
 GameObject* BuildMessagePopup() {
-    Skeleton s = Dialog("MessagePopup", {600, 440});
-    auto* p = Attach<MessagePopup>(s, PopupAnimation::SLIDEDOWN);
+    DialogFrame s = MakeDialogFrame("MessagePopup", {600, 440});
+    auto* p = AttachPopup<MessagePopup>(s, PopupAnimation::SLIDEDOWN);
     p->text = Label(s.window, "Message", "", sizes::kBodyFont, {0, 60}, {520, 220}, colors::kText);
     p->text->lineSpacing = 1.15f;
     ActionButton(s.window, "Ok", "check", "OK", {0, -140})->onClick.AddListener([p] { p->Close(); });
@@ -65,8 +40,8 @@ GameObject* BuildMessagePopup() {
 }
 
 GameObject* BuildRateUs() {
-    Skeleton s = Dialog("RateUs", {620, 760});
-    auto* p = Attach<RateUs>(s, PopupAnimation::SLIDEDOWN);
+    DialogFrame s = MakeDialogFrame("RateUs", {620, 760});
+    auto* p = AttachPopup<RateUs>(s, PopupAnimation::SLIDEDOWN);
     Title(s.window, "RATE_US", 310);
     for (int i = 0; i < 5; ++i) {
         GameObject* star = Node(s.window, "Star" + std::to_string(i), {0.5f, 0.5f}, {-160.0f + 80.0f * i, 220}, {64, 64});
@@ -84,8 +59,8 @@ GameObject* BuildRateUs() {
 }
 
 GameObject* BuildExitPopUp() {
-    Skeleton s = Dialog("ExitPopUp", {600, 460});
-    auto* p = Attach<ExitPopUp>(s, PopupAnimation::FADEIN);
+    DialogFrame s = MakeDialogFrame("ExitPopUp", {600, 460});
+    auto* p = AttachPopup<ExitPopUp>(s, PopupAnimation::FADEIN);
     Title(s.window, "EXIT_TITLE", 150);
     Body(s.window, "EXIT_DESC", 50, 100);
     Button* yes = ActionButton(s.window, "Yes", "", "YES", {-135, -130}, ButtonStyle::Danger, {250, sizes::kButtonH});
@@ -98,8 +73,8 @@ GameObject* BuildExitPopUp() {
 }
 
 GameObject* BuildCredit() {
-    Skeleton s = Dialog("Credit", {620, 640});
-    auto* p = Attach<Credit>(s, PopupAnimation::FADEIN);
+    DialogFrame s = MakeDialogFrame("Credit", {620, 640});
+    auto* p = AttachPopup<Credit>(s, PopupAnimation::FADEIN);
     Title(s.window, "CREDIT", 240);
     Text* body = Body(s.window, "CREDIT_TEXT", 10, 330);
     body->color = colors::kText;
@@ -108,8 +83,8 @@ GameObject* BuildCredit() {
 }
 
 GameObject* BuildTips() {
-    Skeleton s = Dialog("Tips", {620, 620});
-    auto* p = Attach<Tips>(s, PopupAnimation::SLIDEDOWN);
+    DialogFrame s = MakeDialogFrame("Tips", {620, 620});
+    auto* p = AttachPopup<Tips>(s, PopupAnimation::SLIDEDOWN);
     p->title1 = Title(s.window, "TIPS_TITLE_1", 230)->gameObject();
     // The second style has no close button: its title may take the whole width.
     Text* second = Label(s.window, "Title2", "TIPS_TITLE_2", sizes::kTitleFont, {0, 230}, {sizes::kPanelW - 80, 80});
@@ -136,8 +111,8 @@ GameObject* BuildTips() {
 }
 
 GameObject* BuildLanguageSelection() {
-    Skeleton s = Dialog("LanguageSelection", {660, 1060});
-    auto* p = Attach<LanguageSelection>(s, PopupAnimation::SLIDEDOWN);
+    DialogFrame s = MakeDialogFrame("LanguageSelection", {660, 1060});
+    auto* p = AttachPopup<LanguageSelection>(s, PopupAnimation::SLIDEDOWN);
     Title(s.window, "SELECT_LANGUAGE", 470, 440);
     p->langText = Label(s.window, "Current", "", sizes::kBodyFont, {0, 400}, {500, 56}, colors::kAccent);
     p->langText->richText = false;
@@ -187,8 +162,8 @@ const PlaceholderInfo kPlaceholders[] = {
 };
 
 GameObject* BuildPlaceholder(const PlaceholderInfo& info) {
-    Skeleton s = Dialog(info.name, {600, 560});
-    auto* p = Attach<PlaceholderPopup>(s, PopupAnimation::SLIDEDOWN);
+    DialogFrame s = MakeDialogFrame(info.name, {600, 560});
+    auto* p = AttachPopup<PlaceholderPopup>(s, PopupAnimation::SLIDEDOWN);
     p->location = info.location;
     p->titleKey = info.titleKey;
     p->title = Title(s.window, "", 200);

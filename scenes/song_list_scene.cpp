@@ -10,6 +10,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "scenes/dialog_frame.h"
 #include "scenes/ui_kit.h"
 #include "shell/file_selector.h"
 #include "shell/file_selector_item.h"
@@ -215,35 +216,9 @@ SongList* BuildSongList(GameObject* panel, float centerY, float height) {
 
 namespace {
 
-struct Skeleton {
-    GameObject* root = nullptr;
-    GameObject* window = nullptr;
-    Image* bg = nullptr;
-};
-
-Skeleton Dialog(const std::string& name, Vector2 windowSize) {
-    Skeleton s;
-    s.root = FillNode(nullptr, name);
-    GameObject* bg = FillNode(s.root, "Bg");
-    s.bg = bg->AddComponent<Image>();
-    s.bg->color = colors::kDim;
-    s.window = Panel(s.root, "Window", {}, windowSize)->gameObject();
-    return s;
-}
-
-template <class T>
-T* Attach(const Skeleton& s, PopupAnimation type) {
-    T* p = s.root->AddComponent<T>();
-    p->type = type;
-    p->bg = s.bg;
-    p->bgAlpha = colors::kDim.a;
-    p->panel = RectOf(s.window);
-    return p;
-}
-
 GameObject* BuildSongDetails() {
-    Skeleton s = Dialog("SongDetails", {600, 520});
-    auto* p = Attach<SongDetails>(s, PopupAnimation::SLIDEDOWN);
+    DialogFrame s = MakeDialogFrame("SongDetails", {600, 520});
+    auto* p = AttachPopup<SongDetails>(s, PopupAnimation::SLIDEDOWN);
     p->moveY = 820;
     Title(s.window, "SONG_DETAILS", 190);
     GameObject* ic = Node(s.window, "Icon", {0.5f, 0.5f}, {0, 80}, {96, 96});
@@ -265,8 +240,8 @@ GameObject* BuildSongDetails() {
 }
 
 GameObject* BuildUnlockPushSong() {
-    Skeleton s = Dialog("UnlockPushSong", {600, 520});
-    auto* p = Attach<UnlockPushSong>(s, PopupAnimation::SLIDEDOWN);
+    DialogFrame s = MakeDialogFrame("UnlockPushSong", {600, 520});
+    auto* p = AttachPopup<UnlockPushSong>(s, PopupAnimation::SLIDEDOWN);
     p->location = LOCATION_NAME::UNLOCK_PUSH_SONG;
     GameObject* ic = Node(s.window, "Icon", {0.5f, 0.5f}, {0, 150}, {110, 110});
     auto* im = ic->AddComponent<Image>();
@@ -309,8 +284,8 @@ GameObject* BuildSelectorRow(FileSelectorItem::ITEM_TYPE type) {
 }
 
 GameObject* BuildFileSelector() {
-    Skeleton s = Dialog("FileSelector", {660, 1080});
-    auto* p = Attach<FileSelector>(s, PopupAnimation::SLIDEDOWN);
+    DialogFrame s = MakeDialogFrame("FileSelector", {660, 1080});
+    auto* p = AttachPopup<FileSelector>(s, PopupAnimation::SLIDEDOWN);
     p->location = LOCATION_NAME::SELECT_LOCALSONG;
     p->itemFile = "Prefabs/FileSelectorItem/File";
     p->itemFolder = "Prefabs/FileSelectorItem/Folder";

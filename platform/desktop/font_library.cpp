@@ -186,13 +186,13 @@ FaceId FontLibrary::OpenPath(const std::string& path, int index, bool quiet) {
     return id;
 }
 
-FaceId FontLibrary::Open(const FontSpec& spec) {
-    const std::string path = Locate(spec.file);
-    return path.empty() ? kNoFace : OpenPath(path, spec.index);
+FaceId FontLibrary::Open(const FontFile& font) {
+    const std::string path = Locate(font.file);
+    return path.empty() ? kNoFace : OpenPath(path, font.index);
 }
 
-FaceId FontLibrary::FirstAvailable(const std::vector<FontSpec>& chain) {
-    for (const FontSpec& s : chain) {
+FaceId FontLibrary::FirstAvailable(const std::vector<FontFile>& chain) {
+    for (const FontFile& s : chain) {
         if (const FaceId id = Open(s); id != kNoFace) {
             return id;
         }

@@ -86,12 +86,12 @@ public:
 
 private:
     struct Face;
-    FaceId Open(const FontSpec& spec);
+    FaceId Open(const FontFile& font);
     FaceId OpenPath(const std::string& path, int index, bool quiet = false);
     std::string Locate(const std::string& file);
     const std::vector<std::string>& InstalledFonts();
     FaceId AnyFaceWith(char32_t cp);
-    FaceId FirstAvailable(const std::vector<FontSpec>& chain);
+    FaceId FirstAvailable(const std::vector<FontFile>& chain);
 
     std::vector<std::string> folders_;
     void* ft_ = nullptr; // FT_Library
@@ -103,7 +103,7 @@ private:
     std::size_t glyphBytes_ = 0;
     std::vector<std::string> warned_;
     std::vector<std::string> installed_;
-    std::vector<FontSpec> chain_; // scratch
+    std::vector<FontFile> chain_; // scratch
     bool scannedInstalled_ = false;
     bool warnedAnyFont_ = false;
     bool warnedNoFont_ = false;

@@ -65,8 +65,8 @@ constexpr Family kFamilies[] = {
     {HB_SCRIPT_GOTHIC, "Gothic"},
 };
 
-void Add(std::vector<FontSpec>& out, std::string file, int index = 0) {
-    for (const FontSpec& s : out) {
+void Add(std::vector<FontFile>& out, std::string file, int index = 0) {
+    for (const FontFile& s : out) {
         if (s.file == file && s.index == index) {
             return;
         }
@@ -75,7 +75,7 @@ void Add(std::vector<FontSpec>& out, std::string file, int index = 0) {
 }
 
 // Bold first when asked, then regular: a script without a bold face still draws.
-void AddFamily(std::vector<FontSpec>& out, const std::string& family, bool bold) {
+void AddFamily(std::vector<FontFile>& out, const std::string& family, bool bold) {
     if (bold) {
         Add(out, family + "-Bold.ttf");
     }
@@ -94,7 +94,7 @@ int CjkIndex(HanVariant han) {
 
 } // namespace
 
-void ScriptFonts(hb_script_t script, HanVariant han, bool bold, std::vector<FontSpec>& out) {
+void ScriptFonts(hb_script_t script, HanVariant han, bool bold, std::vector<FontFile>& out) {
     out.clear();
     const std::string cjk = bold ? "NotoSansCJK-Bold.ttc" : "NotoSansCJK-Regular.ttc";
     switch (script) {

@@ -15,13 +15,13 @@ namespace pj::desktop {
 // Which regional face draws Han characters.
 enum class HanVariant { Japanese, Korean, Simplified, Traditional };
 
-struct FontSpec {
+struct FontFile {
     std::string file; // file name, e.g. "NotoSansThai-Regular.ttf", or a full path
     int index = 0; // face index inside a .ttc collection
 };
 
 // The faces to try for a character of `script`, best first (replaces `out`).
-void ScriptFonts(hb_script_t script, HanVariant han, bool bold, std::vector<FontSpec>& out);
+void ScriptFonts(hb_script_t script, HanVariant han, bool bold, std::vector<FontFile>& out);
 
 // Characters that are never drawn (joiners, bidi marks, variation selectors, ...): HarfBuzz
 // hides them whatever the font, so they need no glyph.

@@ -21,7 +21,7 @@ class BeatFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new std::string(TempDir("files"));
-        PulseSpec s;
+        PulseShape s;
         s.bpm = 131;
         s.firstBeat = 0.37;
         s.seconds = 16;
@@ -81,7 +81,7 @@ TEST_F(BeatFiles, WorkerJobReportsProgressAndCanBeCancelled) {
 // A two-hour MP3 without writing two hours of audio: lame without a bit reservoir gives
 // frames that decode alone, so one period of frames repeats into a steady stream.
 std::string MakeTwoHourMp3(const std::string& dir) {
-    PulseSpec s;
+    PulseShape s;
     s.rate = 22050;
     s.bpm = 60.0 * 22050 / (1152.0 * 8); // a beat of exactly eight MPEG frames
     s.firstBeat = 0;
@@ -113,14 +113,14 @@ TEST_F(BeatFiles, BadFilesGetAClearVerdict) {
     const std::string dir = Path("");
     // Not MP3 at all.
     WriteBytes(Path("empty.mp3"), {});
-    PulseSpec tone;
+    PulseShape tone;
     tone.seconds = 2;
     WriteWav16(Path("wave.mp3"), Render(tone), 11025);
     std::vector<uint8_t> junk(5000);
     for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
     WriteBytes(Path("junk.mp3"), junk);
     // Silence, encoded.
-    PulseSpec silent;
+    PulseShape silent;
     silent.seconds = 12;
     silent.beatGain = silent.downbeatGain = 0;
     WriteWav16(Path("silent.wav"), Render(silent), 11025);

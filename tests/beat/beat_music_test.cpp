@@ -13,12 +13,12 @@ namespace {
 
 using testing::BufferSource;
 using testing::PhaseError;
-using testing::PieceSpec;
+using testing::PieceShape;
 using testing::RenderPiece;
 
 TEST(BeatMusic, DrumlessPiecesGetTheirBeatNotItsOctaveOrBar) {
     auto piece = [](double bpm, double first, int bar, auto&& tweak) {
-        PieceSpec s;
+        PieceShape s;
         s.bpm = bpm;
         s.firstBeat = first;
         s.beatsPerBar = bar;
@@ -28,53 +28,54 @@ TEST(BeatMusic, DrumlessPiecesGetTheirBeatNotItsOctaveOrBar) {
     };
     struct Case {
         const char* name;
-        PieceSpec spec;
+        PieceShape shape;
     } cases[] = {
-        {"186, eighths on half the beats", piece(186, 0.21, 4, [](PieceSpec& s) { s.eighthShare = 0.5; })},
+        {"186, eighths on half the beats", piece(186, 0.21, 4, [](PieceShape& s) { s.eighthShare = 0.5; })},
         {"188, bowed bass under a loud pad", piece(188, 0.4, 4,
-                                                   [](PieceSpec& s) {
+                                                   [](PieceShape& s) {
                                                        s.bassAttack = 0.12;
                                                        s.padGain = 2;
                                                        s.melodyGain = 0.15;
                                                    })},
         {"64, soft beats under a loud pad", piece(64, 1.1, 4,
-                                                  [](PieceSpec& s) {
+                                                  [](PieceShape& s) {
                                                       s.bassAttack = 0.3;
                                                       s.padGain = 3;
                                                       s.melodyGain = 0.05;
                                                       s.eighthShare = 0.1;
                                                   })},
         {"90, swelling strings", piece(90, 0.7, 4,
-                                       [](PieceSpec& s) {
+                                       [](PieceShape& s) {
                                            s.bassAttack = 0.15;
                                            s.padAttack = 0.15;
                                            s.padGain = 1;
                                            s.melodyGain = 0;
                                        })},
-        {"72, eighths on most beats", piece(72, 0.5, 4, [](PieceSpec& s) { s.eighthShare = 0.8; })},
+        {"72, eighths on most beats", piece(72, 0.5, 4, [](PieceShape& s) { s.eighthShare = 0.8; })},
         // Thirty seconds: long enough for the autocorrelation to reach 32 beats, where a
         // peak of eleven bars lies within a beat.
         {"142 waltz", piece(142, 0.33, 3,
-                            [](PieceSpec& s) {
+                            [](PieceShape& s) {
                                 s.waltz = true;
                                 s.padGain = 0;
                                 s.seconds = 30;
                             })},
         {"190 waltz", piece(190, 0.05, 3,
-                            [](PieceSpec& s) {
+                            [](PieceShape& s) {
                                 s.waltz = true;
                                 s.padGain = 0;
                                 s.eighthShare = 0.2;
                             })},
     };
     for (const Case& c : cases) {
-        BufferSource src(RenderPiece(c.spec), c.spec.rate);
+        BufferSource src(RenderPiece(c.shape), c.shape.rate);
         const BeatResult r = AnalyseBeat(src);
         EXPECT_EQ(r.status, BeatStatus::Ok) << c.name << ": " << r.reason << " (bpm " << r.bpm << ", confidence " << r.confidence
                                             << ")";
-        EXPECT_NEAR(r.bpm, c.spec.bpm, c.spec.bpm * 0.01) << c.name << " seed " << r.seedBpm << " half/beat " << r.halfBeatRatio;
-        const double beat = 60.0 / c.spec.bpm;
-        EXPECT_NEAR(PhaseError(r.firstBeat, c.spec.firstBeat, beat), 0.0, 0.015) << c.name << " found " << r.firstBeat;
+        EXPECT_NEAR(r.bpm, c.shape.bpm, c.shape.bpm * 0.01)
+            << c.name << " seed " << r.seedBpm << " half/beat " << r.halfBeatRatio;
+        const double beat = 60.0 / c.shape.bpm;
+        EXPECT_NEAR(PhaseError(r.firstBeat, c.shape.firstBeat, beat), 0.0, 0.015) << c.name << " found " << r.firstBeat;
     }
 }
 

@@ -17,13 +17,13 @@ extern char** environ;
 
 namespace pj::beat::testing {
 
-PulseSource::PulseSource(PulseSpec spec) : spec_(spec), total_(static_cast<int64_t>(spec.seconds * spec.rate)) {}
+PulseSource::PulseSource(PulseShape shape) : shape_(shape), total_(static_cast<int64_t>(shape.seconds * shape.rate)) {}
 
 float PulseSource::Sample(int64_t i) const {
-    const double t = static_cast<double>(i) / spec_.rate;
-    const double beat = 60.0 / spec_.bpm;
-    if (t < spec_.firstBeat) return 0;
-    const double since = t - spec_.firstBeat;
+    const double t = static_cast<double>(i) / shape_.rate;
+    const double beat = 60.0 / shape_.bpm;
+    if (t < shape_.firstBeat) return 0;
+    const double since = t - shape_.firstBeat;
     const long k = static_cast<long>(std::floor(since / beat));
     double v = 0;
     auto click = [&](double dt, double gain) {
@@ -32,8 +32,8 @@ float PulseSource::Sample(int64_t i) const {
         v += gain * env * (0.6 * std::sin(2 * std::numbers::pi * 90 * dt) + 0.4 * std::sin(2 * std::numbers::pi * 1800 * dt));
     };
     const double dt = since - k * beat;
-    click(dt, k % spec_.beatsPerBar == 0 ? spec_.downbeatGain : spec_.beatGain);
-    click(dt - beat / 2, spec_.offbeatGain);
+    click(dt, k % shape_.beatsPerBar == 0 ? shape_.downbeatGain : shape_.beatGain);
+    click(dt - beat / 2, shape_.offbeatGain);
     return static_cast<float>(0.7 * v);
 }
 
@@ -41,9 +41,9 @@ size_t PulseSource::Read(float* out, size_t frames) {
     size_t n = 0;
     while (n < frames && pos_ < total_) {
         float s = Sample(pos_);
-        if (spec_.noise > 0) {
+        if (shape_.noise > 0) {
             noiseState_ = noiseState_ * 1664525u + 1013904223u;
-            s += static_cast<float>(spec_.noise * ((noiseState_ >> 8) / 16777216.0 - 0.5));
+            s += static_cast<float>(shape_.noise * ((noiseState_ >> 8) / 16777216.0 - 0.5));
         }
         out[n++] = s;
         ++pos_;
@@ -59,8 +59,8 @@ size_t BufferSource::Read(float* out, size_t frames) {
     return n;
 }
 
-std::vector<float> Render(const PulseSpec& spec) {
-    PulseSource src(spec);
+std::vector<float> Render(const PulseShape& shape) {
+    PulseSource src(shape);
     std::vector<float> out(static_cast<size_t>(src.ExpectedFrames()));
     src.Read(out.data(), out.size());
     return out;

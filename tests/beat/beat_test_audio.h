@@ -12,7 +12,7 @@
 
 namespace pj::beat::testing {
 
-struct PulseSpec {
+struct PulseShape {
     double bpm = 120;
     double firstBeat = 0; // seconds
     double seconds = 20;
@@ -27,8 +27,8 @@ struct PulseSpec {
 // Clicks: a short decaying burst of a low and a high partial at every pulse.
 class PulseSource final : public PcmSource {
 public:
-    explicit PulseSource(PulseSpec spec);
-    int SampleRate() const override { return spec_.rate; }
+    explicit PulseSource(PulseShape shape);
+    int SampleRate() const override { return shape_.rate; }
     size_t Read(float* out, size_t frames) override;
     int64_t ExpectedFrames() const override { return total_; }
     int64_t FramesRead() const { return pos_; }
@@ -37,7 +37,7 @@ public:
 
 private:
     float Sample(int64_t i) const;
-    PulseSpec spec_;
+    PulseShape shape_;
     int64_t total_;
     int64_t pos_ = 0;
     uint32_t noiseState_ = 12345;
@@ -57,7 +57,7 @@ private:
     size_t pos_ = 0;
 };
 
-std::vector<float> Render(const PulseSpec& spec);
+std::vector<float> Render(const PulseShape& shape);
 bool WriteWav16(const std::string& path, const std::vector<float>& mono, int rate);
 // Runs lame with the given arguments; false when lame is missing or fails.
 bool Lame(const std::vector<std::string>& args);

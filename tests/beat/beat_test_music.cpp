@@ -16,7 +16,7 @@ struct Note {
 
 double Hz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
 
-std::vector<Note> Score(const PieceSpec& s) {
+std::vector<Note> Score(const PieceShape& s) {
     std::vector<Note> notes;
     const double beat = 60.0 / s.bpm;
     const int beats = static_cast<int>((s.seconds - s.firstBeat) / beat);
@@ -53,7 +53,7 @@ std::vector<Note> Score(const PieceSpec& s) {
 
 } // namespace
 
-std::vector<float> RenderPiece(const PieceSpec& s) {
+std::vector<float> RenderPiece(const PieceShape& s) {
     std::vector<float> out(static_cast<size_t>(s.seconds * s.rate), 0.0f);
     constexpr double kDecay = 0.5, kRelease = 0.05;
     for (const Note& n : Score(s)) {

@@ -9,7 +9,7 @@
 
 namespace pj::beat::testing {
 
-struct PieceSpec {
+struct PieceShape {
     double bpm = 120;
     double firstBeat = 0.3; // seconds of silence before beat 0
     double seconds = 20;
@@ -25,6 +25,6 @@ struct PieceSpec {
     uint32_t seed = 7; // melody pitches and rhythm
 };
 
-std::vector<float> RenderPiece(const PieceSpec& spec);
+std::vector<float> RenderPiece(const PieceShape& shape);
 
 } // namespace pj::beat::testing

@@ -12,18 +12,18 @@ namespace pj::beat {
 namespace {
 
 using testing::PhaseError;
+using testing::PulseShape;
 using testing::PulseSource;
-using testing::PulseSpec;
 
 struct TempoCase {
     const char* name;
-    PulseSpec spec;
+    PulseShape shape;
     double expectBpm;
 };
 
 TEST(BeatTracker, FindsTempoAndFirstBeatOfPulseTrains) {
-    auto spec = [](double bpm, double first, double offbeat = 0, int bar = 4, double beatGain = 0.8, double noise = 0) {
-        PulseSpec s;
+    auto shape = [](double bpm, double first, double offbeat = 0, int bar = 4, double beatGain = 0.8, double noise = 0) {
+        PulseShape s;
         s.bpm = bpm;
         s.firstBeat = first;
         s.offbeatGain = offbeat;
@@ -33,41 +33,41 @@ TEST(BeatTracker, FindsTempoAndFirstBeatOfPulseTrains) {
         return s;
     };
     const TempoCase cases[] = {
-        {"60 plain", spec(60, 0.35), 60},
-        {"70 with soft eighths stays 70", spec(70, 0.9, 0.2), 70},
-        {"99.5 with soft eighths", spec(99.5, 0.12, 0.2), 99.5},
-        {"100", spec(100, 0.0), 100},
-        {"101 in noise", spec(101, 0.47, 0, 4, 0.8, 0.05), 101},
-        {"139 with eighths", spec(139, 0.2, 0.3), 139},
-        {"141", spec(141, 0.61), 141},
-        {"150 in threes", spec(150, 0.3, 0, 3, 0.5), 150},
-        {"189 strong-weak pairs", spec(189, 0.05, 0, 2, 0.7), 189},
-        {"190 with eighths", spec(190, 0.4, 0.3), 190},
-        {"200", spec(200, 0.11), 200},
+        {"60 plain", shape(60, 0.35), 60},
+        {"70 with soft eighths stays 70", shape(70, 0.9, 0.2), 70},
+        {"99.5 with soft eighths", shape(99.5, 0.12, 0.2), 99.5},
+        {"100", shape(100, 0.0), 100},
+        {"101 in noise", shape(101, 0.47, 0, 4, 0.8, 0.05), 101},
+        {"139 with eighths", shape(139, 0.2, 0.3), 139},
+        {"141", shape(141, 0.61), 141},
+        {"150 in threes", shape(150, 0.3, 0, 3, 0.5), 150},
+        {"189 strong-weak pairs", shape(189, 0.05, 0, 2, 0.7), 189},
+        {"190 with eighths", shape(190, 0.4, 0.3), 190},
+        {"200", shape(200, 0.11), 200},
     };
     for (const TempoCase& c : cases) {
-        PulseSource src(c.spec);
+        PulseSource src(c.shape);
         const BeatResult r = AnalyseBeat(src);
         ASSERT_EQ(r.status, BeatStatus::Ok) << c.name << ": " << r.reason;
         EXPECT_NEAR(r.bpm, c.expectBpm, c.expectBpm * 0.002) << c.name;
         const double beat = 60.0 / c.expectBpm;
-        EXPECT_NEAR(PhaseError(r.firstBeat, c.spec.firstBeat, beat), 0.0, 0.008) << c.name << " found " << r.firstBeat;
+        EXPECT_NEAR(PhaseError(r.firstBeat, c.shape.firstBeat, beat), 0.0, 0.008) << c.name << " found " << r.firstBeat;
         EXPECT_GE(r.firstBeat, 0.0) << c.name;
         EXPECT_LT(r.firstBeat, 60.0 / r.bpm) << c.name;
     }
 }
 
 TEST(BeatTracker, SoundWithoutABeatIsNotOk) {
-    PulseSpec silent;
+    PulseShape silent;
     silent.seconds = 20;
     silent.beatGain = silent.downbeatGain = 0;
-    PulseSpec noise = silent;
+    PulseShape noise = silent;
     noise.noise = 0.3;
-    PulseSpec shortClip;
+    PulseShape shortClip;
     shortClip.seconds = 3;
     struct Case {
         const char* name;
-        PulseSpec spec;
+        PulseShape shape;
         BeatStatus status;
         const char* reason;
     } cases[] = {
@@ -76,7 +76,7 @@ TEST(BeatTracker, SoundWithoutABeatIsNotOk) {
         {"three seconds", shortClip, BeatStatus::Failed, "too short"},
     };
     for (const Case& c : cases) {
-        PulseSource src(c.spec);
+        PulseSource src(c.shape);
         const BeatResult r = AnalyseBeat(src);
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.reason << " bpm " << r.bpm << " conf " << r.confidence;
         EXPECT_NE(r.reason.find(c.reason), std::string::npos) << c.name << ": " << r.reason;
@@ -87,7 +87,7 @@ TEST(BeatTracker, TwoHourStreamIsReadOnlyUpToTheCapWithTheSameMemoryAsTenMinutes
     BeatOptions opt;
     opt.maxSeconds = 120;
     auto run = [&](double seconds, int64_t* framesRead) {
-        PulseSpec s;
+        PulseShape s;
         s.bpm = 128;
         s.firstBeat = 0.2;
         s.seconds = seconds;
@@ -111,7 +111,7 @@ TEST(BeatTracker, TwoHourStreamIsReadOnlyUpToTheCapWithTheSameMemoryAsTenMinutes
 }
 
 TEST(BeatTracker, CancelStopsWithinABlockAndProgressOnlyGrows) {
-    PulseSpec s;
+    PulseShape s;
     s.seconds = 60;
     BeatControl control;
     PulseSource src(s);

@@ -104,7 +104,7 @@ TEST(AppOptions, RelativeFoldersResolveAgainstTheStartFolder) {
         const char* given;
         const char* resolved;
     } cases[] = {
-        {"data1", "/home/p/games/data1"}, {"./assets", "/home/p/games/assets"}, {"../shared/assets/", "/home/p/shared/assets"},
+        {"data1", "/home/p/games/data1"}, {"./assets", "/home/p/games/assets"}, {"../common/assets/", "/home/p/common/assets"},
         {"/abs/data", "/abs/data"},       {"/abs/data/./", "/abs/data"},        {".", "/home/p/games"},
     };
     for (const auto& c : cases) {

@@ -92,12 +92,12 @@ struct Mp3Files {
     TempDir dir;
     // A click track at `bpm` with its first beat at `firstBeat` seconds, `seconds` long.
     std::string Clicks(const std::string& name, double bpm, double firstBeat, double seconds = 16) {
-        beat::testing::PulseSpec spec;
-        spec.bpm = bpm;
-        spec.firstBeat = firstBeat;
-        spec.seconds = seconds;
-        spec.rate = 22050;
-        return Encode(name, beat::testing::Render(spec), spec.rate);
+        beat::testing::PulseShape shape;
+        shape.bpm = bpm;
+        shape.firstBeat = firstBeat;
+        shape.seconds = seconds;
+        shape.rate = 22050;
+        return Encode(name, beat::testing::Render(shape), shape.rate);
     }
     std::string Silence(const std::string& name, double seconds = 10) {
         return Encode(name, std::vector<float>(static_cast<size_t>(seconds * 22050), 0.0f), 22050);
