@@ -63,6 +63,7 @@ set(PJ_PRODUCT_LAYERS ${PJ_BASE_LAYERS} ${PJ_GAME_LAYERS} scenes app server tool
 # every product layer and tests/support; one that uses another's helpers is listed here.
 set(PJ_CHECK_LAYERS tests bench fuzz)
 set(PJ_LAYER_ALSO_tests/app tests/gameplay)
+set(PJ_LAYER_ALSO_bench/songlist bench/desktop) # the desktop game harness of the frame benchmarks
 set(PJ_LAYER_ALSO_tests/journeys tests/data tests/shell tests/gameplay tests/social tests/cloud)
 set(PJ_LAYER_ALSO_tests/social tests/gameplay tests/cloud)
 set(PJ_LAYER_ALSO_tests/shell tests/gameplay)

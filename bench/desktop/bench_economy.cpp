@@ -6,6 +6,7 @@
 //   xvfb-run -a -s "-screen 0 720x1280x24" build/bench/desktop/bench_economy
 //   LP_NUM_THREADS=2 xvfb-run ... build/bench/desktop/bench_economy
 #include "economy/ui_ball_list.h"
+#include "bench/desktop/desktop_bench_game.h"
 #include "engine/engine_all.h"
 #include "platform/desktop/desktop_audio_device.h"
 #include "platform/desktop/gl_renderer.h"
@@ -61,21 +62,10 @@ struct ScriptedInput final : Input {
     int ScreenHeight() const override { return window.DrawableHeight(); }
 };
 
-struct Game {
-    SdlWindow window;
-    GlRenderer renderer;
-    std::unique_ptr<DesktopAudioDevice> audio;
-    std::unique_ptr<ScriptedInput> input;
-    std::unique_ptr<Engine> engine;
-    bool ok = false;
-    std::string error;
-    Game() {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        if (!window.Open({}, error) || !renderer.Init(window.Gl(), error)) return;
-        renderer.SetViewport(window.DrawableWidth(), window.DrawableHeight());
-        audio = std::make_unique<DesktopAudioDevice>();
-        input = std::make_unique<ScriptedInput>(window);
-        engine = std::make_unique<Engine>(EnginePlatform{audio.get(), &renderer, input.get(), nullptr, nullptr});
+struct Game : bench::DesktopBenchGame {
+    Game() : DesktopBenchGame(Options(), [](SdlWindow& w) { return std::make_unique<ScriptedInput>(w); }) {}
+    ScriptedInput* pointer() { return static_cast<ScriptedInput*>(input.get()); }
+    static GameOptions Options() {
         const std::string data = (fs::temp_directory_path() / "pj-bench-economy").string();
         fs::remove_all(data);
         GameOptions go;
@@ -83,17 +73,7 @@ struct Game {
         go.dataFolder = data;
         go.randomSeed = 7;
         go.skipTutorial = true;
-        BootGame(*engine, go);
-        ok = true;
-    }
-    double Frame() {
-        const auto t0 = Clock::now();
-        window.PumpEvents();
-        engine->Step(1.0 / 60);
-        window.Gl().Finish();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        window.Swap();
-        return ms;
+        return go;
     }
     bool Home() {
         for (int i = 0; i < 600 && !(HomeManager::instance && SceneManager::GetActiveSceneName() == "Home"); ++i) Frame();
@@ -147,7 +127,7 @@ void BM_CarouselSwipeFrame(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         const float x = 270 + 120 * std::sin(static_cast<float>(n++) * 0.05f);
-        g.input->Set(x, 760, n % 120 != 0); // lifted every two seconds: the row snaps
+        g.pointer()->Set(x, 760, n % 120 != 0); // lifted every two seconds: the row snaps
 
         ms.push_back(g.Frame());
     }

@@ -5,6 +5,7 @@
 //   LP_NUM_THREADS=2 xvfb-run ... build/bench/desktop/bench_shell --benchmark_filter=HomeFrame
 // The start-up runs pin the game to cores 0 and 1 with taskset (BM_StartToHome/2) or not (/0).
 #include "engine/engine_all.h"
+#include "bench/desktop/desktop_bench_game.h"
 #include "platform/desktop/desktop_audio_device.h"
 #include "platform/desktop/desktop_input.h"
 #include "platform/desktop/frame_pacer.h"
@@ -103,21 +104,9 @@ void BM_StartToHome(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToHome)->Arg(2)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-struct Game {
-    SdlWindow window;
-    GlRenderer renderer;
-    std::unique_ptr<DesktopAudioDevice> audio;
-    std::unique_ptr<DesktopInput> input;
-    std::unique_ptr<Engine> engine;
-    bool ok = false;
-    std::string error;
-    Game() {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        if (!window.Open({}, error) || !renderer.Init(window.Gl(), error)) return;
-        renderer.SetViewport(window.DrawableWidth(), window.DrawableHeight());
-        audio = std::make_unique<DesktopAudioDevice>();
-        input = std::make_unique<DesktopInput>(window);
-        engine = std::make_unique<Engine>(EnginePlatform{audio.get(), &renderer, input.get(), nullptr, nullptr});
+struct Game : bench::DesktopBenchGame {
+    Game() : DesktopBenchGame(Options()) {}
+    static GameOptions Options() {
         const std::string data = (fs::temp_directory_path() / "pj-bench-shell-game").string();
         fs::remove_all(data);
         fs::copy(PlayedData(), data, fs::copy_options::recursive);
@@ -125,17 +114,7 @@ struct Game {
         go.assetsFolder = std::string(PONDJUMP_SOURCE_DIR) + "/assets";
         go.dataFolder = data;
         go.randomSeed = 7;
-        BootGame(*engine, go);
-        ok = true;
-    }
-    double Frame() {
-        const auto t0 = Clock::now();
-        window.PumpEvents();
-        engine->Step(1.0 / 60);
-        window.Gl().Finish();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        window.Swap();
-        return ms;
+        return go;
     }
     bool FramesUntil(const std::function<bool()>& pred, int max) {
         FramePacer pacer(60);

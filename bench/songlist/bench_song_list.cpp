@@ -11,10 +11,7 @@
 #include "shell/song_list.h"
 
 #ifdef PONDJUMP_BENCH_DESKTOP
-#include "platform/desktop/desktop_audio_device.h"
-#include "platform/desktop/desktop_input.h"
-#include "platform/desktop/gl_renderer.h"
-#include "platform/desktop/sdl_window.h"
+#include "bench/desktop/desktop_bench_game.h"
 #endif
 
 #include <benchmark/benchmark.h>
@@ -113,34 +110,8 @@ void BM_HeadlessScrollFrame1000(benchmark::State& state) {
 BENCHMARK(BM_HeadlessScrollFrame1000)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 #ifdef PONDJUMP_BENCH_DESKTOP
-struct Desktop {
-    desktop::SdlWindow window;
-    desktop::GlRenderer renderer;
-    std::unique_ptr<desktop::DesktopAudioDevice> audio;
-    std::unique_ptr<desktop::DesktopInput> input;
-    std::unique_ptr<Engine> engine;
-    bool ok = false;
-    std::string error;
-    Desktop() {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        if (!window.Open({}, error) || !renderer.Init(window.Gl(), error)) return;
-        renderer.SetViewport(window.DrawableWidth(), window.DrawableHeight());
-        audio = std::make_unique<desktop::DesktopAudioDevice>();
-        input = std::make_unique<desktop::DesktopInput>(window);
-        engine = std::make_unique<Engine>(EnginePlatform{audio.get(), &renderer, input.get(), nullptr, nullptr});
-        const std::string data = FreshData("desktop");
-        BootGame(*engine, Options(data));
-        ok = true;
-    }
-    double Frame() {
-        const auto t0 = Clock::now();
-        window.PumpEvents();
-        engine->Step(1.0 / 60);
-        window.Gl().Finish();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        window.Swap();
-        return ms;
-    }
+struct Desktop : bench::DesktopBenchGame {
+    Desktop() : DesktopBenchGame(Options(FreshData("desktop"))) {}
 };
 
 // The list of 1,000 rows scrolled a row and a half per frame (as a quick fling does), drawn.
