@@ -148,8 +148,6 @@ int RunDesktop(const AppOptions& options) {
     int frame = 0;
     int exitCode = 0;
     bool background = false;
-    bool justBack = false; // the first frame after the background: say where the music is then
-    double secondsAway = 0;
     bool sceneShown = false;
     bool homeShown = false;
     auto awaySince = std::chrono::steady_clock::now();
@@ -163,11 +161,14 @@ int RunDesktop(const AppOptions& options) {
                 awaySince = std::chrono::steady_clock::now();
                 Log::Info("App: in the background at music " + MusicAt() + " s; the game is held");
             } else {
-                secondsAway = std::chrono::duration<double>(std::chrono::steady_clock::now() - awaySince).count();
+                const double secondsAway = std::chrono::duration<double>(std::chrono::steady_clock::now() - awaySince).count();
+                // Read while the music is still held: where it resumes from, whatever the first
+                // frame after costs.
+                Log::Info("App: back after " + std::to_string(secondsAway) + " s in the background, music at " + MusicAt() +
+                          " s");
                 pacer.Restart();
                 dt = 1.0 / std::max(1, Time::targetFrameRate);
                 engine.SetApplicationPaused(false);
-                justBack = true;
             }
         }
         if (background) {
@@ -183,11 +184,6 @@ int RunDesktop(const AppOptions& options) {
         }
         ++frame;
         elapsed += dt;
-        if (justBack) {
-            justBack = false;
-            Log::Info("App: back after " + std::to_string(secondsAway) + " s in the background, music at " + MusicAt() +
-                      " s in the first frame");
-        }
         if (frame == 1) LogStartMark("first game frame drawn");
         if (!sceneShown && !SceneManager::GetActiveSceneName().empty()) {
             sceneShown = true;

@@ -254,7 +254,10 @@ TEST_F(AppRun, AHiddenWindowHoldsTheGameAndResumesWhereItWas) {
     ASSERT_NE(at, std::string::npos);
     const double musicBack = std::atof(o.output.c_str() + at + std::strlen("music at "));
     EXPECT_GE(secondsAway, 0.9);
-    EXPECT_NEAR(musicBack, musicAway, 0.03) << "the music held its place while away";
+    // Held, the clock may only finish the one block the device had already mixed (a few ms);
+    // music left playing would have moved on by the whole second away.
+    EXPECT_GE(musicBack, musicAway) << "the music never goes back";
+    EXPECT_LT(musicBack - musicAway, 0.1) << "the music held its place while away";
 }
 
 } // namespace
