@@ -2,6 +2,7 @@
 #include "platform/desktop/font_library.h"
 
 #include "engine/log.h"
+#include "platform/desktop/utf8_code_points.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -38,27 +39,6 @@ struct FontLibrary::Face {
 };
 
 namespace {
-
-// Decodes the next UTF-8 code point; malformed bytes come out as U+FFFD, one byte each.
-char32_t NextCodePoint(std::string_view s, std::size_t& i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
-    for (int k = 1; k < len; ++k) {
-        const auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        if ((cc & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += static_cast<std::size_t>(len);
-    return cp;
-}
 
 bool IsWeakScript(hb_script_t s) { return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN; }
 

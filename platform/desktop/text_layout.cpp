@@ -4,6 +4,7 @@
 #include "engine/ui/icons.h"
 #include "engine/ui/text_language.h"
 #include "platform/desktop/text_icons.h"
+#include "platform/desktop/utf8_code_points.h"
 
 #include <algorithm>
 
@@ -12,33 +13,6 @@ namespace pj::desktop {
 namespace {
 
 constexpr char32_t kObject = 0xFFFC; // stands for an inline icon in bidi and line breaking
-
-// Decodes the next UTF-8 code point; malformed bytes come out as U+FFFD, one byte each.
-char32_t NextCodePoint(std::string_view s, std::size_t& i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
-    for (int k = 1; k < len; ++k) {
-        const auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        if ((cc & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not text.
-    const char32_t least = len == 2 ? 0x80 : len == 3 ? 0x800 : len == 4 ? 0x10000 : 0;
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        i += static_cast<std::size_t>(len);
-        return 0xFFFD;
-    }
-    i += static_cast<std::size_t>(len);
-    return cp;
-}
 
 bool IsParagraphEnd(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85; }
 

@@ -4,6 +4,8 @@
 // losing a character.
 #include "text_fixture.h"
 
+#include "platform/desktop/utf8_code_points.h"
+
 #include <algorithm>
 #include <set>
 
@@ -212,6 +214,39 @@ TEST_F(TextLayoutTest, WrapOffKeepsOneLinePerParagraphAndLineSpacingSpreadsLines
     const float gap = spaced.lines[1].baseline - spaced.lines[0].baseline;
     EXPECT_NEAR(gap, spaced.lineHeight * 1.5f, 0.01f);
     EXPECT_NEAR(spaced.height, spaced.lineHeight + gap * static_cast<float>(spaced.lines.size() - 1), 0.01f);
+}
+
+// Font look-up and layout decode alike: every malformed form is one U+FFFD, and decoding always
+// moves on, so text from files and the network can neither stall nor smuggle a code point.
+TEST(Utf8CodePoints, MalformedFormsAreReplacementCharacters) {
+    const struct {
+        const char* bytes;
+        std::u32string points;
+    } cases[] = {
+        {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5", U"a\u00E9\u20AC\U0001F3B5"},
+        {"caf\xC3", U"caf\uFFFD"}, // cut short at the end
+        {"\xE2\x82", U"\uFFFD\uFFFD"},
+        {"\xC3(", U"\uFFFD("}, // a continuation byte missing: the next one is read again
+        {"\x80\xBF", U"\uFFFD\uFFFD"}, // stray continuation bytes
+        {"\xFF\xFE", U"\uFFFD\uFFFD"},
+        {"\xC0\xAF/", U"\uFFFD/"}, // an overlong slash is not a slash
+        {"\xE0\x80\xAF", U"\uFFFD"},
+        {"\xF0\x80\x80\xAF", U"\uFFFD"},
+        {"\xED\xA0\x80x", U"\uFFFDx"}, // a surrogate
+        {"\xF4\x90\x80\x80", U"\uFFFD"}, // past U+10FFFF
+        {"\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
+    };
+    for (const auto& c : cases) {
+        const std::string_view s(c.bytes);
+        std::u32string got;
+        for (std::size_t i = 0; i < s.size();) {
+            const std::size_t before = i;
+            got += NextCodePoint(s, i);
+            ASSERT_GT(i, before) << c.bytes;
+            ASSERT_LE(i, s.size()) << c.bytes;
+        }
+        EXPECT_EQ(got, c.points) << ::testing::PrintToString(std::string(c.bytes));
+    }
 }
 
 // Names come from files and the network: broken UTF-8, control and format characters, an
