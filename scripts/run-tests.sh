@@ -58,7 +58,7 @@ if [ "${PONDJUMP_SKIP_BUILD_TYPES:-0}" != 1 ]; then
   # The sanitizers bring their own allocator, so the tests that count allocations run here.
   echo "== allocation counts (Release)"
   cmake --build build-release -j"$JOBS" --target gameplay_tests desktop_audio_tests economy_challenges_alloc_tests
-  ctest --test-dir build-release --output-on-failure -j"$JOBS" -R 'Allocates?Nothing' --no-tests=error
+  ctest --test-dir build-release --output-on-failure -j"$JOBS" -R 'Allocates?Nothing|NewCounter' --no-tests=error
   echo "== the Release game plays a run"
   smoke=$(mktemp -d)
   if ! build-release/app/pondjump --headless --seed 1 --data "$smoke/data" >"$smoke/out" 2>&1; then

@@ -2,34 +2,14 @@
 // ends and loops behave, one-shots mix and retire.
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/peak_limiter.h"
+#include "tests/support/new_counter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<long> g_news{0};
-}
-
-// The sanitizers bring their own allocator; counting is for the plain build.
-#if !defined(__SANITIZE_ADDRESS__)
-#define PJ_COUNT_NEWS 1
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_news.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-#endif
 
 namespace pj::desktop {
 namespace {
@@ -201,9 +181,7 @@ TEST_F(MixerFixture, LoudSumsStayUnderTheCeilingAndQuietOnesScaleLinearly) {
 
 // The audio callback's work allocates nothing, with the limiter working and a stream refilling.
 TEST_F(MixerFixture, RenderAllocatesNothing) {
-#ifndef PJ_COUNT_NEWS
-    GTEST_SKIP() << "allocation counting is off under the sanitizers";
-#else
+    if (!pj::test::NewsAreCounted()) GTEST_SKIP() << "allocation counting is off under the sanitizers";
     const int a = mixer.AcquireVoice();
     mixer.SetStream(a, Sine(220, 5.0, 44100));
     mixer.SetLoop(a, true);
@@ -213,13 +191,12 @@ TEST_F(MixerFixture, RenderAllocatesNothing) {
     mixer.Play(b);
     mixer.PlayOneShot(std::make_shared<const std::vector<float>>(48000, 0.9f), 48000, 1, 1);
     std::vector<float> out(512 * 2);
-    const long before = g_news.load();
+    const long before = pj::test::NewsSoFar();
     for (int k = 0; k < 600; ++k) { // 6.4 s: a loop wrap, buffer refills, the one-shot retiring
         mixer.Render(out.data(), 512);
         now += 512 / 48000.0;
     }
-    EXPECT_EQ(g_news.load() - before, 0);
-#endif
+    EXPECT_EQ(pj::test::NewsSoFar() - before, 0);
 }
 
 TEST_F(MixerFixture, InvalidVoicesAndRatesAreHarmless) {

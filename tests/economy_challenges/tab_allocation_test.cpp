@@ -4,31 +4,11 @@
 // date-time clock moved on a second per frame; its own program, as the count is process-wide.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <string>
 
 #include "data/configuration.h"
 #include "tests/economy_challenges/challenge_fixture.h"
-
-namespace {
-std::atomic<long> g_news{0};
-}
-
-// The sanitizers bring their own allocator; counting is for the plain build.
-#if !defined(__SANITIZE_ADDRESS__)
-#define PJ_COUNT_NEWS 1
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_news.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-#endif
+#include "tests/support/new_counter.h"
 
 namespace pj {
 namespace {
@@ -39,10 +19,17 @@ std::time_t& Offset() {
 }
 volatile bool g_sink = false;
 
+// The count the tests below rely on: one heap block, one count more.
+TEST(NewCounter, AHeapAllocationCounts) {
+    if (!pj::test::NewsAreCounted()) GTEST_SKIP() << "allocation counting is off under the sanitizers";
+    const long before = pj::test::NewsSoFar();
+    std::string text(static_cast<std::size_t>(64 + Offset()), 'x'); // past the small-string buffer
+    g_sink = text.size() > 1;
+    EXPECT_GE(pj::test::NewsSoFar() - before, 1);
+}
+
 TEST(AchievementsTabFrames, RowUpdatesAndTheBadgeAllocateNothing) {
-#ifndef PJ_COUNT_NEWS
-    GTEST_SKIP() << "allocation counting is off under the sanitizers";
-#endif
+    if (!pj::test::NewsAreCounted()) GTEST_SKIP() << "allocation counting is off under the sanitizers";
     // One quest counting down, one waiting.
     test::ChallengeHome h(
         [] { Prefs::Current().SetString("TWITTER_SHARE", Configuration::DateTimeText(Configuration::Now() - 3600)); });
@@ -54,10 +41,10 @@ TEST(AchievementsTabFrames, RowUpdatesAndTheBadgeAllocateNothing) {
     for (int i = 0; i < 240; ++i) {
         Offset() = i;
         Configuration::Now = [] { return std::time(nullptr) + Offset(); };
-        const long before = g_news.load();
+        const long before = pj::test::NewsSoFar();
         for (AchievementItem* row : UIAchievements::instance->items) row->Update();
         g_sink = HomeManager::socialShareAvailable();
-        worst = std::max(worst, g_news.load() - before);
+        worst = std::max(worst, pj::test::NewsSoFar() - before);
     }
     Configuration::Now = [] { return std::time(nullptr); };
     EXPECT_EQ(worst, 0) << "news in the worst frame";

@@ -2,10 +2,7 @@
 // operator new of the process while frames of play are stepped.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "gameplay/ball_controller.h"
@@ -13,25 +10,7 @@
 #include "gameplay/spawner.h"
 #include "gameplay/ui_controller.h"
 #include "tests/gameplay/game_fixture.h"
-
-namespace {
-std::atomic<long> g_news{0};
-}
-
-// The sanitizers bring their own allocator; counting is for the plain build.
-#if !defined(__SANITIZE_ADDRESS__)
-#define PJ_COUNT_NEWS 1
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_news.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-#endif
+#include "tests/support/new_counter.h"
 
 namespace pj::test {
 namespace {
@@ -41,9 +20,7 @@ namespace {
 class FrameAllocation : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(FrameAllocation, SteadyPlayFramesAllocateNothing) {
-#ifndef PJ_COUNT_NEWS
-    GTEST_SKIP() << "allocation counting is off under the sanitizers";
-#endif
+    if (!pj::test::NewsAreCounted()) GTEST_SKIP() << "allocation counting is off under the sanitizers";
     Game g("long", 1.0 / 60, true, true, "OPEN", true, GetParam());
     ASSERT_TRUE(g.hb->StepUntil([] { return GameController::controller && Spawner::Intance && UIController::ui; }, 10));
     g.bot->stopAfterLandings = 1 << 30;
@@ -55,9 +32,9 @@ TEST_P(FrameAllocation, SteadyPlayFramesAllocateNothing) {
     int quiet = 0, worstFrame = -1;
     for (int i = 0; i < 600; ++i) {
         int score = GameController::controller->score;
-        long before = g_news.load();
+        long before = pj::test::NewsSoFar();
         g.hb->Step();
-        long n = g_news.load() - before;
+        long n = pj::test::NewsSoFar() - before;
         if (GameController::controller->score == score) {
             if (n > worst) worstFrame = i;
             worst = std::max(worst, n);
