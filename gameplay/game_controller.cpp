@@ -165,6 +165,7 @@ void GameController::GameStart() {
     playTime = Time::realtimeSinceStartup;
     if (shadowBall) shadowBall->SetActive(false);
     game = GameStatus::LIVE;
+    Log::Info("Pondjump GameController.GameStart: play is live");
     callEvent(&CallGameStart);
     BallController* ball = BallController::instance;
     if (ball && ball->ph) {

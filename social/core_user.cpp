@@ -239,6 +239,7 @@ void CoreUser::RecordStep(bool ok, const DataSnapshot* snapshot) {
         }
         // The backup above holds the balance before the gift: without a second one, a second
         // device restoring the record before this one pauses would never get the 20.
+        giftBackupPending_ = true;
         StartRoutine(BackupAfterGift(before + 20));
     }
     SetLoginState(LoginState::LoggedIn);
@@ -250,6 +251,7 @@ Routine CoreUser::BackupAfterGift(int balance) {
     co_await Wait::Until([&] {
         return !CoreData::instance || CoreData::instance->GetDiamonds() >= balance || Time::realtimeSinceStartup > until;
     });
+    giftBackupPending_ = false;
     if (user) user->Backup();
 }
 

@@ -76,6 +76,8 @@ public:
     // Seconds until a login with the stored token is tried again (after the backend could not
     // be reached); negative when none is pending.
     double RetryIn() const;
+    // A first login's second backup, the one that carries the login gift, is still to be written.
+    bool GiftBackupPending() const { return giftBackupPending_; }
 
 private:
     void AuthStateChanged();
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<CloudDatabase> statsDb_;
     bool signingIn_ = false;
     double retryAt_ = -1;
+    bool giftBackupPending_ = false;
     Backoff retry_{2, 120};
     // Answers of a friend load in flight belong to the load that sent them.
     std::shared_ptr<int> friendLoad_ = std::make_shared<int>(0);

@@ -9,12 +9,15 @@
 
 #include <stb/stb_image.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -230,23 +233,60 @@ TEST_F(AppRun, TheFirstFrameShowsTheTitle) {
     std::filesystem::remove_all(data_ + "-shot");
 }
 
+// Waits until the running game's log holds `text`; false after `seconds`.
+bool WaitForLine(const Running& r, const std::string& text, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        std::ifstream in(r.log);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (ss.str().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The X window of a running game, by its process: other tests may have a Pondjump window open
+// on the same display. A search fails when some other window closes under it: tried again.
+std::string WindowOf(pid_t pid) {
+    const std::string search = "xdotool search --pid " + std::to_string(pid) + " --name '^Pondjump$' 2>/dev/null";
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (FILE* p = ::popen(search.c_str(), "r")) {
+            char line[64] = {};
+            const bool got = std::fgets(line, sizeof line, p) != nullptr;
+            ::pclose(p);
+            const std::string id = std::string(line).substr(0, std::string(line).find_first_not_of("0123456789"));
+            if (got && !id.empty()) return id;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+}
+
 // Hidden (unmapped, as a minimised window is) the game is held: no frames, the music stands,
 // and it goes on from the same place when shown again.
 TEST_F(AppRun, AHiddenWindowHoldsTheGameAndResumesWhereItWas) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display";
     if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
-    const Running app = Start({{"--autoplay", "--frames", "300", "--data", data_}});
+    const Running app = Start({{"--autoplay", "--frames", "420", "--data", data_}});
     ASSERT_GT(app.pid, 0);
-    // This game's own window: other tests may have a Pondjump window open on the same display.
-    const std::string id = "$(xdotool search --sync --pid " + std::to_string(app.pid) + " --name '^Pondjump$' | head -n 1)";
-    // Into the run first (the bot taps start), then away for a second and back.
-    const int hidden = std::system(("sleep 2.5; w=" + id + "; xdotool windowunmap $w; sleep 1; xdotool windowmap $w").c_str());
+    // Into the run first (the bot taps start), then away for a second and back. Each step waits
+    // for the game to say it got there, so a slow machine only makes the test longer.
+    const bool live = WaitForLine(app, "GameStart: play is live", 120);
+    if (live) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string window = live ? WindowOf(app.pid) : "";
+    const bool unmapped = !window.empty() && std::system(("xdotool windowunmap " + window).c_str()) == 0;
+    const bool held = unmapped && WaitForLine(app, "App: in the background at music ", 60);
+    if (held) std::this_thread::sleep_for(std::chrono::seconds(1));
+    const bool mapped = unmapped && std::system(("xdotool windowmap " + window).c_str()) == 0;
     const Outcome o = Finish(app);
-    ASSERT_EQ(hidden, 0);
+    ASSERT_TRUE(live) << o.output;
+    ASSERT_FALSE(window.empty()) << "no window of the game's process";
+    ASSERT_TRUE(unmapped && mapped);
+    ASSERT_TRUE(held) << o.output;
     ASSERT_EQ(o.code, 0) << o.output;
     const auto away = o.output.find("App: in the background at music ");
     const auto back = o.output.find("App: back after ");
-    ASSERT_NE(away, std::string::npos) << o.output;
     ASSERT_NE(back, std::string::npos) << o.output;
     const double musicAway = std::atof(o.output.c_str() + away + std::strlen("App: in the background at music "));
     const double secondsAway = std::atof(o.output.c_str() + back + std::strlen("App: back after "));
@@ -254,6 +294,7 @@ TEST_F(AppRun, AHiddenWindowHoldsTheGameAndResumesWhereItWas) {
     ASSERT_NE(at, std::string::npos);
     const double musicBack = std::atof(o.output.c_str() + at + std::strlen("music at "));
     EXPECT_GE(secondsAway, 0.9);
+    EXPECT_GT(musicAway, 0.0) << "hidden while the song played";
     // Held, the clock may only finish the one block the device had already mixed (a few ms);
     // music left playing would have moved on by the whole second away.
     EXPECT_GE(musicBack, musicAway) << "the music never goes back";

@@ -116,6 +116,10 @@ struct Device {
                    (u.loginState == CoreUser::LoginState::LoggedIn && u.loadedFriend);
         });
         Settle();
+        // A first login backs the record up again once the gift is counted in: that write
+        // belongs to the login, not to what a test does next.
+        StepUntilServed([] { return !CoreUser::instance || !CoreUser::instance->GiftBackupPending(); }, 10);
+        Settle();
         return done && CoreUser::instance->user != nullptr;
     }
     bool Tap(GameObject* o) {
