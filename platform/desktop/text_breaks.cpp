@@ -7,6 +7,7 @@
 #include <thai/thbrk.h>
 #include <thai/thwbrk.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -88,7 +89,15 @@ void LineBreaker::Find(const char32_t* cps, std::size_t n, std::string_view lang
     }
     brks_.resize(n);
     static_assert(sizeof(utf32_t) == sizeof(char32_t));
-    set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(cps), n, lang[0] ? lang : nullptr, brks_.data());
+    // libunibreak takes U+FFFF (a valid but unassigned code point) for its end of text and
+    // asserts when it meets one early: it is handed U+FFFD in its place, which breaks alike.
+    const char32_t* text = cps;
+    if (std::find(cps, cps + n, char32_t{0xFFFF}) != cps + n) {
+        safeText_.assign(cps, cps + n);
+        std::replace(safeText_.begin(), safeText_.end(), char32_t{0xFFFF}, char32_t{0xFFFD});
+        text = safeText_.data();
+    }
+    set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(text), n, lang[0] ? lang : nullptr, brks_.data());
     for (std::size_t i = 0; i + 1 < n; ++i) {
         allowAfter[i] = brks_[i] == LINEBREAK_ALLOWBREAK || brks_[i] == LINEBREAK_MUSTBREAK ? 1 : 0;
         // Korean breaks at its spaces, keeping words whole; small kana stay after the kana they

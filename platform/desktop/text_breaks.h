@@ -32,6 +32,7 @@ private:
     ThBrk* thai_ = nullptr;
     bool triedThai_ = false;
     std::vector<char> brks_;
+    std::vector<char32_t> safeText_; // the text with U+FFFF replaced, when it holds one
     std::vector<wchar_t> wide_;
     std::vector<int> pos_;
 };

@@ -4,6 +4,7 @@
 // losing a character.
 #include "text_fixture.h"
 
+#include "platform/desktop/text_breaks.h"
 #include "platform/desktop/utf8_code_points.h"
 
 #include <algorithm>
@@ -247,6 +248,24 @@ TEST(Utf8CodePoints, MalformedFormsAreReplacementCharacters) {
         }
         EXPECT_EQ(got, c.points) << ::testing::PrintToString(std::string(c.bytes));
     }
+}
+
+// U+FFFF is a valid code point that the line-break library reads as its end of text: in a
+// name it once stopped the game at an assertion. Now it is one more character, and the words
+// after it still wrap.
+TEST_F(TextLayoutTest, AnUnassignedFfffInANameNeitherStopsNorCutsTheBreaks) {
+    const std::string text = "one \xEF\xBF\xBF two three four five six seven";
+    TextStyle s = Style(24, 120, 400);
+    s.wrap = true;
+    const LaidOutText& out = Lay(text, s);
+    ASSERT_GE(out.lines.size(), 3u) << "breaks found past the U+FFFF";
+    EXPECT_EQ(out.lines.back().end, text.size());
+    for (const TextLine& l : out.lines) EXPECT_LE(l.width, 120.5f);
+    LineBreaker breaker;
+    const std::u32string cps = U"a \uFFFF b c";
+    std::vector<std::uint8_t> allow;
+    breaker.Find(cps.data(), cps.size(), "en", allow);
+    EXPECT_EQ(allow, (std::vector<std::uint8_t>{0, 1, 0, 1, 0, 1, 0})) << "after each space, as for any other letter";
 }
 
 // Names come from files and the network: broken UTF-8, control and format characters, an
