@@ -21,17 +21,9 @@
 #include "data/remote_files_data.h"
 #include "engine/file_system.h"
 #include "engine/log.h"
+#include "tests/support/fuzz_check.h"
 
 namespace {
-
-// A broken promise stops the run with the condition and line, then a trap libFuzzer reports.
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            __builtin_trap();                                                                                                    \
-        }                                                                                                                        \
-    } while (0)
 
 std::string g_dataFolder;
 

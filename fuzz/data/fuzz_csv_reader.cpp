@@ -16,16 +16,9 @@
 #include "data/base64.h"
 #include "data/csv_reader.h"
 #include "engine/log.h"
+#include "tests/support/fuzz_check.h"
 
 namespace {
-
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            __builtin_trap();                                                                                                    \
-        }                                                                                                                        \
-    } while (0)
 
 // The field pattern exactly as the file format first gave it, run the plain way.
 std::vector<std::string> SplitByFirstPattern(std::string_view line) {

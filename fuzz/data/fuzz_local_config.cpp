@@ -8,18 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/local_config_source.h"
-
-namespace {
-
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            __builtin_trap();                                                                                                    \
-        }                                                                                                                        \
-    } while (0)
-
-} // namespace
+#include "tests/support/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

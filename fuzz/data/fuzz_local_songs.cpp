@@ -21,16 +21,9 @@
 #include "data/remote_files_data.h"
 #include "engine/file_system.h"
 #include "engine/log.h"
+#include "tests/support/fuzz_check.h"
 
 namespace {
-
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            __builtin_trap();                                                                                                    \
-        }                                                                                                                        \
-    } while (0)
 
 std::string g_dataFolder;
 

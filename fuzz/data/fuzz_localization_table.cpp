@@ -10,18 +10,7 @@
 #include "data/csv_reader.h"
 #include "data/localization_manager.h"
 #include "engine/log.h"
-
-namespace {
-
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            __builtin_trap();                                                                                                    \
-        }                                                                                                                        \
-    } while (0)
-
-} // namespace
+#include "tests/support/fuzz_check.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     pj::Log::SetSink([](pj::LogLevel, std::string_view) {});

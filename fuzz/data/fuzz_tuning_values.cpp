@@ -18,17 +18,9 @@
 #include "engine/prefs.h"
 #include "tuning/remote_variables.h"
 #include "tuning/remote_config.h"
+#include "tests/support/fuzz_check.h"
 
 namespace {
-
-// A broken promise stops the run with the condition and line, then a trap libFuzzer reports.
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            __builtin_trap();                                                                                                    \
-        }                                                                                                                        \
-    } while (0)
 
 // One side of a pair: blanks, an optional sign, base-10 digits, blanks; within 32 bits.
 // Leading blanks may be any white space (strtol skips them), trailing ones only space and tab.

@@ -14,16 +14,9 @@
 #include "economy/gift_clock.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "tests/support/fuzz_check.h"
 
 namespace {
-
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            __builtin_trap();                                                                                                    \
-        }                                                                                                                        \
-    } while (0)
 
 std::time_t clockNow = 0;
 

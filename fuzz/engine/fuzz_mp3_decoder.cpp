@@ -12,20 +12,12 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/mp3_decoder.h"
+#include "tests/support/fuzz_check.h"
 
 namespace {
 
 // Keeps one input's work small: a few seconds of audio at most.
 constexpr int64_t kMaxFramesPerInput = 1 << 18;
-
-// A broken promise stops the run with the condition and line, then a trap libFuzzer reports.
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            __builtin_trap();                                                                                                    \
-        }                                                                                                                        \
-    } while (0)
 
 } // namespace
 

@@ -17,6 +17,7 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "tests/support/fuzz_check.h"
 
 namespace fs = std::filesystem;
 
@@ -27,15 +28,6 @@ std::string g_dir;
 // Opt-in (PJ_FUZZ_PREFS_STRICT=1): the folder is always writable here, so whatever the file
 // held, recovery should end with a store on disk rather than a session kept only in memory.
 bool g_strict = false;
-
-// A broken promise stops the run with the condition and line, then a trap libFuzzer reports.
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            __builtin_trap();                                                                                                    \
-        }                                                                                                                        \
-    } while (0)
 
 void EmptyFolder() {
     std::error_code ec;

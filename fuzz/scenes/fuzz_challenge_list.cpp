@@ -9,18 +9,7 @@
 #include "economy/achievement_obj.h"
 #include "engine/log.h"
 #include "scenes/challenge_screens.h"
-
-namespace {
-
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            __builtin_trap();                                                                                                    \
-        }                                                                                                                        \
-    } while (0)
-
-} // namespace
+#include "tests/support/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = [] {

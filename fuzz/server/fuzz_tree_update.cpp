@@ -8,16 +8,9 @@
 
 #include "server/access_rules.h"
 #include "server/tree.h"
+#include "tests/support/fuzz_check.h"
 
 namespace {
-
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            __builtin_trap();                                                                                                    \
-        }                                                                                                                        \
-    } while (0)
 
 // What the tree keeps of a value: no nulls, no empty objects.
 nlohmann::json Stored(const nlohmann::json& v) {

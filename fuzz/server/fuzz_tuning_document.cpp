@@ -9,14 +9,7 @@
 
 #include "server/remote_config_doc.h"
 #include "server/server_log.h"
-
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            __builtin_trap();                                                                                                    \
-        }                                                                                                                        \
-    } while (0)
+#include "tests/support/fuzz_check.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     pj::server::ServerLog::SetSink([](pj::server::LogLevel, std::string_view) {});

@@ -14,16 +14,9 @@
 
 #include "shell/folder_listing.h"
 #include "shell/util.h"
+#include "tests/support/fuzz_check.h"
 
 namespace {
-
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            std::abort();                                                                                                        \
-        }                                                                                                                        \
-    } while (0)
 
 const std::string& TempFile() {
     static const std::string path =

@@ -6,6 +6,7 @@
 #include "platform/desktop/font_library.h"
 #include "platform/desktop/text_layout.h"
 #include "platform/desktop/text_raster.h"
+#include "tests/support/fuzz_check.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,15 +15,6 @@
 #include <string_view>
 
 namespace {
-
-// A broken promise stops the run with the condition and line, then a trap libFuzzer reports.
-#define Check(cond)                                                                                                              \
-    do {                                                                                                                         \
-        if (!(cond)) {                                                                                                           \
-            std::fprintf(stderr, "check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond);                                      \
-            __builtin_trap();                                                                                                    \
-        }                                                                                                                        \
-    } while (0)
 
 std::unique_ptr<pj::desktop::FontLibrary> fonts;
 std::unique_ptr<pj::desktop::TextLayout> layout;

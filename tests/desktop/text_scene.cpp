@@ -8,7 +8,7 @@ namespace pj::desktop::testing {
 
 namespace {
 
-struct Spec {
+struct TextBox {
     const char* what;
     const char* text;
     float x, y, w, h; // reference pixels, from the top-left
@@ -32,7 +32,7 @@ RectTransform* Box(Transform* parent, const std::string& name, float x, float y,
 constexpr TextOverflow O = TextOverflow::Overflow, S = TextOverflow::ShrinkToFit, E = TextOverflow::Ellipsis;
 constexpr TextAnchor L = TextAnchor::UpperLeft, C = TextAnchor::MiddleCenter;
 
-const Spec kLanguages[] = {
+const TextBox kLanguages[] = {
     {"English", "Hold and drag to steer the ball onto every tile on the beat.", 30, 40, 320, 150, 30, S, L, true, "en"},
     {"Arabic", "اضغط مع الاستمرار واسحب لتوجيه الكرة إلى كل بلاطة مع الإيقاع.", 370, 40, 320, 150, 30, S, L, true, "ar"},
     {"Japanese", "長押ししてドラッグし、リズムに合わせてボールをタイルに乗せよう。", 30, 220, 320, 150, 30, S, L, true, "ja"},
@@ -50,7 +50,7 @@ const Spec kLanguages[] = {
     {"Button RTL", "<icon=play> العب", 370, 1040, 320, 90, 48, S, C, true, "ar"},
 };
 
-const Spec kSongs[] = {
+const TextBox kSongs[] = {
     {"Mixed names", "Лебединое озеро — 白鳥の湖 — بحيرة البجع — ทะเลสาบหงส์", 30, 40, 660, 60, 34, E, L, false, "en"},
     {"Hebrew name", "שיר ערש (Lullaby) 2024 — גרסה מורחבת ללילה", 30, 120, 660, 60, 34, E, L, false, "en"},
     {"File name", "für_elise — エリーゼのために — เพื่อเอลีส (remix).mp3", 30, 200, 660, 60, 34, E, L, false, "en"},
@@ -75,10 +75,10 @@ TextScene BuildTextScene(const TextSceneOptions& o) {
     GameObject* root = GameObject::Create("Canvas");
     root->AddComponent<Canvas>();
     root->AddComponent<RectTransform>()->Stretch();
-    const Spec* specs = o.page == 0 ? kLanguages : kSongs;
+    const TextBox* boxes = o.page == 0 ? kLanguages : kSongs;
     const std::size_t count = o.page == 0 ? std::size(kLanguages) : std::size(kSongs);
     for (std::size_t i = 0; i < count; ++i) {
-        const Spec& s = specs[i];
+        const TextBox& s = boxes[i];
         RectTransform* box = Box(&root->transform, s.what, s.x, s.y, s.w, s.h);
         if (!o.plain) {
             box->gameObject()->AddComponent<Image>()->color = Color(1, 1, 1, 0.08f);
